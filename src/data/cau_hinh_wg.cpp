@@ -1,0 +1,34 @@
+#include "data/cau_hinh_wg.h"
+
+#include "data/van_ban.h"
+
+// Every stored value passes through motDong: whatever a hand-edited file
+// holds, it can never add a line of its own.
+std::string cauHinhMayChu(bool full) {
+  std::string s = "[Interface]\n";
+  s += "PrivateKey = " + motDong(cfg.KhoaRiengMC) + "\n";
+  if (full) s += "Address = " + motDong(cfg.DiaChiMC) + "/" + std::to_string(cfg.MaskMang) + "\n";
+  s += "ListenPort = " + std::to_string(cfg.CongLang) + "\n";
+  for (const MayKhach& m : cfg.Peers) {
+    if (!m.Bat) continue;
+    s += "\n[Peer]\n";
+    s += "# " + motDong(m.Ten) + "\n";
+    s += "PublicKey = " + motDong(m.KhoaCong) + "\n";
+    s += "AllowedIPs = " + motDong(m.DiaChiVPN) + "/32\n";
+  }
+  return s;
+}
+
+std::string cauHinhMayKhach(const MayKhach& m) {
+  const std::string diemCuoi =
+      cfg.DiemCuoi.empty() ? "DAT-DIEM-CUOI-MAY-CHU:51820" : motDong(cfg.DiemCuoi);
+  return "[Interface]\n"
+         "PrivateKey = " + motDong(m.KhoaRieng) + "\n" +
+         "Address = " + motDong(m.DiaChiVPN) + "/32\n" +
+         "\n"
+         "[Peer]\n"
+         "PublicKey = " + motDong(cfg.KhoaCongMC) + "\n" +
+         "Endpoint = " + diemCuoi + "\n" +
+         "AllowedIPs = " + motDong(cfg.DiaChiMC) + "/32\n" +
+         "PersistentKeepalive = 25\n";
+}

@@ -1,0 +1,52 @@
+#include "data/khoi_tao.h"
+
+#include <cstdio>
+
+#include "data/cau_hinh.h"
+#include "data/mat_ma.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+std::string ghiChuMatKhau(const std::string& mk) {
+  return "ZEK VPN\r\n"
+         "Tai khoan: admin\r\n"
+         "Mat khau: " + mk + "\r\n"
+         "\r\n"
+         "Dang nhap xong hay DOI mat khau (muc Thiet lap) va XOA file nay.\r\n";
+}
+
+std::string bangKhoiTao(const std::string& mk) {
+  const std::string vach(50, '=');
+  return vach + "\n" +
+         " ZEK VPN - KHOI TAO LAN DAU\n"
+         "   Tai khoan quan tri : admin\n"
+         "   Mat khau           : " + mk + "\n" +
+         "   (Dang nhap xong doi mat khau trong muc Thiet lap)\n" + vach + "\n";
+}
+
+Loi khoiTaoLanDau() {
+  KetQua<CapKhoa> cap = taoCapKhoa();
+  if (cap.loi) return cap.loi;
+  std::string matKhau = chuoiNgauNhien(10);
+  std::string salt = chuoiNgauNhien(16);
+
+  CauHinh moi;
+  moi.KhoaRiengMC = cap.giaTri.Rieng;
+  moi.KhoaCongMC = cap.giaTri.Cong;
+  moi.DiaChiMC = "10.0.0.1";
+  moi.MaskMang = 24;
+  moi.CongLang = 51820;
+  moi.AdminUser = "admin";
+  moi.AdminSalt = salt;
+  moi.AdminHash = bamMatKhau(matKhau, salt);
+  moi.DiaChiWeb = "127.0.0.1:8777";
+  moi.TenTunnel = "rededo";
+  cfg = moi;
+
+  if (Loi loi = luuCauHinhKhongKhoa()) return loi;
+  std::string ghiChu = platform::noiDuongDan(thuMucDuLieu(), "mat-khau-ban-dau.txt");
+  (void)platform::ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false);
+  std::fputs(bangKhoiTao(matKhau).c_str(), stdout);
+  std::fflush(stdout);
+  return Loi();
+}

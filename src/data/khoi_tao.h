@@ -1,0 +1,15 @@
+// First-run set-up: a new record with its defaults, a server key pair and a
+// random administrator password, left in a note and shown once on the console.
+#pragma once
+
+#include <string>
+
+#include "platform/loi.h"
+
+// Only napCauHinh calls it, when rededo.json does not exist. With no error,
+// cfg is the new record and the file holds it.
+Loi khoiTaoLanDau();
+
+// The texts it writes, for the initial password mk.
+std::string ghiChuMatKhau(const std::string& mk);  // CRLF line ends
+std::string bangKhoiTao(const std::string& mk);    // LF line ends

@@ -1,0 +1,42 @@
+// Keys, password hashes and random texts. libgcrypt does the cryptography on
+// both platforms; it is set up once, silently, on first use.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/loi.h"
+
+// A WireGuard key pair: 32-byte X25519 keys in standard base64 (44 chars).
+struct CapKhoa {
+  std::string Rieng;
+  std::string Cong;
+};
+
+// The 56-character alphabet of random texts, without look-alike characters.
+inline constexpr char kBangChu[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+
+// A fresh pair: 32 random bytes stored as drawn, public = X25519(private, 9).
+KetQua<CapKhoa> taoCapKhoa();
+
+// SHA-256 of salt ":" mk, then 50,000 more rounds over the 32 raw bytes;
+// 64 lowercase hex digits.
+std::string bamMatKhau(const std::string& mk, const std::string& salt);
+
+// True when mk is the administrator's password. Reads cfg.AdminSalt and
+// cfg.AdminHash: the caller holds cfg.mu or works on a copy (see below).
+bool kiemTraMatKhau(const std::string& mk);
+// The same test against given credentials (compared in constant time).
+bool kiemTraMatKhau(const std::string& mk, const std::string& salt, const std::string& hash);
+
+// n characters of kBangChu, each chosen by a random byte modulo 56.
+std::string chuoiNgauNhien(size_t n);
+
+// Primitives used by the above and by the web sessions.
+void byteNgauNhien(void* buf, size_t n);  // stops the process if the source fails
+std::string sha256(const std::string& bytes);  // 32 raw bytes
+std::string maHex(const std::string& bytes);   // lowercase hex
+std::string base64(const std::string& bytes);  // standard, with padding
+KetQua<std::string> giaiBase64(const std::string& s);
+// X25519 (RFC 7748) of a 32-byte scalar and a 32-byte u-coordinate.
+KetQua<std::string> x25519(const std::string& vo, const std::string& diem);

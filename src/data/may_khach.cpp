@@ -1,0 +1,99 @@
+#include "data/may_khach.h"
+
+#include <algorithm>
+#include <set>
+
+#include "data/mat_ma.h"
+#include "data/van_ban.h"
+#include "platform/text.h"
+
+KetQua<std::string> diaChiTiepTheo() {
+  std::vector<std::string> phan;
+  size_t batDau = 0;
+  for (size_t i = 0; i <= cfg.DiaChiMC.size(); ++i) {
+    if (i == cfg.DiaChiMC.size() || cfg.DiaChiMC[i] == '.') {
+      phan.push_back(cfg.DiaChiMC.substr(batDau, i - batDau));
+      batDau = i + 1;
+    }
+  }
+  if (phan.size() < 3) {
+    return {"", Loi("dia chi may chu \"" + cfg.DiaChiMC + "\" khong du ba phan")};
+  }
+  std::string tienTo = phan[0] + "." + phan[1] + "." + phan[2];
+
+  std::set<std::string> daDung = {cfg.DiaChiMC};
+  for (const MayKhach& m : cfg.Peers) daDung.insert(m.DiaChiVPN);
+  for (int may = 2; may <= 254; ++may) {
+    std::string dc = tienTo + "." + std::to_string(may);
+    if (daDung.count(dc) == 0) return {dc, Loi()};
+  }
+  return {"", Loi("het dia chi VPN trong dai")};
+}
+
+KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu) {
+  std::lock_guard<std::mutex> khoa(cfg.mu);
+  std::string tenSach = catKhoangTrang(ten);
+  if (tenSach.empty()) return {{}, Loi("thieu ten")};
+  std::string ghiChuSach = catKhoangTrang(ghiChu);
+  // A line break here would add lines of its own to the server's WireGuard text.
+  if (coKyTuDieuKhien(tenSach)) return {{}, Loi("ten co ky tu dieu khien")};
+  if (coKyTuDieuKhien(ghiChuSach)) return {{}, Loi("ghi chu co ky tu dieu khien")};
+
+  KetQua<std::string> dc = diaChiTiepTheo();
+  if (dc.loi) return {{}, dc.loi};
+  KetQua<CapKhoa> cap = taoCapKhoa();
+  if (cap.loi) return {{}, cap.loi};
+
+  MayKhach m;
+  m.Id = chuoiNgauNhien(8);
+  m.Ten = tenSach;
+  m.GhiChu = ghiChuSach;
+  m.DiaChiVPN = dc.giaTri;
+  m.KhoaRieng = cap.giaTri.Rieng;
+  m.KhoaCong = cap.giaTri.Cong;
+  m.Bat = true;
+  m.Tao = ThoiDiem::bayGio();
+  cfg.Peers.push_back(m);
+  cfg.PeersNull = false;
+  return {m, luuCauHinhKhongKhoa()};
+}
+
+MayKhach* timMayKhach(const std::string& id) {
+  for (MayKhach& m : cfg.Peers) {
+    if (m.Id == id) return &m;
+  }
+  return nullptr;
+}
+
+Loi datBat(const std::string& id, bool bat) {
+  std::lock_guard<std::mutex> khoa(cfg.mu);
+  MayKhach* m = timMayKhach(id);
+  if (m == nullptr) return Loi("khong thay may khach");
+  m->Bat = bat;
+  return luuCauHinhKhongKhoa();
+}
+
+Loi xoaMayKhach(const std::string& id) {
+  std::lock_guard<std::mutex> khoa(cfg.mu);
+  cfg.Peers.erase(std::remove_if(cfg.Peers.begin(), cfg.Peers.end(),
+                                 [&](const MayKhach& m) { return m.Id == id; }),
+                  cfg.Peers.end());
+  return luuCauHinhKhongKhoa();
+}
+
+std::vector<MayKhach> danhSachSapXep() {
+  std::vector<MayKhach> ban;
+  {
+    std::lock_guard<std::mutex> khoa(cfg.mu);
+    ban = cfg.Peers;
+  }
+  // Lower-case each name once, not on every comparison.
+  std::vector<std::pair<std::string, size_t>> khoaSapXep;
+  khoaSapXep.reserve(ban.size());
+  for (size_t i = 0; i < ban.size(); ++i) khoaSapXep.emplace_back(platform::chuThuong(ban[i].Ten), i);
+  std::sort(khoaSapXep.begin(), khoaSapXep.end());
+  std::vector<MayKhach> ra;
+  ra.reserve(ban.size());
+  for (const auto& k : khoaSapXep) ra.push_back(std::move(ban[k.second]));
+  return ra;
+}

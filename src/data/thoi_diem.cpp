@@ -1,0 +1,120 @@
+#include "data/thoi_diem.h"
+
+#include <cstdio>
+
+namespace {
+
+bool laNamNhuan(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int soNgayTrongThang(int y, int m) {
+  static const int ngay[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && laNamNhuan(y) ? 29 : ngay[m - 1];
+}
+
+// Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar.
+int64_t ngayTuEpoch(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+// Reads exactly n digits at s[i].
+bool docSo(const std::string& s, size_t& i, size_t n, int& ra) {
+  if (i + n > s.size()) return false;
+  ra = 0;
+  for (size_t k = 0; k < n; ++k) {
+    char c = s[i + k];
+    if (c < '0' || c > '9') return false;
+    ra = ra * 10 + (c - '0');
+  }
+  i += n;
+  return true;
+}
+
+bool docKyTu(const std::string& s, size_t& i, char c) {
+  if (i >= s.size() || s[i] != c) return false;
+  ++i;
+  return true;
+}
+
+}  // namespace
+
+ThoiDiem ThoiDiem::tuGio(const platform::GioDiaPhuong& g) {
+  ThoiDiem t;
+  t.nam = g.nam, t.thang = g.thang, t.ngay = g.ngay;
+  t.gio = g.gio, t.phut = g.phut, t.giay = g.giay;
+  t.nano = g.nano, t.lechGiay = g.lechGiay;
+  return t;
+}
+
+ThoiDiem ThoiDiem::bayGio() { return tuGio(platform::bayGio()); }
+
+std::string ThoiDiem::rfc3339() const {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", nam, thang, ngay, gio, phut,
+                giay);
+  std::string s = buf;
+  if (nano != 0) {
+    std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(nano));
+    std::string phan = buf;
+    while (phan.back() == '0') phan.pop_back();
+    s += phan;
+  }
+  if (lechGiay == 0) return s + "Z";
+  int lech = lechGiay < 0 ? -lechGiay : lechGiay;
+  std::snprintf(buf, sizeof buf, "%c%02d:%02d", lechGiay < 0 ? '-' : '+', lech / 3600,
+                lech / 60 % 60);
+  return s + buf;
+}
+
+KetQua<ThoiDiem> ThoiDiem::docRfc3339(const std::string& s) {
+  ThoiDiem t;
+  size_t i = 0;
+  bool dung = docSo(s, i, 4, t.nam) && docKyTu(s, i, '-') && docSo(s, i, 2, t.thang) &&
+              docKyTu(s, i, '-') && docSo(s, i, 2, t.ngay) && docKyTu(s, i, 'T') &&
+              docSo(s, i, 2, t.gio) && docKyTu(s, i, ':') && docSo(s, i, 2, t.phut) &&
+              docKyTu(s, i, ':') && docSo(s, i, 2, t.giay);
+  if (dung && i < s.size() && s[i] == '.') {
+    ++i;
+    size_t batDau = i;
+    int32_t nano = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      if (i - batDau < 9) nano = nano * 10 + (s[i] - '0');
+    }
+    for (size_t k = i - batDau; k < 9; ++k) nano *= 10;
+    t.nano = nano;
+    dung = i > batDau;
+  }
+  if (dung && i < s.size() && s[i] == 'Z') {
+    ++i;
+  } else if (dung && i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    int dau = s[i] == '-' ? -1 : 1;
+    int hh = 0, mm = 0;
+    ++i;
+    dung = docSo(s, i, 2, hh) && docKyTu(s, i, ':') && docSo(s, i, 2, mm) && hh < 24 && mm < 60;
+    t.lechGiay = dau * (hh * 3600 + mm * 60);
+  } else {
+    dung = false;
+  }
+  dung = dung && i == s.size();
+  if (dung) {
+    dung = t.thang >= 1 && t.thang <= 12 && t.ngay >= 1 &&
+           t.ngay <= soNgayTrongThang(t.nam, t.thang) && t.gio < 24 && t.phut < 60 &&
+           t.giay < 60;
+  }
+  if (!dung) return {ThoiDiem(), Loi("thoi gian \"" + s + "\" khong dung dang RFC 3339")};
+  return {t, Loi()};
+}
+
+int64_t ThoiDiem::unixGiay() const {
+  int64_t soNgay = ngayTuEpoch(nam, static_cast<unsigned>(thang), static_cast<unsigned>(ngay));
+  return soNgay * 86400 + gio * 3600 + phut * 60 + giay - lechGiay;
+}
+
+bool ThoiDiem::operator==(const ThoiDiem& o) const {
+  return nam == o.nam && thang == o.thang && ngay == o.ngay && gio == o.gio && phut == o.phut &&
+         giay == o.giay && nano == o.nano && lechGiay == o.lechGiay;
+}

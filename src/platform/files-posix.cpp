@@ -1,0 +1,182 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+// The one place where an errno becomes our error text.
+Loi loiHeThong(const std::string& viec, const std::string& duongDan, int so = errno) {
+  return Loi(viec + " " + duongDan + ": " + std::strerror(so), so);
+}
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int f = fd_;
+    fd_ = -1;
+    return f;
+  }
+
+ private:
+  int fd_;
+};
+
+Loi ghiHet(int fd, const std::string& bytes, const std::string& duongDan) {
+  size_t da = 0;
+  while (da < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + da, bytes.size() - da);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return loiHeThong("ghi", duongDan);
+    }
+    da += static_cast<size_t>(n);
+  }
+  return Loi();
+}
+
+}  // namespace
+
+Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen) {
+  mode_t mode = quyen == QuyenThuMuc::BaoVe ? 0700 : 0755;
+  // Parents first, each with 0755.
+  for (size_t i = 1; i < duongDan.size(); ++i) {
+    if (duongDan[i] != '/') continue;
+    std::string cha = duongDan.substr(0, i);
+    if (::mkdir(cha.c_str(), 0755) != 0 && errno != EEXIST) return loiHeThong("tao thu muc", cha);
+  }
+  if (::mkdir(duongDan.c_str(), mode) != 0 && errno != EEXIST) {
+    return loiHeThong("tao thu muc", duongDan);
+  }
+  return Loi();
+}
+
+KetQua<NoiDungFile> docFile(const std::string& duongDan) {
+  KetQua<NoiDungFile> kq;
+  Fd fd(::open(duongDan.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno != ENOENT) kq.loi = loiHeThong("doc", duongDan);
+    return kq;
+  }
+  kq.giaTri.tonTai = true;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      kq.loi = loiHeThong("doc", duongDan);
+      return kq;
+    }
+    if (n == 0) break;
+    kq.giaTri.bytes.append(buf, static_cast<size_t>(n));
+  }
+  return kq;
+}
+
+Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bool dongBo) {
+  Fd fd(::open(duongDan.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, quyen));
+  if (fd.get() < 0) return loiHeThong("mo", duongDan);
+  if (Loi loi = ghiHet(fd.get(), bytes, duongDan)) return loi;
+  if (dongBo && ::fsync(fd.get()) != 0) return loiHeThong("fsync", duongDan);
+  if (::close(fd.release()) != 0) return loiHeThong("dong", duongDan);
+  return Loi();
+}
+
+Loi doiTen(const std::string& tu, const std::string& den) {
+  if (::rename(tu.c_str(), den.c_str()) != 0) return loiHeThong("doi ten", tu + " -> " + den);
+  return Loi();
+}
+
+KetQua<ThongTinFile> thongTin(const std::string& duongDan) {
+  struct stat st {};
+  if (::stat(duongDan.c_str(), &st) != 0) return {{}, loiHeThong("stat", duongDan)};
+  ThongTinFile tt;
+  tt.laThuMuc = S_ISDIR(st.st_mode);
+  tt.kichThuoc = st.st_size;
+  tt.sua = st.st_mtime;
+  return {tt, Loi()};
+}
+
+KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) {
+  KetQua<std::vector<MucThuMuc>> kq;
+  DIR* d = ::opendir(duongDan.c_str());
+  if (d == nullptr) {
+    kq.loi = loiHeThong("mo thu muc", duongDan);
+    return kq;
+  }
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(d);
+    if (e == nullptr) {
+      if (errno != 0) kq.loi = loiHeThong("doc thu muc", duongDan);
+      break;
+    }
+    std::string ten = e->d_name;
+    if (ten == "." || ten == "..") continue;
+    bool laThuMuc = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st {};
+      laThuMuc = ::stat((duongDan + "/" + ten).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    kq.giaTri.push_back({ten, laThuMuc});
+  }
+  ::closedir(d);
+  std::sort(kq.giaTri.begin(), kq.giaTri.end(),
+            [](const MucThuMuc& a, const MucThuMuc& b) { return a.ten < b.ten; });
+  return kq;
+}
+
+FileGhiNoi::~FileGhiNoi() { dong(); }
+
+FileGhiNoi::FileGhiNoi(FileGhiNoi&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
+
+FileGhiNoi& FileGhiNoi::operator=(FileGhiNoi&& o) noexcept {
+  if (this != &o) {
+    dong();
+    handle_ = o.handle_;
+    o.handle_ = -1;
+  }
+  return *this;
+}
+
+KetQua<FileGhiNoi> FileGhiNoi::mo(const std::string& duongDan, int quyen) {
+  KetQua<FileGhiNoi> kq;
+  int fd = ::open(duongDan.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, quyen);
+  if (fd < 0) {
+    kq.loi = loiHeThong("mo", duongDan);
+    return kq;
+  }
+  kq.giaTri.handle_ = fd;
+  return kq;
+}
+
+bool FileGhiNoi::dangMo() const { return handle_ >= 0; }
+
+Loi FileGhiNoi::ghi(const std::string& bytes) {
+  if (handle_ < 0) return Loi("file chua mo");
+  return ghiHet(static_cast<int>(handle_), bytes, "nhat ky");
+}
+
+void FileGhiNoi::dong() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// The file system as the core needs it. Paths are UTF-8 texts; each platform
+// file turns its OS errors into our error texts in one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/loi.h"
+
+namespace platform {
+
+enum class QuyenThuMuc {
+  ThuongLe,  // 0755
+  BaoVe,     // only the owner / on Windows only SYSTEM and Administrators,
+             // inherited by everything inside (holds private keys)
+};
+
+// Creates the folder with any missing parents. An existing folder is fine.
+Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen = QuyenThuMuc::ThuongLe);
+
+struct NoiDungFile {
+  bool tonTai = false;  // false: the file does not exist (not an error)
+  std::string bytes;
+};
+// Reads a whole file. A missing file is tonTai == false with no error.
+KetQua<NoiDungFile> docFile(const std::string& duongDan);
+
+// Writes bytes as the whole file, creating it or cutting it to nothing first,
+// with the permission bits given where the platform has them. With dongBo the
+// data is flushed to the disk before the file is closed.
+Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bool dongBo);
+
+// Renames, replacing the target if it exists.
+Loi doiTen(const std::string& tu, const std::string& den);
+
+struct ThongTinFile {
+  bool laThuMuc = false;
+  int64_t kichThuoc = 0;
+  int64_t sua = 0;  // modification time, Unix seconds
+};
+KetQua<ThongTinFile> thongTin(const std::string& duongDan);
+
+struct MucThuMuc {
+  std::string ten;
+  bool laThuMuc = false;
+};
+// The folder's entries (without "." and ".."), sorted by name byte by byte.
+// On a read error the entries read so far are returned with the error.
+KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan);
+
+// A file opened for appending; closed by its destructor.
+class FileGhiNoi {
+ public:
+  FileGhiNoi() = default;
+  ~FileGhiNoi();
+  FileGhiNoi(const FileGhiNoi&) = delete;
+  FileGhiNoi& operator=(const FileGhiNoi&) = delete;
+  FileGhiNoi(FileGhiNoi&& o) noexcept;
+  FileGhiNoi& operator=(FileGhiNoi&& o) noexcept;
+
+  // Opens for appending, created with the permission bits when missing.
+  static KetQua<FileGhiNoi> mo(const std::string& duongDan, int quyen);
+
+  bool dangMo() const;
+  Loi ghi(const std::string& bytes);
+  void dong();
+
+ private:
+  intptr_t handle_ = -1;
+};
+
+}  // namespace platform

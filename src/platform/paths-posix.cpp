@@ -1,0 +1,34 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+char kyTuPhanCach() { return '/'; }
+
+std::string noiDuongDan(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (a.back() == '/') return a + b;
+  return a + "/" + b;
+}
+
+std::string thuMucProgramData() {
+  const char* v = std::getenv("ProgramData");
+  if (v == nullptr || *v == '\0') return "/var/lib";
+  return v;
+}
+
+KetQua<std::string> duongDanChuongTrinh() {
+  std::string buf(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n < 0) return {"", Loi(std::strerror(errno), errno)};
+  buf.resize(static_cast<size_t>(n));
+  return {buf, Loi()};
+}
+
+}  // namespace platform

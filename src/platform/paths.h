@@ -1,0 +1,23 @@
+// Where things are on this platform.
+#pragma once
+
+#include <string>
+
+#include "platform/loi.h"
+
+namespace platform {
+
+// The path separator: '\\' on Windows, '/' elsewhere.
+char kyTuPhanCach();
+
+// a joined with b by the platform's separator (no separator doubled).
+std::string noiDuongDan(const std::string& a, const std::string& b);
+
+// Parent of the data folder: the environment variable "ProgramData", or when
+// it is unset or empty "C:\ProgramData" on Windows and "/var/lib" elsewhere.
+std::string thuMucProgramData();
+
+// Full path of the running executable.
+KetQua<std::string> duongDanChuongTrinh();
+
+}  // namespace platform

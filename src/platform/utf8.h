@@ -1,0 +1,33 @@
+// Small UTF-8 helpers shared by both platforms' text services and the core.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform::utf8 {
+
+// Decodes the character at s[i]; sets n to its length in bytes. Returns
+// false (n = 1) for a byte that does not start a valid sequence.
+bool giaiMa(const std::string& s, size_t i, char32_t& c, size_t& n);
+
+void maHoa(char32_t c, std::string& ra);
+
+// Maps every valid character through f; invalid bytes pass unchanged.
+template <typename F>
+std::string bienDoiKyTu(const std::string& s, F f) {
+  std::string ra;
+  ra.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t n;
+    if (giaiMa(s, i, c, n)) {
+      maHoa(f(c), ra);
+    } else {
+      ra.push_back(s[i]);
+    }
+    i += n;
+  }
+  return ra;
+}
+
+}  // namespace platform::utf8

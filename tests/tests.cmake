@@ -1,0 +1,47 @@
+# Unit tests: every tests/unit/**/*_test.cpp goes into one GoogleTest binary.
+if(WIN32)
+  # Debian ships GoogleTest's source; build it with the cross compiler.
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(GTEST_LIBS gmock gtest gtest_main)
+else()
+  find_package(GTest REQUIRED)
+  set(GTEST_LIBS GTest::gmock GTest::gtest GTest::gtest_main)
+endif()
+
+file(GLOB_RECURSE UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+if(WIN32)
+  list(FILTER UNIT_TESTS EXCLUDE REGEX "-posix_test\\.cpp$")
+else()
+  list(FILTER UNIT_TESTS EXCLUDE REGEX "-win32_test\\.cpp$")
+endif()
+add_executable(zekvpn_tests ${UNIT_TESTS})
+target_include_directories(zekvpn_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/unit)
+target_link_libraries(zekvpn_tests PRIVATE zekcore ${GTEST_LIBS})
+target_compile_definitions(zekvpn_tests PRIVATE
+  ZEK_TEST_HELPERS_DIR="$<TARGET_FILE_DIR:zekvpn_tests>")
+
+# Under Wine every process start costs about a second: run the whole binary
+# as one test there, natively one test per case.
+if(WIN32)
+  add_test(NAME unit COMMAND zekvpn_tests)
+else()
+  include(GoogleTest)
+  gtest_discover_tests(zekvpn_tests DISCOVERY_TIMEOUT 30)
+endif()
+
+# Small helper programs that tests start as child processes.
+file(GLOB HELPER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/helpers/*.cpp)
+foreach(src ${HELPER_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE zekcore)
+  add_dependencies(zekvpn_tests ${name})
+endforeach()
+
+# End-to-end tests and other test groups register themselves here.
+file(GLOB E2E_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/tests.cmake)
+foreach(f ${E2E_CMAKE})
+  include(${f})
+endforeach()

@@ -1,0 +1,63 @@
+#include "support/thu_muc_tam.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace kiem_thu {
+
+void datBienMoiTruong(const char* ten, const char* giaTri) {
+#ifdef _WIN32
+  _putenv_s(ten, giaTri ? giaTri : "");
+#else
+  if (giaTri) {
+    setenv(ten, giaTri, 1);
+  } else {
+    unsetenv(ten);
+  }
+#endif
+}
+
+std::string docHet(const std::string& duongDan) {
+  std::ifstream f(fs::u8path(duongDan), std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void ghiHet(const std::string& duongDan, const std::string& noiDung) {
+  std::ofstream f(fs::u8path(duongDan), std::ios::binary | std::ios::trunc);
+  f << noiDung;
+}
+
+bool tonTai(const std::string& duongDan) { return fs::exists(fs::u8path(duongDan)); }
+
+void ThuMucDuLieuTam::SetUp() {
+  std::random_device rd;
+  fs::path p = fs::temp_directory_path() / ("zekvpn-test-" + std::to_string(rd()));
+  fs::create_directories(p);
+  goc = p.u8string();
+  datBienMoiTruong("ProgramData", goc.c_str());
+  cfg = CauHinh();
+  epFile.clear();
+}
+
+void ThuMucDuLieuTam::TearDown() {
+  std::error_code ec;
+  fs::remove_all(fs::u8path(goc), ec);
+  cfg = CauHinh();
+}
+
+std::string ThuMucDuLieuTam::duLieu() const { return platform::noiDuongDan(goc, "RED-EDO"); }
+
+std::string ThuMucDuLieuTam::file(const std::string& ten) const {
+  return platform::noiDuongDan(duLieu(), ten);
+}
+
+}  // namespace kiem_thu
