@@ -1,20 +1,69 @@
-// The entry point: load the configuration, then run exactly one course.
+// The entry point: load the configuration, then run exactly one course: a
+// command word, the service, or the foreground server.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "cai/cai_dat.h"
 #include "data/cau_hinh.h"
+#include "dich_vu/dich_vu.h"
+#include "web/web.h"
+#include "wg/ap_dung.h"
 
 namespace {
 
-int baoLoi(const std::string& truoc, const Loi& loi) {
+int thanhCong(const std::string& dong) {
+  std::printf("%s\n", dong.c_str());
+  return 0;
+}
+
+int thatBai(const std::string& truoc, const Loi& loi) {
   std::string dong = truoc.empty() ? loi.text() : truoc + " " + loi.text();
   std::fprintf(stderr, "%s\n", dong.c_str());
   return 1;
 }
 
+// The four command words; -1 when the argument is none of them.
+int chayLenh(const std::string& lenh) {
+  if (lenh == "go-bo") {
+    Loi loi = goBo();
+    return loi ? thatBai("", loi) : thanhCong("Da go bo ZEK VPN.");
+  }
+  if (lenh == "cai-dat") {
+    Loi loi = caiDat();
+    return loi ? thatBai("", loi) : thanhCong("Da cai dat ZEK VPN.");
+  }
+  if (lenh == "--apdung") {
+    KetQua<std::string> kq = apDung();
+    return kq.loi ? thatBai("", kq.loi) : thanhCong(kq.giaTri);
+  }
+  if (lenh == "--go-tunnel") {
+    Loi loi = goTunnel();
+    return loi ? thatBai("", loi) : thanhCong("Da go tunnel.");
+  }
+  return -1;
+}
+
+int chayTruocMat() {
+  if (Loi loi = apDung().loi) thatBai("Canh bao ap dung:", loi);
+  if (Loi loi = batDauWeb()) return thatBai("Loi web:", loi);
+  return 0;
+}
+
 }  // namespace
 
-int main(int, char**) {
-  if (Loi loi = napCauHinh()) return baoLoi("Loi nap cau hinh:", loi);
-  return 0;
+int main(int argc, char** argv) {
+  if (Loi loi = napCauHinh()) return thatBai("Loi nap cau hinh:", loi);
+  if (argc > 1) {
+    int ma = chayLenh(argv[1]);
+    if (ma >= 0) {
+      std::fflush(stdout);
+      return ma;
+    }
+  }
+  if (laDichVu()) {
+    chayDichVu();
+    return 0;
+  }
+  return chayTruocMat();
 }

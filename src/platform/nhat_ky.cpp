@@ -1,0 +1,47 @@
+#include "platform/nhat_ky.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex& khoaNhatKy() {
+  static std::mutex m;
+  return m;
+}
+FileGhiNoi* fileHienTai = nullptr;  // guarded by khoaNhatKy()
+
+}  // namespace
+
+std::string dongNhatKy(const GioDiaPhuong& g, std::initializer_list<std::string> phan) {
+  char dau[32];
+  std::snprintf(dau, sizeof dau, "%04d/%02d/%02d %02d:%02d:%02d ", g.nam, g.thang, g.ngay, g.gio,
+                g.phut, g.giay);
+  std::string dong = dau;
+  bool dauTien = true;
+  for (const std::string& p : phan) {
+    if (!dauTien) dong += ' ';
+    dong += p;
+    dauTien = false;
+  }
+  return dong + "\n";
+}
+
+void ghiNhatKy(std::initializer_list<std::string> phan) {
+  std::string dong = dongNhatKy(bayGio(), phan);
+  std::lock_guard<std::mutex> khoa(khoaNhatKy());
+  if (fileHienTai != nullptr && fileHienTai->dangMo()) {
+    (void)fileHienTai->ghi(dong);
+  } else {
+    std::fputs(dong.c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+void datFileNhatKy(FileGhiNoi* file) {
+  std::lock_guard<std::mutex> khoa(khoaNhatKy());
+  fileHienTai = file;
+}
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+#include "web/http.h"
+
+namespace web {
+namespace {
+
+std::string thuong(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+const std::string* dauTien(const CapGiaTri& ds, const std::string& ten) {
+  for (const auto& [k, v] : ds) {
+    if (k == ten) return &v;
+  }
+  return nullptr;
+}
+
+int giaTriHex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string YeuCau::giaTriForm(const std::string& ten) const {
+  if (const std::string* v = dauTien(giaTriThan, ten)) return *v;
+  return giaTriQuery(ten);
+}
+
+std::string YeuCau::giaTriQuery(const std::string& ten) const {
+  const std::string* v = dauTien(giaTriTruyVan, ten);
+  return v ? *v : std::string();
+}
+
+std::vector<std::string> YeuCau::tieuDeTen(const std::string& ten) const {
+  std::vector<std::string> ra;
+  std::string t = thuong(ten);
+  for (const auto& [k, v] : tieuDe) {
+    if (thuong(k) == t) ra.push_back(v);
+  }
+  return ra;
+}
+
+void TraLoi::datTieuDe(const std::string& ten, const std::string& giaTri) {
+  for (auto& [k, v] : tieuDe) {
+    if (thuong(k) == thuong(ten)) {
+      v = giaTri;
+      return;
+    }
+  }
+  tieuDe.emplace_back(ten, giaTri);
+}
+
+void TraLoi::chuyenHuong(int ma, const std::string& noiDen) {
+  trangThai = ma;
+  datTieuDe("Location", noiDen);
+}
+
+void TraLoi::khongThay() {
+  trangThai = 404;
+  datTieuDe("Content-Type", "text/plain; charset=utf-8");
+  datTieuDe("X-Content-Type-Options", "nosniff");
+  than = "404 page not found\n";
+}
+
+void TraLoi::trangHtml(std::string html) {
+  trangThai = 200;
+  datTieuDe("Content-Type", "text/html; charset=utf-8");
+  than = std::move(html);
+}
+
+std::string maHoaTruyVan(const std::string& s) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string ra;
+  for (unsigned char c : s) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      ra.push_back(static_cast<char>(c));
+    } else if (c == ' ') {
+      ra.push_back('+');
+    } else {
+      ra += {'%', hex[c >> 4], hex[c & 15]};
+    }
+  }
+  return ra;
+}
+
+std::string giaiMaPhanTram(const std::string& s, bool congLaCach, bool* hopLe) {
+  std::string ra;
+  bool tot = true;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%') {
+      int a = i + 2 < s.size() ? giaTriHex(s[i + 1]) : -1;
+      int b = i + 2 < s.size() ? giaTriHex(s[i + 2]) : -1;
+      if (a >= 0 && b >= 0) {
+        ra.push_back(static_cast<char>(a * 16 + b));
+        i += 2;
+        continue;
+      }
+      tot = false;
+      ra.push_back('%');
+    } else if (s[i] == '+' && congLaCach) {
+      ra.push_back(' ');
+    } else {
+      ra.push_back(s[i]);
+    }
+  }
+  if (hopLe) *hopLe = tot;
+  return ra;
+}
+
+CapGiaTri phanTichTruyVan(const std::string& q) {
+  CapGiaTri ra;
+  size_t i = 0;
+  while (i <= q.size()) {
+    size_t ket = q.find('&', i);
+    if (ket == std::string::npos) ket = q.size();
+    std::string cap = q.substr(i, ket - i);
+    if (!cap.empty()) {
+      size_t bang = cap.find('=');
+      std::string k = cap.substr(0, bang);
+      std::string v = bang == std::string::npos ? "" : cap.substr(bang + 1);
+      bool tk = true, tv = true;
+      std::string kd = giaiMaPhanTram(k, true, &tk);
+      std::string vd = giaiMaPhanTram(v, true, &tv);
+      // A pair that cannot be decoded is dropped, as if it were missing.
+      if (tk && tv) ra.emplace_back(kd, vd);
+    }
+    i = ket + 1;
+  }
+  return ra;
+}
+
+}  // namespace web
