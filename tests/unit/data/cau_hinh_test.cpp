@@ -1,0 +1,137 @@
+// Loading, first run and saving of the configuration file.
+#include "data/cau_hinh.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/mat_ma.h"
+#include "platform/paths.h"
+#include "support/thu_muc_tam.h"
+
+namespace {
+
+using kiem_thu::docHet;
+using kiem_thu::ghiHet;
+using kiem_thu::tonTai;
+
+class NapCauHinh : public kiem_thu::ThuMucDuLieuTam {
+ protected:
+  // Runs the first-run set-up and returns what it printed.
+  std::string chayLanDau() {
+    testing::internal::CaptureStdout();
+    Loi loi = napCauHinh();
+    std::string in = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(loi) << loi.text();
+    return in;
+  }
+
+  std::vector<std::string> tepTrongThuMuc() {
+    std::vector<std::string> ra;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::u8path(duLieu()))) {
+      ra.push_back(e.path().filename().u8string());
+    }
+    std::sort(ra.begin(), ra.end());
+    return ra;
+  }
+};
+
+TEST_F(NapCauHinh, FirstRunCreatesExactlyTheFileAndTheNote) {
+  std::string in = chayLanDau();
+  EXPECT_EQ(tepTrongThuMuc(), (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.json"}));
+  EXPECT_EQ(epFile, file("rededo.json"));
+
+  // The banner and the note show the same 10-character password.
+  const std::string vach(50, '=');
+  ASSERT_EQ(in.substr(0, 51), vach + "\n");
+  size_t p = in.find("   Mat khau           : ");
+  ASSERT_NE(p, std::string::npos) << in;
+  std::string mk = in.substr(p + 24, 10);
+  EXPECT_EQ(in, vach + "\n ZEK VPN - KHOI TAO LAN DAU\n   Tai khoan quan tri : admin\n" +
+                    "   Mat khau           : " + mk + "\n" +
+                    "   (Dang nhap xong doi mat khau trong muc Thiet lap)\n" + vach + "\n");
+  EXPECT_EQ(docHet(file("mat-khau-ban-dau.txt")),
+            "ZEK VPN\r\nTai khoan: admin\r\nMat khau: " + mk +
+                "\r\n\r\nDang nhap xong hay DOI mat khau (muc Thiet lap) va XOA file nay.\r\n");
+
+  EXPECT_EQ(cfg.DiaChiMC, "10.0.0.1");
+  EXPECT_EQ(cfg.MaskMang, 24);
+  EXPECT_EQ(cfg.CongLang, 51820);
+  EXPECT_EQ(cfg.DiemCuoi, "");
+  EXPECT_EQ(cfg.AdminUser, "admin");
+  EXPECT_EQ(cfg.AdminSalt.size(), 16u);
+  EXPECT_EQ(cfg.AdminHash.size(), 64u);
+  EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:8777");
+  EXPECT_EQ(cfg.TenTunnel, "rededo");
+  EXPECT_TRUE(kiemTraMatKhau(mk));
+  EXPECT_EQ(cfg.KhoaRiengMC.size(), 44u);
+
+  std::string json = docHet(file("rededo.json"));
+  EXPECT_NE(json.find("\"peers\": []\n}"), std::string::npos);
+  EXPECT_NE(json.back(), '\n');
+}
+
+TEST_F(NapCauHinh, LoadsTheSavedRecordOnTheNextStart) {
+  chayLanDau();
+  CauHinh truoc = cfg;
+  cfg = CauHinh();
+  ASSERT_FALSE(napCauHinh());
+  EXPECT_EQ(cfg.KhoaRiengMC, truoc.KhoaRiengMC);
+  EXPECT_EQ(cfg.AdminHash, truoc.AdminHash);
+}
+
+TEST_F(NapCauHinh, MalformedFileIsReportedAndLeftUntouched) {
+  chayLanDau();
+  for (const char* hong : {"{\"mask_mang\": \"hai bon\"}", "{ khong phai json"}) {
+    ghiHet(file("rededo.json"), hong);
+    Loi loi = napCauHinh();
+    ASSERT_TRUE(loi);
+    EXPECT_EQ(loi.text().rfind("doc cau hinh loi: ", 0), 0u) << loi.text();
+    EXPECT_GT(loi.text().size(), 18u);
+    EXPECT_EQ(docHet(file("rededo.json")), hong);
+  }
+}
+
+TEST_F(NapCauHinh, LaterFirstRunReplacesAnOldNote) {
+  chayLanDau();
+  std::string ghiChu = docHet(file("mat-khau-ban-dau.txt"));
+  std::filesystem::remove(std::filesystem::u8path(file("rededo.json")));
+  chayLanDau();
+  EXPECT_NE(docHet(file("mat-khau-ban-dau.txt")), ghiChu);
+}
+
+TEST_F(NapCauHinh, StaleTemporaryFileNeitherDisturbsNorSurvivesASave) {
+  chayLanDau();
+  std::string json = docHet(file("rededo.json"));
+  ghiHet(file("rededo.json.tmp"), "{ nua chung");
+  ASSERT_FALSE(napCauHinh());
+  ASSERT_FALSE(luuCauHinhKhongKhoa());
+  EXPECT_FALSE(tonTai(file("rededo.json.tmp")));
+  EXPECT_EQ(docHet(file("rededo.json")), json);
+}
+
+TEST_F(NapCauHinh, FailedSaveKeepsThePreviousFile) {
+  chayLanDau();
+  std::string json = docHet(file("rededo.json"));
+  // A folder in the temporary file's place makes its write fail.
+  std::filesystem::create_directory(std::filesystem::u8path(file("rededo.json.tmp")));
+  cfg.DiemCuoi = "vpn.vi-du.vn:51820";
+  EXPECT_TRUE(luuCauHinhKhongKhoa());
+  EXPECT_EQ(docHet(file("rededo.json")), json);
+}
+
+TEST(ThuMucDuLieu, DefaultsWhenProgramDataIsUnsetOrEmpty) {
+#ifdef _WIN32
+  const std::string macDinh = "C:\\ProgramData";
+#else
+  const std::string macDinh = "/var/lib";
+#endif
+  for (const char* v : {static_cast<const char*>(nullptr), ""}) {
+    kiem_thu::datBienMoiTruong("ProgramData", v);
+    EXPECT_EQ(platform::thuMucProgramData(), macDinh);
+  }
+  kiem_thu::datBienMoiTruong("ProgramData", "/x");
+  EXPECT_EQ(platform::thuMucProgramData(), "/x");
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The byte layout of rededo.json and how it is read back.
+#include <gtest/gtest.h>
+
+#include "data/cau_hinh.h"
+#include "support/thu_muc_tam.h"
+
+namespace {
+
+CauHinh mauCauHinh() {
+  CauHinh ch;
+  ch.KhoaRiengMC = "cHJpdg==";
+  ch.KhoaCongMC = "cHVi";
+  ch.DiaChiMC = "10.0.0.1";
+  ch.MaskMang = 24;
+  ch.CongLang = 51820;
+  ch.DiemCuoi = "";
+  ch.AdminUser = "admin";
+  ch.AdminSalt = "SALT";
+  ch.AdminHash = "abc";
+  ch.DiaChiWeb = "127.0.0.1:8777";
+  ch.TenTunnel = "rededo";
+  MayKhach m;
+  m.Id = "AbCd2345";
+  m.Ten = "Công ty <A&B>";
+  m.GhiChu = "dòng\xE2\x80\xA8hai";
+  m.DiaChiVPN = "10.0.0.2";
+  m.KhoaRieng = "kr";
+  m.KhoaCong = "kc";
+  m.Bat = true;
+  m.Tao = ThoiDiem::docRfc3339("2026-12-15T21:04:05.12+07:00").giaTri;
+  ch.Peers = {m};
+  return ch;
+}
+
+const char kFileMau[] =
+    "{\n"
+    "  \"khoa_rieng_mc\": \"cHJpdg==\",\n"
+    "  \"khoa_cong_mc\": \"cHVi\",\n"
+    "  \"dia_chi_mc\": \"10.0.0.1\",\n"
+    "  \"mask_mang\": 24,\n"
+    "  \"cong_lang\": 51820,\n"
+    "  \"diem_cuoi\": \"\",\n"
+    "  \"admin_user\": \"admin\",\n"
+    "  \"admin_salt\": \"SALT\",\n"
+    "  \"admin_hash\": \"abc\",\n"
+    "  \"dia_chi_web\": \"127.0.0.1:8777\",\n"
+    "  \"ten_tunnel\": \"rededo\",\n"
+    "  \"peers\": [\n"
+    "    {\n"
+    "      \"id\": \"AbCd2345\",\n"
+    "      \"ten\": \"Công ty \\u003cA\\u0026B\\u003e\",\n"
+    "      \"ghi_chu\": \"dòng\\u2028hai\",\n"
+    "      \"dia_chi_vpn\": \"10.0.0.2\",\n"
+    "      \"khoa_rieng\": \"kr\",\n"
+    "      \"khoa_cong\": \"kc\",\n"
+    "      \"bat\": true,\n"
+    "      \"tao\": \"2026-12-15T21:04:05.12+07:00\"\n"
+    "    }\n"
+    "  ]\n"
+    "}";
+
+TEST(DinhDangJson, WritesTheExactLayout) {
+  KetQua<std::string> ra = maHoaCauHinh(mauCauHinh());
+  ASSERT_FALSE(ra.loi);
+  EXPECT_EQ(ra.giaTri, kFileMau);
+}
+
+TEST(DinhDangJson, ReadsBackWhatItWrote) {
+  CauHinh doc;
+  ASSERT_FALSE(giaiMaCauHinh(kFileMau, doc));
+  EXPECT_EQ(maHoaCauHinh(doc).giaTri, kFileMau);
+  ASSERT_EQ(doc.Peers.size(), 1u);
+  EXPECT_EQ(doc.Peers[0].Ten, "Công ty <A&B>");
+  EXPECT_EQ(doc.Peers[0].Tao.lechGiay, 7 * 3600);
+}
+
+TEST(DinhDangJson, EmptyListIsBracketsOnTheKeysLine) {
+  CauHinh ch = mauCauHinh();
+  ch.Peers.clear();
+  std::string s = maHoaCauHinh(ch).giaTri;
+  EXPECT_NE(s.find("\n  \"peers\": []\n}"), std::string::npos) << s;
+}
+
+TEST(DinhDangJson, NullOrMissingPeersStayNullUntilAClientIsAdded) {
+  for (const char* f : {R"({"peers": null, "ten_tunnel": "t"})", R"({"ten_tunnel": "t"})"}) {
+    CauHinh ch;
+    ASSERT_FALSE(giaiMaCauHinh(f, ch)) << f;
+    EXPECT_TRUE(ch.Peers.empty());
+    std::string s = maHoaCauHinh(ch).giaTri;
+    EXPECT_NE(s.find("\"peers\": null\n}"), std::string::npos) << s;
+  }
+}
+
+TEST(DinhDangJson, MatchesKeysWithoutCaseAndIgnoresUnknownMembers) {
+  CauHinh ch;
+  ASSERT_FALSE(giaiMaCauHinh(
+      R"({"DIA_CHI_MC": "10.9.9.1", "Mask_Mang": 16, "thua": [1, {"x": 2}],
+          "peers": [{"ID": "x", "Bat": true, "la": 1}]})",
+      ch));
+  EXPECT_EQ(ch.DiaChiMC, "10.9.9.1");
+  EXPECT_EQ(ch.MaskMang, 16);
+  ASSERT_EQ(ch.Peers.size(), 1u);
+  EXPECT_EQ(ch.Peers[0].Id, "x");
+  EXPECT_TRUE(ch.Peers[0].Bat);
+  EXPECT_EQ(maHoaCauHinh(ch).giaTri.find("thua"), std::string::npos);
+}
+
+TEST(DinhDangJson, RefusesMalformedFilesAndWrongTypes) {
+  const char* bang[] = {
+      "",
+      "khong phai json",
+      "{\"mask_mang\": 24,}",
+      "[1, 2]",
+      "{\"mask_mang\": \"24\"}",
+      "{\"mask_mang\": 24.5}",
+      "{\"mask_mang\": 1e3}",
+      "{\"cong_lang\": 9223372036854775808}",
+      "{\"cong_lang\": 99999999999999999999999}",
+      "{\"dia_chi_mc\": 10}",
+      "{\"peers\": {}}",
+      "{\"peers\": [{\"bat\": \"true\"}]}",
+      "{\"peers\": [{\"tao\": \"hom qua\"}]}",
+      "{\"peers\": [5]}",
+  };
+  for (const char* f : bang) {
+    CauHinh ch;
+    Loi loi = giaiMaCauHinh(f, ch);
+    EXPECT_TRUE(loi) << f;
+    EXPECT_FALSE(loi.text().empty()) << f;
+  }
+  CauHinh ch;
+  EXPECT_FALSE(giaiMaCauHinh("{\"cong_lang\": -9223372036854775808}", ch));
+  EXPECT_EQ(ch.CongLang, INT64_MIN);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The client registry: addresses, validation, saving, sorting, concurrency.
+#include "data/may_khach.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/thu_muc_tam.h"
+
+namespace {
+
+using kiem_thu::docHet;
+
+class SoDangKy : public kiem_thu::ThuMucDuLieuTam {
+ protected:
+  void SetUp() override {
+    ThuMucDuLieuTam::SetUp();
+    testing::internal::CaptureStdout();
+    ASSERT_FALSE(napCauHinh());
+    testing::internal::GetCapturedStdout();
+  }
+
+  std::string them(const std::string& ten) {
+    KetQua<MayKhach> m = themMayKhach(ten, "");
+    EXPECT_FALSE(m.loi) << m.loi.text();
+    return m.giaTri.Id;
+  }
+
+  std::string json() { return docHet(file("rededo.json")); }
+};
+
+TEST_F(SoDangKy, HandsOutTheLowestFreeAddressAndReusesDeletedOnes) {
+  std::string a = them("A");
+  them("B");
+  them("C");
+  EXPECT_EQ(cfg.Peers[0].DiaChiVPN, "10.0.0.2");
+  EXPECT_EQ(cfg.Peers[2].DiaChiVPN, "10.0.0.4");
+  ASSERT_FALSE(xoaMayKhach(a));
+  them("D");
+  EXPECT_EQ(cfg.Peers.back().DiaChiVPN, "10.0.0.2");
+  EXPECT_EQ(cfg.Peers.back().Ten, "D");  // appended, not put in the freed place
+}
+
+TEST_F(SoDangKy, SkipsTheServerAddressWhereverItIs) {
+  cfg.DiaChiMC = "10.0.0.5";
+  for (const char* ten : {"a", "b", "c", "d"}) them(ten);
+  std::vector<std::string> dc;
+  for (const MayKhach& m : cfg.Peers) dc.push_back(m.DiaChiVPN);
+  EXPECT_EQ(dc, (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.6"}));
+}
+
+TEST_F(SoDangKy, FullRangeRefusesTheNextClientAndChangesNothing) {
+  for (int i = 0; i < 253; ++i) {
+    MayKhach m;
+    m.DiaChiVPN = "10.0.0." + std::to_string(i + 2);
+    cfg.Peers.push_back(m);
+  }
+  ASSERT_FALSE(luuCauHinhKhongKhoa());
+  std::string truoc = json();
+  KetQua<MayKhach> kq = themMayKhach("Thua", "");
+  ASSERT_TRUE(kq.loi);
+  EXPECT_EQ(kq.loi.text(), "het dia chi VPN trong dai");
+  EXPECT_EQ(cfg.Peers.size(), 253u);
+  EXPECT_EQ(json(), truoc);
+}
+
+TEST_F(SoDangKy, ServerAddressWithTooFewPartsIsAClearError) {
+  cfg.DiaChiMC = "10.0";
+  KetQua<MayKhach> kq = themMayKhach("A", "");
+  ASSERT_TRUE(kq.loi);
+  EXPECT_NE(kq.loi.text().find("10.0"), std::string::npos);
+  EXPECT_TRUE(cfg.Peers.empty());
+}
+
+TEST_F(SoDangKy, TrimsNameAndNoteAndRefusesEmptyOrMultiLineOnes) {
+  std::string truoc = json();
+  const struct {
+    const char* ten;
+    const char* ghiChu;
+    const char* loi;
+  } bang[] = {
+      {"", "", "thieu ten"},
+      {" \t\u3000 ", "x", "thieu ten"},
+      {"A\nB", "", "ten co ky tu dieu khien"},
+      {"A\rB", "", "ten co ky tu dieu khien"},
+      {"A", "dong 1\ndong 2", "ghi chu co ky tu dieu khien"},
+  };
+  for (const auto& c : bang) {
+    KetQua<MayKhach> kq = themMayKhach(c.ten, c.ghiChu);
+    ASSERT_TRUE(kq.loi) << c.ten;
+    EXPECT_EQ(kq.loi.text(), c.loi);
+  }
+  EXPECT_TRUE(cfg.Peers.empty());
+  EXPECT_EQ(json(), truoc);
+
+  KetQua<MayKhach> m = themMayKhach("  Công ty Đông Á \n", "\u00a0ghi chú ");
+  ASSERT_FALSE(m.loi);
+  EXPECT_EQ(m.giaTri.Ten, "Công ty Đông Á");
+  EXPECT_EQ(m.giaTri.GhiChu, "ghi chú");
+  EXPECT_TRUE(m.giaTri.Bat);
+  EXPECT_EQ(m.giaTri.Id.size(), 8u);
+  EXPECT_EQ(m.giaTri.KhoaCong.size(), 44u);
+  EXPECT_NE(json().find(m.giaTri.Id), std::string::npos);
+}
+
+TEST_F(SoDangKy, EnablingSavesEvenWithoutChangeAndUnknownIdsTouchNothing) {
+  std::string id = them("A");
+  ASSERT_FALSE(datBat(id, false));
+  EXPECT_FALSE(cfg.Peers[0].Bat);
+  EXPECT_NE(json().find("\"bat\": false"), std::string::npos);
+  ASSERT_FALSE(datBat(id, false));
+
+  std::string truoc = json();
+  kiem_thu::ghiHet(file("rededo.json"), truoc + " ");  // marks whether it is rewritten
+  Loi loi = datBat("khongco", true);
+  ASSERT_TRUE(loi);
+  EXPECT_EQ(loi.text(), "khong thay may khach");
+  EXPECT_EQ(json(), truoc + " ");
+
+  EXPECT_FALSE(xoaMayKhach("khongco"));
+  EXPECT_EQ(json(), truoc);  // rewritten with the same content
+}
+
+TEST_F(SoDangKy, SortsByLowerCaseNameWithVietnameseLettersAfterAtoZ) {
+  for (const char* ten : {"Đông Á", "beta", "Alpha", "zeta", "Bê", "an"}) them(ten);
+  std::vector<std::string> ten;
+  for (const MayKhach& m : danhSachSapXep()) ten.push_back(m.Ten);
+  EXPECT_EQ(ten, (std::vector<std::string>{"Alpha", "an", "beta", "Bê", "zeta", "Đông Á"}));
+  EXPECT_EQ(cfg.Peers[0].Ten, "Đông Á");  // the stored order is untouched
+}
+
+TEST_F(SoDangKy, ConcurrentAddsGetDistinctAddressesAndAllReachTheFile) {
+  std::vector<std::thread> luong;
+  for (int t = 0; t < 8; ++t) {
+    luong.emplace_back([t] {
+      for (int i = 0; i < 10; ++i) themMayKhach("may " + std::to_string(t * 10 + i), "");
+    });
+  }
+  for (auto& l : luong) l.join();
+  std::set<std::string> dc;
+  for (const MayKhach& m : cfg.Peers) dc.insert(m.DiaChiVPN);
+  EXPECT_EQ(dc.size(), 80u);
+
+  CauHinh doc;
+  ASSERT_FALSE(giaiMaCauHinh(json(), doc));
+  EXPECT_EQ(doc.Peers.size(), 80u);
+}
+
+}  // namespace

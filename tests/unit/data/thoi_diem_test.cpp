@@ -1,0 +1,57 @@
+#include "data/thoi_diem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ThoiDiem, WritesRfc3339WithTrimmedFractionAndOffset) {
+  const struct {
+    int nano, lech;
+    const char* mong;
+  } bang[] = {
+      {0, 0, "2026-12-15T09:04:05Z"},
+      {500000000, 0, "2026-12-15T09:04:05.5Z"},
+      {123456789, 7 * 3600, "2026-12-15T09:04:05.123456789+07:00"},
+      {1000, -(5 * 3600 + 30 * 60), "2026-12-15T09:04:05.000001-05:30"},
+  };
+  for (const auto& c : bang) {
+    ThoiDiem t;
+    t.nam = 2026, t.thang = 12, t.ngay = 15, t.gio = 9, t.phut = 4, t.giay = 5;
+    t.nano = c.nano, t.lechGiay = c.lech;
+    EXPECT_EQ(t.rfc3339(), c.mong);
+    KetQua<ThoiDiem> doc = ThoiDiem::docRfc3339(c.mong);
+    ASSERT_FALSE(doc.loi) << c.mong;
+    EXPECT_TRUE(doc.giaTri == t) << c.mong;
+  }
+  EXPECT_EQ(ThoiDiem().rfc3339(), "0001-01-01T00:00:00Z");
+}
+
+TEST(ThoiDiem, KeepsTheOffsetItWasReadWith) {
+  KetQua<ThoiDiem> t = ThoiDiem::docRfc3339("2025-01-31T23:59:59.25+07:00");
+  ASSERT_FALSE(t.loi);
+  EXPECT_EQ(t.giaTri.rfc3339(), "2025-01-31T23:59:59.25+07:00");
+  EXPECT_EQ(t.giaTri.unixGiay(), 1738367999 - 7 * 3600);
+}
+
+TEST(ThoiDiem, RefusesTextThatIsNotRfc3339) {
+  for (const char* sai :
+       {"", "2025-01-31", "2025-01-31 10:00:00Z", "2025-01-31T10:00:00", "2025-02-30T10:00:00Z",
+        "2025-13-01T10:00:00Z", "2025-01-31T24:00:00Z", "2025-01-31T10:00:00.Z",
+        "2025-01-31T10:00:00+7:00", "2025-01-31T10:00:00Zjunk", "hom qua"}) {
+    EXPECT_TRUE(ThoiDiem::docRfc3339(sai).loi) << sai;
+  }
+  EXPECT_FALSE(ThoiDiem::docRfc3339("2024-02-29T10:00:00Z").loi);
+}
+
+TEST(ThoiDiem, NowCarriesTheMachinesOffset) {
+  ThoiDiem t = ThoiDiem::bayGio();
+  std::string s = t.rfc3339();
+  if (t.lechGiay == 0) {
+    EXPECT_EQ(s.back(), 'Z');
+  } else {
+    EXPECT_EQ(s[s.size() - 3], ':');
+  }
+  EXPECT_FALSE(ThoiDiem::docRfc3339(s).loi);
+}
+
+}  // namespace
