@@ -1,0 +1,21 @@
+// Saves the configuration over and over (adding and removing a client) until
+// it is killed. Used to show that a save interrupted at any moment leaves a
+// file that loads.
+#include <cstdio>
+
+#include "data/cau_hinh.h"
+#include "data/may_khach.h"
+
+int main() {
+  if (Loi loi = napCauHinh()) {
+    std::fprintf(stderr, "%s\n", loi.text().c_str());
+    return 1;
+  }
+  std::puts("san sang");
+  std::fflush(stdout);
+  for (;;) {
+    KetQua<MayKhach> m = themMayKhach("Công ty gián đoạn", "ghi chú");
+    if (m.loi) return 2;
+    if (xoaMayKhach(m.giaTri.Id)) return 3;
+  }
+}
