@@ -1,0 +1,46 @@
+// Prints the cost of one password hash and of one save with a full /24 of
+// clients. The hash should run at the machine's native SHA-256 speed: compare
+// the per-block figure with `openssl speed -bytes 32 sha256`.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "data/cau_hinh.h"
+#include "data/mat_ma.h"
+#include "data/may_khach.h"
+
+namespace {
+
+template <typename F>
+double trungBinhMs(int lan, F f) {
+  auto dau = std::chrono::steady_clock::now();
+  for (int i = 0; i < lan; ++i) f();
+  std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - dau;
+  return d.count() / lan;
+}
+
+}  // namespace
+
+int main() {
+  std::filesystem::path tam = std::filesystem::temp_directory_path() / "zekvpn-bench-cau-hinh";
+  std::filesystem::remove_all(tam);
+  std::filesystem::create_directories(tam);
+  epFile = (tam / "rededo.json").u8string();
+  cfg.DiaChiMC = "10.0.0.1";
+  cfg.KhoaRiengMC = taoCapKhoa().giaTri.Rieng;
+
+  double bam = trungBinhMs(20, [] { bamMatKhau("mat khau thu", "ABCDEFGHJKLMNPQR"); });
+  std::printf("bamMatKhau: %.2f ms (%.1f ns per SHA-256 block, 50001 blocks)\n", bam,
+              bam * 1e6 / 50001);
+
+  for (int i = 0; i < 253; ++i) themMayKhach("Công ty số " + std::to_string(i), "ghi chú");
+  double luu = trungBinhMs(50, [] {
+    std::lock_guard<std::mutex> khoa(cfg.mu);
+    luuCauHinhKhongKhoa();
+  });
+  std::printf("luuCauHinhKhongKhoa with %zu clients: %.3f ms (flushed to disk)\n",
+              cfg.Peers.size(), luu);
+  std::filesystem::remove_all(tam);
+  return 0;
+}
