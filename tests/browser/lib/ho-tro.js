@@ -1,0 +1,140 @@
+// Shared pieces of the browser tests: the server that run.sh started, a
+// Chromium page with bounded timeouts, login, screenshots, and the data folder.
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+function env(name) {
+  const v = process.env[name];
+  if (!v) throw new Error(`${name} is not set: start the tests with tests/browser/run.sh`);
+  return v;
+}
+
+const URL_GOC = env('ZEKVPN_URL');
+const THU_MUC_DU_LIEU = env('ZEKVPN_DATA');
+const THU_MUC_WG = env('ZEKVPN_WG_STANDIN');
+const THU_MUC_ANH = env('ZEKVPN_ARTIFACTS');
+const THU_MUC_DOCS = process.env.ZEKVPN_DOCS_DIR || '';
+const LAM_MOI_DOCS = process.env.ZEKVPN_DOCS === '1';
+
+const CO_CHROMIUM = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+async function moTrinhDuyet() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CO_CHROMIUM, timeout: 30000 });
+}
+
+// A fresh context (no cookies) and page. Every dialog is recorded in
+// page.hopThoai and answered by page.traLoiHopThoai ('dismiss' unless a test
+// says otherwise); requests that would leave loopback are aborted and
+// recorded in page.raNgoai.
+async function trangMoi(trinhDuyet) {
+  const ctx = await trinhDuyet.newContext({
+    acceptDownloads: true,
+    viewport: { width: 1100, height: 800 },
+    locale: 'vi-VN',
+  });
+  const page = await ctx.newPage();
+  page.setDefaultTimeout(10000);
+  page.setDefaultNavigationTimeout(15000);
+  page.hopThoai = [];
+  page.traLoiHopThoai = 'dismiss';
+  page.loiScript = [];
+  page.raNgoai = [];
+  page.on('dialog', async (d) => {
+    page.hopThoai.push({ loai: d.type(), noiDung: d.message() });
+    await (page.traLoiHopThoai === 'accept' ? d.accept() : d.dismiss());
+  });
+  page.on('pageerror', (e) => page.loiScript.push(String(e)));
+  await ctx.route('**/*', (route) => {
+    const u = new URL(route.request().url());
+    if (u.hostname === '127.0.0.1') return route.continue();
+    page.raNgoai.push(u.href);
+    return route.abort();
+  });
+  return page;
+}
+
+// The initial password from the first-run note ("Mat khau: " line, CRLF).
+function matKhauBanDau() {
+  const note = fs.readFileSync(path.join(THU_MUC_DU_LIEU, 'mat-khau-ban-dau.txt'), 'utf8');
+  const dong = note.split('\r\n').find((l) => l.startsWith('Mat khau: '));
+  if (!dong) throw new Error('the password note has no "Mat khau: " line');
+  return dong.slice('Mat khau: '.length);
+}
+
+async function dienDangNhap(page, user, pass) {
+  await page.goto(`${URL_GOC}/login`);
+  await page.locator('input[name="user"]').fill(user);
+  await page.locator('input[name="pass"]').fill(pass);
+  await Promise.all([page.waitForLoadState('load'), page.getByRole('button', { name: 'Đăng nhập' }).click()]);
+}
+
+// Logs in with the initial password and waits for the dashboard.
+async function dangNhap(page, pass = matKhauBanDau()) {
+  await dienDangNhap(page, 'admin', pass);
+  await page.waitForURL(`${URL_GOC}/`);
+}
+
+async function chupAnh(page, ten) {
+  await page.screenshot({ path: path.join(THU_MUC_ANH, `${ten}.png`), fullPage: true });
+}
+
+// Refreshes a committed screenshot in docs/ when ZEKVPN_DOCS=1.
+async function chupAnhDocs(page, ten) {
+  if (!LAM_MOI_DOCS || !THU_MUC_DOCS) return;
+  fs.mkdirSync(THU_MUC_DOCS, { recursive: true });
+  await page.screenshot({ path: path.join(THU_MUC_DOCS, `${ten}.png`), fullPage: true });
+}
+
+function docCauHinh() {
+  return JSON.parse(fs.readFileSync(path.join(THU_MUC_DU_LIEU, 'rededo.json'), 'utf8'));
+}
+
+function mayKhachTheoTen(ten) {
+  const m = docCauHinh().peers.find((p) => p.ten === ten);
+  if (!m) throw new Error(`no client named ${JSON.stringify(ten)} in rededo.json`);
+  return m;
+}
+
+// The configuration that the stand-in tunnel currently runs ('' when none).
+function cauHinhTunnel() {
+  const f = path.join(THU_MUC_WG, 'tunnel-rededo.conf');
+  return fs.existsSync(f) ? fs.readFileSync(f, 'utf8') : '';
+}
+
+// The client text that the view page and the download must carry.
+function cauHinhKhachMongDoi(cfg, m) {
+  return [
+    '[Interface]',
+    `PrivateKey = ${m.khoa_rieng}`,
+    `Address = ${m.dia_chi_vpn}/32`,
+    '',
+    '[Peer]',
+    `PublicKey = ${cfg.khoa_cong_mc}`,
+    `Endpoint = ${cfg.diem_cuoi || 'DAT-DIEM-CUOI-MAY-CHU:51820'}`,
+    `AllowedIPs = ${cfg.dia_chi_mc}/32`,
+    'PersistentKeepalive = 25',
+    '',
+  ].join('\n');
+}
+
+// The dashboard row of the client with this exact name.
+function dongMayKhach(page, ten) {
+  return page.locator('tr').filter({
+    has: page.locator('b, strong').getByText(ten, { exact: true }),
+  });
+}
+
+async function veBang(page) {
+  await page.goto(`${URL_GOC}/`);
+}
+
+module.exports = {
+  URL_GOC, THU_MUC_DU_LIEU, THU_MUC_WG,
+  moTrinhDuyet, trangMoi, matKhauBanDau, dienDangNhap, dangNhap, chupAnh, chupAnhDocs,
+  docCauHinh, mayKhachTheoTen, cauHinhTunnel, cauHinhKhachMongDoi, dongMayKhach, veBang,
+};

@@ -1,0 +1,143 @@
+// The settings page: what it shows, saving, and where each setting takes effect.
+'use strict';
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const h = require('../lib/ho-tro');
+
+const o = (page, ten) => page.locator(`form[action="/thietlap"] input[name="${ten}"]`);
+
+async function moThietLap(page) {
+  await h.veBang(page);
+  await Promise.all([
+    page.waitForURL(`${h.URL_GOC}/thietlap`),
+    page.getByRole('link', { name: '⚙️ Thiết lập' }).click(),
+  ]);
+}
+
+// Fills the given fields, leaves the others as the page shows them, saves.
+async function luu(page, truong) {
+  for (const [ten, giaTri] of Object.entries(truong)) await o(page, ten).fill(giaTri);
+  await Promise.all([
+    page.waitForURL(`${h.URL_GOC}/thietlap?luu=1`),
+    page.getByRole('button', { name: 'Lưu', exact: true }).click(),
+  ]);
+}
+
+describe('thiet lap', () => {
+  let trinhDuyet;
+  let page;
+  let diaChiWeb;
+  before(async () => {
+    trinhDuyet = await h.moTrinhDuyet();
+    page = await h.trangMoi(trinhDuyet);
+    await h.dangNhap(page);
+    diaChiWeb = h.docCauHinh().dia_chi_web;
+  });
+  after(async () => { await trinhDuyet?.close(); });
+
+  it('shows the current settings and the server key without a saved notice', async () => {
+    await moThietLap(page);
+    const cfg = h.docCauHinh();
+    assert.equal(await page.title(), 'ZEK VPN - Thiết lập');
+    assert.equal(await page.locator('.toast').count(), 0);
+    assert.equal(await o(page, 'diem_cuoi').inputValue(), cfg.diem_cuoi);
+    assert.equal(await o(page, 'cong_lang').inputValue(), String(cfg.cong_lang));
+    assert.equal(await o(page, 'dia_chi_web').inputValue(), diaChiWeb);
+    assert.equal(await o(page, 'mat_khau_moi').inputValue(), '');
+    assert.equal(await o(page, 'mat_khau_moi').getAttribute('type'), 'password');
+    assert.match(await o(page, 'diem_cuoi').getAttribute('placeholder'), /:51820$/);
+    assert.equal((await page.locator('.ma').innerText()).trim(), cfg.khoa_cong_mc);
+    assert.ok(await page.getByText(
+      `Địa chỉ VPN máy chủ: ${cfg.dia_chi_mc}/${cfg.mask_mang} • Cổng ${cfg.cong_lang}/UDP`).isVisible());
+    const links = (await page.locator('.top a').allInnerTexts()).map((t) => t.trim());
+    assert.deepEqual(links, ['← Về danh sách', 'Đăng xuất']);
+    for (const luuKhac of ['0', 'true', '1x']) {
+      await page.goto(`${h.URL_GOC}/thietlap?luu=${luuKhac}`);
+      assert.equal(await page.locator('.toast').count(), 0, `luu=${luuKhac}`);
+    }
+  });
+
+  it('saves an empty endpoint, and the dashboard and client files then point at the placeholder', async () => {
+    await luu(page, { diem_cuoi: '' });
+    assert.equal(h.docCauHinh().diem_cuoi, '');
+    await h.veBang(page);
+    assert.ok(await page.locator('.canhbao', { hasText: 'Chưa đặt "Điểm cuối"' }).isVisible());
+  });
+
+  it('saves the endpoint trimmed; the notice shows and new client files carry it', async () => {
+    await moThietLap(page);
+    await luu(page, { diem_cuoi: '  vpn.congty.vn:51820  ' });
+    assert.equal((await page.locator('.toast').innerText()).trim(), 'Đã lưu thiết lập.');
+    assert.equal(await o(page, 'diem_cuoi').inputValue(), 'vpn.congty.vn:51820');
+    assert.equal(h.docCauHinh().diem_cuoi, 'vpn.congty.vn:51820');
+    await h.chupAnh(page, 'thiet-lap');
+    await h.chupAnhDocs(page, 'thiet-lap');
+
+    await h.veBang(page);
+    assert.equal(await page.locator('.canhbao', { hasText: 'Điểm cuối' }).count(), 0,
+      'no endpoint warning once it is set');
+    await page.locator('form[action="/them"] input[name="ten"]').fill('Kho Bình Dương');
+    await Promise.all([
+      page.waitForResponse((r) => r.url().endsWith('/them')),
+      page.getByRole('button', { name: '+ Thêm' }).click(),
+    ]);
+    await page.waitForLoadState('load');
+    const m = h.mayKhachTheoTen('Kho Bình Dương');
+    await page.goto(`${h.URL_GOC}/xem?id=${encodeURIComponent(m.id)}`);
+    const text = await page.locator('.ma').innerText();
+    assert.ok(text.includes('Endpoint = vpn.congty.vn:51820\n'), text);
+  });
+
+  it('stores the listen port read from the leading number and applies it', async () => {
+    const truongHop = [
+      { nhap: '51821abc', luu: 51821 },
+      { nhap: 'abc', luu: 51821 },   // no number: unchanged
+      { nhap: '', luu: 51821 },      // empty: unchanged
+      { nhap: '51820', luu: 51820 },
+    ];
+    for (const t of truongHop) {
+      await moThietLap(page);
+      await luu(page, { cong_lang: t.nhap });
+      assert.equal(h.docCauHinh().cong_lang, t.luu, JSON.stringify(t.nhap));
+      assert.equal(await o(page, 'cong_lang').inputValue(), String(t.luu));
+      assert.ok(h.cauHinhTunnel().includes(`ListenPort = ${t.luu}\n`), 'the new port reached WireGuard');
+    }
+  });
+
+  it('stores a new web address but keeps serving on the old one until restart', async () => {
+    await moThietLap(page);
+    await luu(page, { dia_chi_web: ' 127.0.0.1:1 ' });
+    assert.equal(h.docCauHinh().dia_chi_web, '127.0.0.1:1');
+    await h.veBang(page);
+    assert.equal(page.url(), `${h.URL_GOC}/`, 'the running site keeps its address');
+    await moThietLap(page);
+    await luu(page, { dia_chi_web: diaChiWeb });
+    assert.equal(h.docCauHinh().dia_chi_web, diaChiWeb);
+  });
+
+  it('changes the administrator password: the old one stops working, sessions stay', async () => {
+    const cu = h.matKhauBanDau();
+    const moi = 'mật khẩu mới 2';
+    await moThietLap(page);
+    await luu(page, { mat_khau_moi: moi });
+    assert.equal(await o(page, 'mat_khau_moi').inputValue(), '', 'the password is never shown');
+    await h.veBang(page);
+    assert.equal(page.url(), `${h.URL_GOC}/`, 'the open session stays valid');
+
+    const khac = await h.trangMoi(trinhDuyet);
+    try {
+      await h.dienDangNhap(khac, 'admin', cu);
+      assert.equal((await khac.locator('.canhbao').innerText()).trim(), 'Sai tai khoan hoac mat khau');
+      await h.dangNhap(khac, moi);
+    } finally {
+      // Puts the note's password back for the other test files.
+      await moThietLap(page);
+      await luu(page, { mat_khau_moi: cu });
+      await khac.context().close();
+    }
+    const lai = await h.trangMoi(trinhDuyet);
+    await h.dangNhap(lai, cu);
+    await lai.context().close();
+    assert.deepEqual(page.raNgoai, [], 'the pages fetch nothing beyond this server');
+  });
+});
