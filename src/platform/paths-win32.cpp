@@ -1,0 +1,39 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/he_thong_win32.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+char kyTuPhanCach() { return '\\'; }
+
+std::string noiDuongDan(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (a.back() == '\\' || a.back() == '/') return a + b;
+  return a + "\\" + b;
+}
+
+std::string thuMucProgramData() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetEnvironmentVariableW(L"ProgramData", buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return "C:\\ProgramData";  // unset, or set to nothing
+    if (n < buf.size()) return win32::hep(buf.data(), n);
+    buf.resize(n);  // n is the size needed, terminator included
+  }
+}
+
+KetQua<std::string> duongDanChuongTrinh() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {"", win32::loiHeThong("duong dan", "chuong trinh")};
+    // A full buffer means the path was cut: try again with more room.
+    if (n < buf.size()) return {win32::hep(buf.data(), n), Loi()};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace platform
