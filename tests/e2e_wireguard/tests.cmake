@@ -1,0 +1,10 @@
+# Real WireGuard (wireguard-go and wireguard-tools) driven through the Linux
+# stand-ins in tools/wireguard-linux, inside network namespaces the tests make
+# and remove themselves. Linux build only; skipped (status 77) without root or
+# /dev/net/tun.
+if(NOT WIN32)
+  set(WG_LINUX_TOOLS ${CMAKE_SOURCE_DIR}/tools/wireguard-linux)
+  add_test(NAME e2e_wireguard_cong_cu
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cong_cu_test.sh ${WG_LINUX_TOOLS})
+  set_tests_properties(e2e_wireguard_cong_cu PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
