@@ -55,7 +55,8 @@ Loi ghiHet(int fd, const std::string& bytes, const std::string& duongDan) {
 }  // namespace
 
 Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen) {
-  mode_t mode = quyen == QuyenThuMuc::BaoVe ? 0700 : 0755;
+  (void)quyen;
+  const mode_t mode = 0755;
   // Parents first, each with 0755.
   for (size_t i = 1; i < duongDan.size(); ++i) {
     if (duongDan[i] != '/') continue;

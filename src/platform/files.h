@@ -12,8 +12,9 @@ namespace platform {
 
 enum class QuyenThuMuc {
   ThuongLe,  // 0755
-  BaoVe,     // only the owner / on Windows only SYSTEM and Administrators,
-             // inherited by everything inside (holds private keys)
+  BaoVe,     // holds private keys: on Windows a protected access list (only
+             // SYSTEM and Administrators, inherited by everything inside);
+             // on POSIX 0755 too, the files' own 0600 bits keep them private
 };
 
 // Creates the folder with any missing parents. An existing folder is fine.
