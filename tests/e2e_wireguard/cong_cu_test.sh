@@ -8,6 +8,7 @@ set -uo pipefail
 cong_cu=$(readlink -f "$1")
 . "$(dirname "$0")/khong_gian.sh"
 bo_qua_neu_khong_the
+can_lenh ip wg wg-quick wireguard-go setsid timeout pgrep
 khoi_tao_lan_chay
 
 ns="zk-${ma}-a"
@@ -85,3 +86,14 @@ dat "after uninstall no interface, process or socket is left" khong_co_tunnel
 dat "the tunnel's process has ended" khong con_song "$pid"
 dat "uninstall of a tunnel not installed fails" \
   khong trong "$cong_cu/wireguard.exe" /uninstalltunnelservice "$ten"
+
+# The program may apply from several requests at once: of two installs at the
+# same moment one wins, and the loser must not take the winner's tunnel down.
+cai "$file" & cai_1=$!
+cai "$file" & cai_2=$!
+wait $cai_1; ma_1=$?
+wait $cai_2; ma_2=$?
+dat "of two installs at once exactly one succeeds" test $((ma_1 == 0 ? 1 : 0)) -ne $((ma_2 == 0 ? 1 : 0))
+dat "and the tunnel is up afterwards" dang_chay
+dat "uninstall after it returns 0" trong "$cong_cu/wireguard.exe" /uninstalltunnelservice "$ten"
+dat "and leaves nothing behind" khong_co_tunnel

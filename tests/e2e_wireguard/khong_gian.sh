@@ -20,6 +20,16 @@ bo_qua_neu_khong_the() {
   fi
 }
 
+# can_lenh CMD...: every command is on the search path (scripts/setup.sh
+# installs them), or the test fails saying which is missing.
+can_lenh() {
+  local thieu=() c
+  for c in "$@"; do command -v "$c" >/dev/null || thieu+=("$c"); done
+  ((${#thieu[@]} == 0)) && return 0
+  echo "FAIL - thieu lenh: ${thieu[*]} (scripts/setup.sh cai chung)"
+  exit 1
+}
+
 # Sets: ma (6 hex digits of this run), thu_muc_tam, and the run folder of the
 # WireGuard stand-ins, so that cleanup finds every wireguard-go they start.
 khoi_tao_lan_chay() {
@@ -80,7 +90,8 @@ noi_veth() {
     { echo "FAIL: khong noi duoc veth"; exit 1; }
 }
 
-# dat "what is checked" COMMAND...: the check holds, or the test ends here.
+# dat "what is checked" COMMAND...: the check holds, or the test ends here
+# (after the test's own chan_doan, when it has one, shows what it knows).
 dat() {
   local mo_ta=$1
   shift
@@ -88,6 +99,7 @@ dat() {
     echo "ok - $mo_ta"
   else
     echo "FAIL - $mo_ta"
+    declare -F chan_doan >/dev/null && chan_doan
     exit 1
   fi
 }
