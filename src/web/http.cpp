@@ -1,5 +1,7 @@
 #include "web/http.h"
 
+#include <cstring>
+
 namespace web {
 namespace {
 
@@ -131,6 +133,80 @@ CapGiaTri phanTichTruyVan(const std::string& q) {
       if (tk && tv) ra.emplace_back(kd, vd);
     }
     i = ket + 1;
+  }
+  return ra;
+}
+
+}  // namespace web
+
+namespace web {
+namespace {
+
+bool laKyTuToken(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+// Cookie values as browsers send them: printable ASCII without '"', ';' and
+// '\\' (blanks and commas are let through, as common servers do).
+bool laKyTuGiaTriCookie(unsigned char c) {
+  return c >= 0x20 && c < 0x7f && c != '"' && c != ';' && c != '\\';
+}
+
+std::string catKhoangTrang(const std::string& s) {
+  size_t dau = s.find_first_not_of(" \t");
+  if (dau == std::string::npos) return "";
+  size_t cuoi = s.find_last_not_of(" \t");
+  return s.substr(dau, cuoi - dau + 1);
+}
+
+}  // namespace
+
+CapGiaTri phanTichCookie(const std::vector<std::string>& tieuDeCookie) {
+  CapGiaTri ra;
+  for (const std::string& dong : tieuDeCookie) {
+    size_t i = 0;
+    while (i <= dong.size()) {
+      size_t ket = dong.find(';', i);
+      if (ket == std::string::npos) ket = dong.size();
+      std::string phan = catKhoangTrang(dong.substr(i, ket - i));
+      i = ket + 1;
+      size_t bang = phan.find('=');
+      if (phan.empty() || bang == std::string::npos || bang == 0) continue;
+      std::string ten = phan.substr(0, bang);
+      std::string giaTri = phan.substr(bang + 1);
+      bool tenTot = true;
+      for (unsigned char c : ten) tenTot = tenTot && laKyTuToken(c);
+      if (!tenTot) continue;
+      if (giaTri.size() > 1 && giaTri.front() == '"' && giaTri.back() == '"') {
+        giaTri = giaTri.substr(1, giaTri.size() - 2);
+      }
+      bool giaTriTot = true;
+      for (unsigned char c : giaTri) giaTriTot = giaTriTot && laKyTuGiaTriCookie(c);
+      if (giaTriTot) ra.emplace_back(std::move(ten), std::move(giaTri));
+    }
+  }
+  return ra;
+}
+
+std::optional<std::string> YeuCau::cookie(const std::string& ten) const {
+  for (auto& [k, v] : phanTichCookie(tieuDeTen("Cookie"))) {
+    if (k == ten) return v;
+  }
+  return std::nullopt;
+}
+
+std::string maHoaDuongDan(const std::string& duongDan) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string ra;
+  for (unsigned char c : duongDan) {
+    bool giu = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               (c != 0 && std::strchr("-._~$&+,/:;=@", c) != nullptr);
+    if (giu) {
+      ra.push_back(static_cast<char>(c));
+    } else {
+      ra += {'%', hex[c >> 4], hex[c & 15]};
+    }
   }
   return ra;
 }

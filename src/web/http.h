@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/loi.h"
 
 namespace web {
 
@@ -28,6 +31,9 @@ struct YeuCau {
   std::string giaTriQuery(const std::string& ten) const;
   // Every value of a header, name compared without letter case.
   std::vector<std::string> tieuDeTen(const std::string& ten) const;
+  // The first cookie of that name, among all Cookie headers, whose value is
+  // well formed (surrounding quotes removed); nullopt when there is none.
+  std::optional<std::string> cookie(const std::string& ten) const;
 };
 
 struct TraLoi {
@@ -55,5 +61,17 @@ using XuLy = std::function<void(const YeuCau&, TraLoi&)>;
 std::string maHoaTruyVan(const std::string& s);  // query component, space as '+'
 std::string giaiMaPhanTram(const std::string& s, bool congLaCach, bool* hopLe = nullptr);
 CapGiaTri phanTichTruyVan(const std::string& q);  // a=b&c=d, decoded
+// A URL path escaped for a Location header or a link: '/' and the characters
+// that need no escape in a path stay, every other byte becomes %XX.
+std::string maHoaDuongDan(const std::string& duongDan);
+
+// The values of a request body by its Content-Type:
+// application/x-www-form-urlencoded or multipart/form-data (parts that carry
+// a file name are not values and are left out). Another type gives no values.
+// A malformed body is an error; values decoded before it are kept in ra.
+Loi phanTichThan(const std::string& loaiNoiDung, const std::string& than, CapGiaTri& ra);
+
+// Every cookie of Cookie header values, in order, malformed ones left out.
+CapGiaTri phanTichCookie(const std::vector<std::string>& tieuDeCookie);
 
 }  // namespace web
