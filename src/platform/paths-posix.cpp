@@ -31,4 +31,10 @@ KetQua<std::string> duongDanChuongTrinh() {
   return {buf, Loi()};
 }
 
+std::string thuMucWireGuard() {
+  const char* v = std::getenv("ZEKVPN_WIREGUARD_DIR");
+  if (v == nullptr || *v == '\0') return "/opt/WireGuard";
+  return v;
+}
+
 }  // namespace platform

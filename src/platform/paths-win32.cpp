@@ -36,4 +36,7 @@ KetQua<std::string> duongDanChuongTrinh() {
   }
 }
 
+// Fixed: where WireGuard for Windows installs itself.
+std::string thuMucWireGuard() { return "C:\\Program Files\\WireGuard"; }
+
 }  // namespace platform

@@ -20,4 +20,9 @@ std::string thuMucProgramData();
 // Full path of the running executable.
 KetQua<std::string> duongDanChuongTrinh();
 
+// The folder of the WireGuard tools (wireguard.exe, wg.exe): on Windows
+// exactly "C:\Program Files\WireGuard"; elsewhere the environment variable
+// ZEKVPN_WIREGUARD_DIR, or "/opt/WireGuard" when it is unset or empty.
+std::string thuMucWireGuard();
+
 }  // namespace platform
