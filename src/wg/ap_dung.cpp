@@ -1,8 +1,88 @@
 #include "wg/ap_dung.h"
 
-// Placeholder until the WireGuard integration lands.
-DuongDanWG duongDanWG() { return {}; }
-KetQua<FileMayChu> ghiCauHinhMayChu() { return {}; }
-bool tunnelDaCai() { return false; }
-KetQua<std::string> apDung() { return {"", Loi("chua lam")}; }
-Loi goTunnel() { return Loi("chua cai WireGuard"); }
+#include <mutex>
+#include <string>
+
+#include "data/cau_hinh.h"
+#include "data/cau_hinh_wg.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+// Both WireGuard commands report through standard output and error together,
+// with default window settings.
+KetQua<std::string> chayLenhWG(const std::string& chuongTrinh,
+                               const std::vector<std::string>& thamSo) {
+  platform::CachChay cach;
+  cach.gopLoi = true;
+  return platform::chayChuongTrinh(chuongTrinh, thamSo, cach);
+}
+
+// "%v - %s": the run failure, then the captured output as it is.
+std::string moTaLoiLenh(const KetQua<std::string>& kq) { return kq.loi.text() + " - " + kq.giaTri; }
+
+}  // namespace
+
+KetQua<FileMayChu> ghiCauHinhMayChu() {
+  KetQua<FileMayChu> kq;
+  // Both texts come from one state of the record, and two applies never
+  // write the files at the same moment.
+  std::lock_guard<std::mutex> khoa(cfg.mu);
+  std::string thuMuc = thuMucDuLieu();
+  kq.giaTri.fileDayDu = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".conf");
+  kq.giaTri.fileRutGon = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".sync.conf");
+  // They hold the server's private key: owner only, and on disk before
+  // WireGuard reads them.
+  kq.loi = platform::ghiFile(kq.giaTri.fileDayDu, cauHinhMayChu(true), 0600, true);
+  if (kq.loi) return kq;
+  kq.loi = platform::ghiFile(kq.giaTri.fileRutGon, cauHinhMayChu(false), 0600, true);
+  return kq;
+}
+
+bool tunnelDaCai() {
+  // The tunnel name never changes after the load: read without the lock.
+  platform::CachChay cach;
+  cach.gopLoi = true;
+  KetQua<std::string> kq =
+      platform::chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + cfg.TenTunnel}, cach);
+  // Only the words count, not sc's exit status; a query that cannot run at
+  // all has no output and so counts as no tunnel.
+  return kq.giaTri.find("SERVICE_NAME") != std::string::npos ||
+         kq.giaTri.find("STATE") != std::string::npos;
+}
+
+KetQua<std::string> apDung() {
+  KetQua<FileMayChu> files = ghiCauHinhMayChu();
+  if (files.loi) return {"", files.loi};
+
+  DuongDanWG dd = duongDanWG();
+  if (!dd.coCai) {
+    return {
+        "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren may (C:\\Program "
+        "Files\\WireGuard). Cai WireGuard roi bam 'Ap dung' lai.",
+        Loi()};
+  }
+
+  if (tunnelDaCai()) {
+    // Peers that stay keep their sessions.
+    KetQua<std::string> kq =
+        chayLenhWG(dd.wgExe, {"syncconf", cfg.TenTunnel, files.giaTri.fileRutGon});
+    if (kq.loi) return {"", Loi("syncconf loi: " + moTaLoiLenh(kq))};
+    return {"Da cap nhat cau hinh (khong lam rot may dang ket noi).", Loi()};
+  }
+
+  KetQua<std::string> kq =
+      chayLenhWG(dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
+  if (kq.loi) return {"", Loi("cai tunnel loi: " + moTaLoiLenh(kq))};
+  return {"Da cai & bat tunnel '" + cfg.TenTunnel + "'.", Loi()};
+}
+
+Loi goTunnel() {
+  DuongDanWG dd = duongDanWG();
+  if (!dd.coCai) return Loi("chua cai WireGuard");
+  KetQua<std::string> kq = chayLenhWG(dd.wireguardExe, {"/uninstalltunnelservice", cfg.TenTunnel});
+  if (kq.loi) return Loi(moTaLoiLenh(kq));
+  return Loi();
+}

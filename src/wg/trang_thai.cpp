@@ -1,0 +1,75 @@
+#include "wg/trang_thai.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "data/cau_hinh.h"
+#include "data/van_ban.h"
+#include "platform/process.h"
+#include "wg/ap_dung.h"
+
+namespace {
+
+std::vector<std::string> tach(const std::string& s, char phanCach) {
+  std::vector<std::string> phan;
+  size_t dau = 0;
+  for (;;) {
+    size_t cuoi = s.find(phanCach, dau);
+    if (cuoi == std::string::npos) {
+      phan.push_back(s.substr(dau));
+      return phan;
+    }
+    phan.push_back(s.substr(dau, cuoi - dau));
+    dau = cuoi + 1;
+  }
+}
+
+// A signed decimal integer ("+" or "-" allowed, nothing else around it).
+// Not a number: 0. Beyond the range: the nearest limit, since a counter that
+// large is still a very large counter.
+int64_t docSo(const std::string& s) {
+  size_t i = 0;
+  bool am = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) am = s[i++] == '-';
+  if (i == s.size()) return 0;
+  // Built on the negative side, which holds one more value than the positive.
+  const int64_t nhoNhat = std::numeric_limits<int64_t>::min();
+  int64_t giaTri = 0;
+  bool tran = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return 0;
+    int chuSo = s[i] - '0';
+    if (giaTri < (nhoNhat + chuSo) / 10) tran = true;
+    if (!tran) giaTri = giaTri * 10 - chuSo;
+  }
+  if (tran) return am ? nhoNhat : std::numeric_limits<int64_t>::max();
+  if (am) return giaTri;
+  if (giaTri == nhoNhat) return std::numeric_limits<int64_t>::max();
+  return -giaTri;
+}
+
+}  // namespace
+
+BangTrangThai docDump(const std::string& dump) {
+  BangTrangThai bang;
+  std::vector<std::string> dong = tach(catKhoangTrang(dump), '\n');
+  for (size_t i = 1; i < dong.size(); ++i) {
+    std::vector<std::string> truong = tach(dong[i], '\t');
+    if (truong.size() < 7) continue;
+    bang[truong[0]] = TrangThaiPeer{docSo(truong[4]), docSo(truong[5]), docSo(truong[6])};
+  }
+  return bang;
+}
+
+TrangThaiWG trangThaiWG() {
+  TrangThaiWG tt;
+  DuongDanWG dd = duongDanWG();
+  if (!dd.coCai) return tt;
+  // Standard output only; the tunnel name never changes after the load.
+  KetQua<std::string> kq = platform::chayChuongTrinh(dd.wgExe, {"show", cfg.TenTunnel, "dump"});
+  if (kq.loi) return tt;
+  tt.peers = docDump(kq.giaTri);
+  tt.dangChay = true;
+  return tt;
+}

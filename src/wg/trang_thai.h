@@ -1,0 +1,30 @@
+// The live state of the tunnel's peers, read from "wg.exe show <tunnel> dump".
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct TrangThaiPeer {
+  int64_t BatTay = 0;  // last handshake, Unix seconds; 0: never
+  int64_t Nhan = 0;    // bytes received from the peer
+  int64_t Gui = 0;     // bytes sent to the peer
+};
+
+// Peers by public key, exactly as WireGuard prints it.
+using BangTrangThai = std::map<std::string, TrangThaiPeer>;
+
+struct TrangThaiWG {
+  BangTrangThai peers;    // empty when dangChay is false
+  bool dangChay = false;  // wg.exe is present and the dump command succeeded
+};
+
+// Runs the dump afresh on every call; takes no lock (it reads only the tunnel
+// name). The result belongs to the caller.
+TrangThaiWG trangThaiWG();
+
+// The peers of a dump text. The first line (the interface, with the server's
+// private key) is skipped and never kept. Lines of fewer than 7 tab-separated
+// fields are skipped; a number that is not a decimal integer reads as 0, one
+// beyond 64 bits as the nearest limit; a repeated key replaces the earlier.
+BangTrangThai docDump(const std::string& dump);

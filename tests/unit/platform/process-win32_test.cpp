@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/process.h"
+#include "support/chuong_trinh_phu.h"
+#include "support/thu_muc_tam.h"
+
+namespace {
+
+// Windows exit codes are 32 bits (1060: the service does not exist).
+TEST(ChayChuongTrinhWin32, ExitStatusAboveOneByteIsReportedWhole) {
+  KetQua<std::string> kq =
+      platform::chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), {"--thoat", "1060", "--"});
+  EXPECT_EQ(kq.loi.text(), "exit status 1060");
+  EXPECT_EQ(kq.loi.ma(), 1060);
+}
+
+// A child of the command interpreter's kind, which Windows starts through
+// cmd.exe on its own.
+TEST(ChayChuongTrinhWin32, RunsACmdFileByItsFullName) {
+  std::filesystem::path p = std::filesystem::temp_directory_path() / "zekvpn-thu.cmd";
+  std::string cmd = p.u8string();
+  kiem_thu::ghiHet(cmd, "@echo tu cmd\r\n@exit /b 4\r\n");
+  platform::CachChay gop;
+  gop.gopLoi = true;
+  gop.an = true;
+  KetQua<std::string> kq = platform::chayChuongTrinh(cmd, {}, gop);
+  std::filesystem::remove(p);
+  EXPECT_EQ(kq.giaTri.substr(0, 6), "tu cmd");
+  EXPECT_EQ(kq.loi.text(), "exit status 4");
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/chuong_trinh_phu.h"
+#include "support/thu_muc_tam.h"
+
+namespace {
+
+using platform::CachChay;
+using platform::chayChuongTrinh;
+using platform::dongLenhWindows;
+
+struct CaTrichDan {
+  std::vector<std::string> thamSo;
+  std::string dongLenh;
+};
+
+TEST(DongLenhWindows, QuotesOnlyWhatTheSplittersWouldChange) {
+  const CaTrichDan ca[] = {
+      {{"prog"}, "prog"},
+      {{"C:\\Program Files\\WireGuard\\wg.exe", "show"},
+       "\"C:\\Program Files\\WireGuard\\wg.exe\" show"},
+      {{"p", "x", "y"}, "p x y"},
+      {{"p", ""}, "p \"\""},
+      {{"p", "a b"}, "p \"a b\""},
+      {{"p", "\t"}, "p \"\t\""},
+      {{"p", "a\"b"}, "p \"a\\\"b\""},
+      // Backslashes are plain unless they come before a quote.
+      {{"p", "C:\\a\\b\\"}, "p C:\\a\\b\\"},
+      {{"p", "a\\\\\"b"}, "p \"a\\\\\\\\\\\"b\""},
+      // Before the closing quote they are doubled.
+      {{"p", "C:\\Program Files\\"}, "p \"C:\\Program Files\\\\\""},
+      {{"p", "Tiếng Việt"}, "p \"Tiếng Việt\""},
+  };
+  for (const CaTrichDan& c : ca) {
+    EXPECT_EQ(dongLenhWindows(c.thamSo), c.dongLenh) << c.dongLenh;
+  }
+}
+
+// Each argument passes through whole, whatever it holds: checked against the
+// child's own reading of its command line (the C runtime on Windows).
+TEST(ChayChuongTrinh, ArgumentsArriveUnchanged) {
+  const std::pair<std::string, std::string> ca[] = {
+      {"", "<>"},
+      {"plain", "<plain>"},
+      {"two words", "<two words>"},
+      {"tab\there", "<tab\\x09here>"},
+      {"line\nbreak", "<line\\x0Abreak>"},
+      {"quote\"inside", "<quote\"inside>"},
+      {"\"", "<\">"},
+      {"\"\"", "<\"\">"},
+      {"ends\\", "<ends\\\\>"},
+      {"C:\\Program Files\\WireGuard\\", "<C:\\\\Program Files\\\\WireGuard\\\\>"},
+      {"two\\\\\"quote", "<two\\\\\\\\\"quote>"},
+      {"\\\\server\\share", "<\\\\\\\\server\\\\share>"},
+      {"%PATH% & a|b > c", "<%PATH% & a|b > c>"},
+      {"Việt", "<Vi\\xE1\\xBB\\x87t>"},
+  };
+  std::vector<std::string> thamSo = {"--"};
+  std::string mongDoi;
+  for (const auto& c : ca) {
+    thamSo.push_back(c.first);
+    mongDoi += c.second + "\n";
+  }
+  KetQua<std::string> kq = chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), thamSo);
+  EXPECT_FALSE(kq.loi) << kq.loi.text();
+  EXPECT_EQ(kq.giaTri, mongDoi);
+}
+
+TEST(ChayChuongTrinh, CombinedOutputKeepsOrderAndReportsExitStatus) {
+  CachChay gop;
+  gop.gopLoi = true;
+  gop.an = true;
+  KetQua<std::string> kq =
+      chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"),
+                      {"--ra", "mot", "--loi", "hai", "--ra", "ba", "--thoat", "3", "--"}, gop);
+  EXPECT_EQ(kq.giaTri, "mot\nhai\nba\n");
+  ASSERT_TRUE(kq.loi);
+  EXPECT_EQ(kq.loi.text(), "exit status 3");
+  EXPECT_EQ(kq.loi.ma(), 3);
+}
+
+TEST(ChayChuongTrinh, StandardOutputAloneLeavesErrorOut) {
+  KetQua<std::string> kq = chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"),
+                                           {"--loi", "khong thay", "--ra", "thay", "--"});
+  EXPECT_FALSE(kq.loi) << kq.loi.text();
+  EXPECT_EQ(kq.giaTri, "thay\n");
+}
+
+TEST(ChayChuongTrinh, MissingProgramIsAStartErrorWithoutOutput) {
+  const std::string ca[] = {
+      "zekvpn-khong-co-chuong-trinh-nay",
+      platform::noiDuongDan(kiem_thu::thuMucChuongTrinhPhu(), "khong-co.exe"),
+  };
+  for (const std::string& ten : ca) {
+    KetQua<std::string> kq = chayChuongTrinh(ten, {"a"});
+    ASSERT_TRUE(kq.loi) << ten;
+    EXPECT_EQ(kq.loi.text().rfind("khong chay duoc " + ten + ": ", 0), 0u) << kq.loi.text();
+    EXPECT_NE(kq.loi.ma(), 0);
+    EXPECT_EQ(kq.giaTri, "");
+  }
+}
+
+// Restores PATH after a test changed it.
+class DuongDanTim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* v = std::getenv("PATH");
+    cu_ = v ? v : "";
+  }
+  void TearDown() override { kiem_thu::datBienMoiTruong("PATH", cu_.c_str()); }
+  std::string cu_;
+};
+
+TEST_F(DuongDanTim, NameWithoutFolderIsFoundOnThePath) {
+#ifdef _WIN32
+  const char phanCach = ';';
+#else
+  const char phanCach = ':';
+#endif
+  std::string moi = kiem_thu::thuMucChuongTrinhPhu() + phanCach + cu_;
+  kiem_thu::datBienMoiTruong("PATH", moi.c_str());
+  KetQua<std::string> kq = chayChuongTrinh("in_tham_so", {"--", "x"});
+  EXPECT_FALSE(kq.loi) << kq.loi.text();
+  EXPECT_EQ(kq.giaTri, "<x>\n");
+}
+
+// A child started by another task at the same moment must not hold our pipe:
+// the short run ends while the long one still sleeps.
+TEST(ChayChuongTrinh, ConcurrentRunsDoNotWaitForEachOther) {
+  std::atomic<bool> daiXong{false};
+  std::thread dai([&] {
+    chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), {"--ngu", "4000", "--"});
+    daiXong = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  CachChay gop;
+  gop.gopLoi = true;
+  KetQua<std::string> kq =
+      chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), {"--ra", "nhanh", "--"}, gop);
+  EXPECT_FALSE(daiXong.load());
+  EXPECT_EQ(kq.giaTri, "nhanh\n");
+  dai.join();
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include "wg/ap_dung.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "data/cau_hinh_wg.h"
+#include "platform/files.h"
+#include "wg/cong_cu_gia.h"
+#include "wg/trang_thai.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kChuaCai =
+    "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren may (C:\\Program Files\\WireGuard). "
+    "Cai WireGuard roi bam 'Ap dung' lai.";
+const char* const kDaDongBo = "Da cap nhat cau hinh (khong lam rot may dang ket noi).";
+const char* const kDaCai = "Da cai & bat tunnel 'rededo'.";
+
+// What sc prints for an existing tunnel service.
+const char* const kScCo =
+    "\r\nSERVICE_NAME: WireGuardTunnel$rededo\r\n        TYPE               : 10  WIN32_OWN_PROCESS"
+    "\r\n        STATE              : 4  RUNNING\r\n";
+
+class ApDung : public kiem_thu::CongCuGia {
+ protected:
+  void SetUp() override {
+    CongCuGia::SetUp();
+    MayKhach a;
+    a.Ten = "Ke toan";
+    a.DiaChiVPN = "10.0.0.2";
+    a.KhoaCong = "PUB-A";
+    a.Bat = true;
+    MayKhach b = a;
+    b.Ten = "Da khoa";
+    b.DiaChiVPN = "10.0.0.3";
+    b.KhoaCong = "PUB-B";
+    b.Bat = false;
+    cfg.Peers = {a, b};
+  }
+
+  std::string fileDayDu() const { return file("rededo.conf"); }
+  std::string fileRutGon() const { return file("rededo.sync.conf"); }
+  std::string lenhDongBo() const { return "syncconf\trededo\t" + fileRutGon(); }
+  std::string lenhCai() const { return "/installtunnelservice\t" + fileDayDu(); }
+  const std::string lenhSc = "query\tWireGuardTunnel$rededo";
+};
+
+TEST_F(ApDung, WithoutWireGuardWritesBothFilesAndOnlyWarns) {
+  cai(kSc);
+  kichBan(kSc, kScCo);
+  KetQua<std::string> kq = apDung();
+  EXPECT_FALSE(kq.loi) << kq.loi.text();
+  EXPECT_EQ(kq.giaTri, kChuaCai);
+  EXPECT_EQ(kiem_thu::docHet(fileDayDu()), cauHinhMayChu(true));
+  EXPECT_EQ(kiem_thu::docHet(fileRutGon()), cauHinhMayChu(false));
+  EXPECT_NE(kiem_thu::docHet(fileDayDu()).find("Address = "), std::string::npos);
+#ifndef _WIN32
+  for (const std::string& f : {fileDayDu(), fileRutGon()}) {
+    EXPECT_EQ(fs::status(f).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << f;
+  }
+#endif
+  EXPECT_TRUE(cacLanGoi(kSc).empty());
+
+  EXPECT_EQ(goTunnel().text(), "chua cai WireGuard");
+  TrangThaiWG tt = trangThaiWG();
+  EXPECT_FALSE(tt.dangChay);
+  EXPECT_TRUE(tt.peers.empty());
+}
+
+// sc decides between synchronising and installing, by the two words alone.
+TEST_F(ApDung, ScQueryChoosesBetweenSyncAndInstall) {
+  struct Ca {
+    const char* ten;
+    bool coSc;
+    std::string ra, loi;
+    int ma;
+    bool dongBo;
+  };
+  const Ca ca[] = {
+      {"running service", true, kScCo, "", 0, true},
+      {"stopped service, STATE alone", true, "        STATE              : 1  STOPPED\n", "", 0,
+       true},
+      {"words on standard error, non-zero exit", true, "", "SERVICE_NAME: x\n", 1, true},
+      {"service missing (Windows)", true,
+       "[SC] OpenService FAILED 1060:\r\n\r\nThe specified service does not exist as an "
+       "installed service.\r\n",
+       "", 1060, false},
+      {"service missing (Wine): no output", true, "", "", 1, false},
+      {"sc cannot be started", false, "", "", 0, false},
+  };
+  cai(kWg);
+  cai(kWireGuard);
+  for (const Ca& c : ca) {
+    SCOPED_TRACE(c.ten);
+    quenLanGoi();
+    if (c.coSc) {
+      cai(kSc);
+      kichBan(kSc, c.ra, c.loi, c.ma);
+    } else {
+      go(kSc);
+    }
+    KetQua<std::string> kq = apDung();
+    EXPECT_FALSE(kq.loi) << kq.loi.text();
+    EXPECT_EQ(kq.giaTri, c.dongBo ? kDaDongBo : kDaCai);
+    EXPECT_EQ(cacLanGoi(kWg),
+              c.dongBo ? std::vector<std::string>{lenhDongBo()} : std::vector<std::string>{});
+    EXPECT_EQ(cacLanGoi(kWireGuard),
+              c.dongBo ? std::vector<std::string>{} : std::vector<std::string>{lenhCai()});
+    if (c.coSc) {
+      EXPECT_EQ(cacLanGoi(kSc), std::vector<std::string>{lenhSc});
+    }
+  }
+}
+
+TEST_F(ApDung, FailedCommandGivesItsStatusAndWholeOutput) {
+  struct Ca {
+    const char* ten;
+    bool daCai;
+    CongCu lenh;
+    std::string ra, loi;
+    int ma;
+    std::string mongDoi;
+  };
+  const Ca ca[] = {
+      {"syncconf", true, kWg, "Line unrecognized: `Foo'\n", "Configuration parsing error\n", 1,
+       "syncconf loi: exit status 1 - Line unrecognized: `Foo'\nConfiguration parsing error\n"},
+      {"install", false, kWireGuard, "", "Access is denied.\r\n", 5,
+       "cai tunnel loi: exit status 5 - Access is denied.\r\n"},
+      {"install without output", false, kWireGuard, "", "", 2, "cai tunnel loi: exit status 2 - "},
+  };
+  cai(kWg);
+  cai(kWireGuard);
+  cai(kSc);
+  for (const Ca& c : ca) {
+    SCOPED_TRACE(c.ten);
+    kichBan(kSc, c.daCai ? kScCo : "");
+    kichBan(kWg, "", "", 0);
+    kichBan(kWireGuard, "", "", 0);
+    kichBan(c.lenh, c.ra, c.loi, c.ma);
+    KetQua<std::string> kq = apDung();
+    EXPECT_EQ(kq.loi.text(), c.mongDoi);
+    EXPECT_EQ(kq.giaTri, "");
+    // Nothing is rolled back.
+    EXPECT_EQ(kiem_thu::docHet(fileRutGon()), cauHinhMayChu(false));
+  }
+}
+
+TEST_F(ApDung, InstallWithWireguardExeMissingReportsTheStartError) {
+  cai(kWg);
+  cai(kSc);
+  kichBan(kSc, "");
+  KetQua<std::string> kq = apDung();
+  const std::string dau = "cai tunnel loi: khong chay duoc ";
+  ASSERT_EQ(kq.loi.text().rfind(dau, 0), 0u) << kq.loi.text();
+  EXPECT_NE(kq.loi.text().find("wireguard.exe: "), std::string::npos) << kq.loi.text();
+  EXPECT_EQ(kq.loi.text().substr(kq.loi.text().size() - 3), " - ");
+  EXPECT_TRUE(cacLanGoi(kWg).empty());
+}
+
+TEST_F(ApDung, UnwritableServerFileStopsBeforeAnyCommand) {
+  cai(kWg);
+  cai(kSc);
+  kichBan(kSc, kScCo);
+  fs::create_directories(fs::u8path(fileDayDu()));
+  kiem_thu::ghiHet(fileRutGon(), "cu");
+  // The file system's own error, unchanged.
+  Loi mongDoi = platform::ghiFile(fileDayDu(), "x", 0600, true);
+  ASSERT_TRUE(mongDoi);
+
+  KetQua<std::string> kq = apDung();
+  EXPECT_EQ(kq.loi.text(), mongDoi.text());
+  EXPECT_EQ(kq.giaTri, "");
+  EXPECT_EQ(kiem_thu::docHet(fileRutGon()), "cu");
+  EXPECT_TRUE(cacLanGoi(kSc).empty());
+  EXPECT_TRUE(cacLanGoi(kWg).empty());
+
+  KetQua<FileMayChu> ghi = ghiCauHinhMayChu();
+  EXPECT_TRUE(ghi.loi);
+  EXPECT_EQ(ghi.giaTri.fileDayDu, fileDayDu());
+  EXPECT_EQ(ghi.giaTri.fileRutGon, fileRutGon());
+}
+
+// A slow WireGuard command must never block a change of the record.
+TEST_F(ApDung, ConfigurationLockIsFreeWhileACommandRuns) {
+  cai(kWg);
+  cai(kSc);
+  kichBan(kSc, kScCo);
+  choTruocKhiTraLoi(kWg);
+  KetQua<std::string> kq;
+  std::thread t([&] { kq = apDung(); });
+
+  auto het = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (cacLanGoi(kWg).empty() && std::chrono::steady_clock::now() < het) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  bool khoaDuoc = !cacLanGoi(kWg).empty() && cfg.mu.try_lock();
+  if (khoaDuoc) cfg.mu.unlock();
+  tiep(kWg);
+  t.join();
+  EXPECT_TRUE(khoaDuoc);
+  EXPECT_EQ(kq.giaTri, kDaDongBo);
+}
+
+TEST_F(ApDung, GoTunnelUninstallsByName) {
+  cai(kWg);
+  cai(kWireGuard);
+  EXPECT_FALSE(goTunnel());
+  EXPECT_EQ(cacLanGoi(kWireGuard), std::vector<std::string>{"/uninstalltunnelservice\trededo"});
+
+  kichBan(kWireGuard, "khong co tunnel\n", "", 2);
+  EXPECT_EQ(goTunnel().text(), "exit status 2 - khong co tunnel\n");
+}
+
+TEST_F(ApDung, PeerStatusReadsStandardOutputOfTheDump) {
+  cai(kWg);
+  // A peer line on standard error must not be taken for one of the dump.
+  kichBan(kWg,
+          "PRIV=\tPUB=\t51820\toff\nPUB-A\t(none)\t198.51.100.7:5000\t10.0.0.2/32\t1700000000\t"
+          "1024\t2048\t25\n",
+          "LAC\t(none)\t(none)\t10.0.0.9/32\t1\t1\t1\toff\n");
+  TrangThaiWG tt = trangThaiWG();
+  EXPECT_TRUE(tt.dangChay);
+  ASSERT_EQ(tt.peers.size(), 1u);
+  EXPECT_EQ(tt.peers["PUB-A"].BatTay, 1700000000);
+  EXPECT_EQ(tt.peers["PUB-A"].Nhan, 1024);
+  EXPECT_EQ(tt.peers["PUB-A"].Gui, 2048);
+  EXPECT_EQ(cacLanGoi(kWg), std::vector<std::string>{"show\trededo\tdump"});
+
+  kichBan(kWg, "PRIV=\tPUB=\t51820\toff\n", "", 0);
+  tt = trangThaiWG();
+  EXPECT_TRUE(tt.dangChay);
+  EXPECT_TRUE(tt.peers.empty());
+
+  kichBan(kWg, "PRIV=\tPUB=\t51820\toff\nPUB-A\tx\tx\tx\t1\t2\t3\toff\n",
+          "Unable to access interface\n", 1);
+  tt = trangThaiWG();
+  EXPECT_FALSE(tt.dangChay);
+  EXPECT_TRUE(tt.peers.empty());
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "wg/trang_thai.h"
+
+namespace {
+
+const int64_t kMax = std::numeric_limits<int64_t>::max();
+const int64_t kMin = std::numeric_limits<int64_t>::min();
+
+// The interface line carries the server's private key.
+const std::string kGiaoDien = "PRIVATEKEY=\tPUBLICKEY=\t51820\toff\n";
+
+std::string dongPeer(const std::string& khoa, const std::string& batTay, const std::string& nhan,
+                     const std::string& gui) {
+  return khoa + "\t(none)\t203.0.113.5:4242\t10.0.0.2/32\t" + batTay + "\t" + nhan + "\t" + gui +
+         "\t25\n";
+}
+
+bool bang(const BangTrangThai& a, const BangTrangThai& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [khoa, tt] : a) {
+    auto it = b.find(khoa);
+    if (it == b.end() || it->second.BatTay != tt.BatTay || it->second.Nhan != tt.Nhan ||
+        it->second.Gui != tt.Gui) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct CaDump {
+  const char* ten;
+  std::string dump;
+  BangTrangThai mongDoi;
+};
+
+TEST(DocDump, ReadsPeersAsWireGuardPrintsThem) {
+  const CaDump ca[] = {
+      {"empty output", "", {}},
+      {"interface line only", kGiaoDien, {}},
+      {"interface line alone is never a peer", "A\tB\tC\tD\t1\t2\t3\t4", {}},
+      {"two peers, trailing line break and blanks",
+       kGiaoDien + dongPeer("k1=", "1700000000", "10", "20") + dongPeer("k2=", "0", "0", "0") +
+           "\n  \n",
+       {{"k1=", {1700000000, 10, 20}}, {"k2=", {0, 0, 0}}}},
+      {"CRLF line ends leave the last field only",
+       "iface\r\nk1=\tp\te\ta\t5\t6\t7\t25\r\n",
+       {{"k1=", {5, 6, 7}}}},
+      {"seven fields accepted, six skipped",
+       kGiaoDien + "k7=\tp\te\ta\t1\t2\t3\n" + "k6=\tp\te\ta\t1\t2\n",
+       {{"k7=", {1, 2, 3}}}},
+      {"blank and short lines between peers skipped",
+       kGiaoDien + "\n" + "rac\n" + dongPeer("k1=", "1", "2", "3"),
+       {{"k1=", {1, 2, 3}}}},
+      {"a repeated key replaces the earlier entry",
+       kGiaoDien + dongPeer("k1=", "1", "1", "1") + dongPeer("k1=", "9", "8", "7"),
+       {{"k1=", {9, 8, 7}}}},
+  };
+  for (const CaDump& c : ca) {
+    EXPECT_TRUE(bang(docDump(c.dump), c.mongDoi)) << c.ten;
+  }
+}
+
+TEST(DocDump, NumbersOutsideTheRulesReadAsZeroOrTheNearestLimit) {
+  const std::pair<std::string, int64_t> ca[] = {
+      {"0", 0},
+      {"42", 42},
+      {"+42", 42},
+      {"-42", -42},
+      {"007", 7},
+      {"9223372036854775807", kMax},
+      {"-9223372036854775808", kMin},
+      {"9223372036854775808", kMax},
+      {"-9223372036854775809", kMin},
+      {"123456789012345678901234567890", kMax},
+      {"-123456789012345678901234567890", kMin},
+      {"", 0},
+      {"-", 0},
+      {"+", 0},
+      {"12x", 0},
+      {"x12", 0},
+      {" 12", 0},
+      {"1_000", 0},
+      {"1.5", 0},
+      {"0x10", 0},
+      {"--1", 0},
+      {"99999999999999999999999x", 0},
+  };
+  for (const auto& [chu, so] : ca) {
+    // The same text in each of the three fields; the line is never dropped.
+    BangTrangThai b = docDump(kGiaoDien + dongPeer("k=", chu, chu, chu));
+    ASSERT_EQ(b.count("k="), 1u) << chu;
+    EXPECT_EQ(b["k="].BatTay, so) << chu;
+    EXPECT_EQ(b["k="].Nhan, so) << chu;
+    EXPECT_EQ(b["k="].Gui, so) << chu;
+  }
+}
+
+}  // namespace
