@@ -2,6 +2,7 @@
 
 #include <boost/beast/core/file.hpp>
 #include <boost/system/error_code.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -210,6 +211,18 @@ int soThang(const char* ten) {
   return 0;
 }
 
+// True when s from i on is the start of a multi-byte character that the
+// sample cut off.
+bool laKyTuBiCat(const std::string& s, size_t i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  size_t can = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  if (can == 0 || s.size() - i >= can) return false;
+  for (size_t j = i + 1; j < s.size(); ++j) {
+    if ((static_cast<unsigned char>(s[j]) & 0xc0) != 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool tachDuongDanAnToan(const std::string& conLai, std::vector<std::string>& doan) {
@@ -281,8 +294,8 @@ std::string loaiTheoNoiDung(const std::string& dau) {
     char32_t c;
     size_t n;
     if (!platform::utf8::giaiMa(dau, i, c, n)) {
-      if (dau.size() - i < 4 && static_cast<unsigned char>(dau[i]) >= 0xc0) break;
-      return "application/octet-stream";
+      if (!laKyTuBiCat(dau, i)) return "application/octet-stream";
+      break;
     }
     i += n;
   }
@@ -349,7 +362,7 @@ KetQuaRange phanTichRange(const std::string& tieuDe, int64_t kichThuoc) {
     return {KetQuaRange::MotDoan, kichThuoc - n, n};
   }
   int64_t dau = std::stoll(a);
-  int64_t cuoi = b.empty() ? kichThuoc - 1 : std::stoll(b);
+  int64_t cuoi = b.empty() ? INT64_MAX : std::stoll(b);
   if (cuoi < dau) return ra;
   if (dau >= kichThuoc) return {KetQuaRange::KhongThoa, 0, 0};
   if (cuoi >= kichThuoc) cuoi = kichThuoc - 1;
