@@ -92,6 +92,8 @@ void CongCuGia::kichBan(CongCu c, const std::string& ra, const std::string& loi,
   ghiHet(gocDieuKhien(c) + ".ma", std::to_string(ma));
 }
 
+void CongCuGia::taoDichVuThat() { ghiHet(gocDieuKhien(kWireGuard) + ".dichvu", ""); }
+
 void CongCuGia::choTruocKhiTraLoi(CongCu c) { ghiHet(gocDieuKhien(c) + ".cho", ""); }
 
 void CongCuGia::tiep(CongCu c) { ghiHet(gocDieuKhien(c) + ".tiep", ""); }

@@ -27,6 +27,8 @@ class CongCuGia : public ThuMucDuLieuTam {
   void go(CongCu c);
   // What the stand-in answers: standard output, standard error, exit status.
   void kichBan(CongCu c, const std::string& ra, const std::string& loi = "", int ma = 0);
+  // (Windows) wireguard.exe really creates and deletes the tunnel's service.
+  void taoDichVuThat();
   // Makes the stand-in wait for tiep() before it answers.
   void choTruocKhiTraLoi(CongCu c);
   void tiep(CongCu c);
