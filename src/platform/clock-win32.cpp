@@ -21,10 +21,10 @@ GioDiaPhuong bayGio() {
   FileTimeToSystemTime(&ft, &utc);
   // The zone's rules applied to this instant, so the offset includes
   // daylight saving time exactly when it is in force.
-  DYNAMIC_TIME_ZONE_INFORMATION vung{};
+  TIME_ZONE_INFORMATION vung{};
   FILETIME ftDp{};
-  bool coVung = GetDynamicTimeZoneInformation(&vung) != TIME_ZONE_ID_INVALID &&
-                SystemTimeToTzSpecificLocalTimeEx(&vung, &utc, &dp) &&
+  bool coVung = GetTimeZoneInformation(&vung) != TIME_ZONE_ID_INVALID &&
+                SystemTimeToTzSpecificLocalTime(&vung, &utc, &dp) &&
                 SystemTimeToFileTime(&dp, &ftDp);
   if (!coVung) dp = utc;
   GioDiaPhuong g;
