@@ -1,10 +1,24 @@
 // Installing and removing the program as a Windows service.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/loi.h"
+#include "platform/service_manager.h"
 
 // Opens the firewall port, creates or updates the service "REDEDO" and starts it.
 Loi caiDat();
 
 // Stops and removes the service, the tunnel and the firewall rule. Never fails.
 Loi goBo();
+
+// Stops the opened service and waits (at most 40 checks, 250 ms apart) until
+// it reports stopped. Gives nothing: a service that will not stop is left to
+// the caller's next step.
+void dungDichVu(platform::DichVuMo& s);
+
+// Runs the tool `ten` from the search path with its window hidden; gives its
+// standard output and error together, also when it fails (start error, or
+// "exit status N").
+KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string>& tham);

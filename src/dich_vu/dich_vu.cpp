@@ -1,5 +1,19 @@
 #include "dich_vu/dich_vu.h"
 
-// Placeholder until the service runtime lands.
-bool laDichVu() { return false; }
-void chayDichVu() {}
+#include "platform/nhat_ky.h"
+
+namespace {
+constexpr const char* kTenDichVu = "REDEDO";
+}
+
+bool laDichVu() {
+  KetQua<bool> kq = platform::laTienTrinhDichVu();
+  return !kq.loi && kq.giaTri;
+}
+
+void chayDichVu() {
+  dichVu xuLy;
+  if (Loi loi = platform::chayBoDieuPhoi(kTenDichVu, xuLy)) {
+    platform::ghiNhatKy({"Dich vu loi:", loi.text()});
+  }
+}
