@@ -1,0 +1,32 @@
+# Script mode: writes RA, a C++ source holding every THU_MUC/*.html as a byte
+# array, listed in name order under the name "web/<file>".
+file(GLOB tep RELATIVE ${THU_MUC} ${THU_MUC}/*.html)
+list(SORT tep)
+set(mang "")
+set(bang "")
+set(i 0)
+foreach(ten ${tep})
+  file(READ ${THU_MUC}/${ten} hex HEX)
+  string(LENGTH "${hex}" doDaiHex)
+  math(EXPR doDai "${doDaiHex} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," byte "${hex}")
+  # A trailing zero keeps an empty file a valid array; it is not counted.
+  string(APPEND mang "const unsigned char k${i}[] = {${byte}0x00};\n")
+  string(APPEND bang "    {\"web/${ten}\", k${i}, ${doDai}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+file(WRITE ${RA}.tmp
+"// Generated from src/web/web/*.html at build time; do not edit.
+#include \"web/mau_nhung.h\"
+
+namespace web {
+namespace {
+${mang}}  // namespace
+
+const FileNhung kFileMau[] = {
+${bang}};
+const size_t kSoFileMau = ${i};
+
+}  // namespace web
+")
+file(RENAME ${RA}.tmp ${RA})
