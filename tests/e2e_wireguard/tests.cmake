@@ -6,5 +6,9 @@ if(NOT WIN32)
   set(WG_LINUX_TOOLS ${CMAKE_SOURCE_DIR}/tools/wireguard-linux)
   add_test(NAME e2e_wireguard_cong_cu
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cong_cu_test.sh ${WG_LINUX_TOOLS})
-  set_tests_properties(e2e_wireguard_cong_cu PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  add_test(NAME e2e_wireguard_ap_dung
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/ap_dung_test.sh $<TARGET_FILE:zekvpn>
+                   $<TARGET_FILE:them_may_khach> ${WG_LINUX_TOOLS})
+  set_tests_properties(e2e_wireguard_cong_cu e2e_wireguard_ap_dung
+                       PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()

@@ -1,0 +1,78 @@
+// Drives the client registry of the data folder named by "ProgramData" the
+// way the web actions do, for tests that have no page to click:
+//   them_may_khach them TEN [GHI_CHU]   adds a client; prints its id, VPN
+//                                       address and public key, tab-separated
+//   them_may_khach tat ID | bat ID      disables / enables the client
+//   them_may_khach van-ban ID           prints the client's WireGuard text
+//   them_may_khach trang-thai           prints what the dashboard reads of
+//                                       the tunnel: "dang chay" or "dung",
+//                                       then per peer its key, handshake,
+//                                       received and sent bytes, tab-separated
+// Errors go to standard error with exit status 1.
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "data/cau_hinh.h"
+#include "data/cau_hinh_wg.h"
+#include "data/may_khach.h"
+#include "wg/trang_thai.h"
+
+namespace {
+
+int loi(const std::string& thongDiep) {
+  std::fprintf(stderr, "%s\n", thongDiep.c_str());
+  return 1;
+}
+
+int vanBan(const std::string& id) {
+  std::string s;
+  {
+    std::lock_guard<std::mutex> khoa(cfg.mu);
+    const MayKhach* m = timMayKhach(id);
+    if (m == nullptr) return loi("khong thay may khach");
+    s = cauHinhMayKhach(*m);
+  }
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  return 0;
+}
+
+int trangThai() {
+  TrangThaiWG tt = trangThaiWG();
+  std::string s = tt.dangChay ? "dang chay\n" : "dung\n";
+  for (const auto& [khoa, p] : tt.peers) {
+    s += khoa + "\t" + std::to_string(p.BatTay) + "\t" + std::to_string(p.Nhan) + "\t" +
+         std::to_string(p.Gui) + "\n";
+  }
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> thamSo(argv, argv + argc);
+  const std::string lenh = thamSo.size() > 1 ? thamSo[1] : "";
+  const size_t n = thamSo.size();
+  bool hopLe = (lenh == "them" && (n == 3 || n == 4)) ||
+               ((lenh == "tat" || lenh == "bat" || lenh == "van-ban") && n == 3) ||
+               (lenh == "trang-thai" && n == 2);
+  if (!hopLe)
+    return loi(
+        "cach dung: them_may_khach them TEN [GHI_CHU] | tat ID | bat ID | van-ban ID | "
+        "trang-thai");
+
+  if (Loi l = napCauHinh()) return loi("nap cau hinh loi: " + l.text());
+  if (lenh == "them") {
+    KetQua<MayKhach> kq = themMayKhach(thamSo[2], n == 4 ? thamSo[3] : "");
+    if (kq.loi) return loi(kq.loi.text());
+    const MayKhach& m = kq.giaTri;
+    std::printf("%s\t%s\t%s\n", m.Id.c_str(), m.DiaChiVPN.c_str(), m.KhoaCong.c_str());
+    return 0;
+  }
+  if (lenh == "van-ban") return vanBan(thamSo[2]);
+  if (lenh == "trang-thai") return trangThai();
+  if (Loi l = datBat(thamSo[2], lenh == "bat")) return loi(l.text());
+  return 0;
+}
