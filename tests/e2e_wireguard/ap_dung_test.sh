@@ -75,11 +75,14 @@ tao_khong_gian "$ns_mk"
 noi_veth "$ns_mc" "$dc_mc/24" "$ns_mk" "$dc_mk/24"
 
 # --- Install with one client --------------------------------------------------
-IFS=$'\t' read -r id1 dc1 khoa1 < <("$them_may_khach" them "may mot")
+# A Vietnamese name goes into the server file's "# name" line as it is.
+IFS=$'\t' read -r id1 dc1 khoa1 < <("$them_may_khach" them "Kế toán Đông Á")
 dat "client 1 is added with the first address of the server's range" bang "$dc1" 169.254.20.2
 
 ra=$(zek --apdung 2>&1)
 dat "--apdung installs the tunnel" bang "$ra" "Da cai & bat tunnel '$tunnel'."
+dat "the installed server file names client 1 in its own letters" \
+  grep -qx "# Kế toán Đông Á" "$thu_muc_du_lieu/$tunnel.conf"
 dat "the server's tunnel listens on the configured port" \
   bang "$(dump | head -1 | cut -f3)" "$cong"
 
