@@ -48,8 +48,9 @@ chan_doan() {
     echo "--- $ns" >&2
     ip -n "$ns" address >&2
     ip -n "$ns" route >&2
-    ip netns exec "$ns" wg show all >&2
   done
+  wg show "$tunnel" >&2
+  wg show "$tunnel_mk" >&2
   tail -n +1 "$ZEKVPN_WIREGUARD_RUN"/*.log "$thu_muc_du_lieu/$tunnel.conf" >&2
 }
 
