@@ -51,7 +51,8 @@ chan_doan() {
   done
   wg show "$tunnel" >&2
   wg show "$tunnel_mk" >&2
-  tail -n +1 "$ZEKVPN_WIREGUARD_RUN"/*.log "$thu_muc_du_lieu/$tunnel.conf" >&2
+  tail -n +1 "$ZEKVPN_WIREGUARD_RUN"/*.log >&2
+  sed 's/^PrivateKey = .*/PrivateKey = (an)/' "$thu_muc_du_lieu/$tunnel.conf" >&2
 }
 
 # --- A fresh configuration, pointed at this run's namespaces ----------------
