@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""Install, run, stop, reinstall and remove the real executable as the service
+"REDEDO": with --wine under Wine's real service manager (a prefix of its own),
+otherwise under the Linux stand-in manager. netsh and schtasks are recording
+stand-ins (dv_ghi_lenh) found first on the search path.
+
+Usage: dich_vu_test.py [--wine] ZEKVPN DV_TRUY_VAN DV_GHI_LENH
+"""
+import http.client
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+WINE = "--wine" in sys.argv
+EXE, TRUY_VAN, GHI_LENH = [a for a in sys.argv[1:] if a != "--wine"]
+
+SERVICE = "REDEDO"
+DESCRIPTION = "ZEK VPN - trang quan tri WireGuard tren may chu (web http://127.0.0.1:8777)"
+RULE = "[name=ZEK VPN (WireGuard UDP 51820)]"
+TOOL_LINES = {
+    "end_task": "schtasks [/end] [/tn] [ZEK VPN]",
+    "delete_task": "schtasks [/delete] [/tn] [ZEK VPN] [/f]",
+    "delete_rule": "netsh [advfirewall] [firewall] [delete] [rule] " + RULE,
+    "add_rule": "netsh [advfirewall] [firewall] [add] [rule] " + RULE +
+                " [dir=in] [action=allow] [protocol=UDP] [localport=51820]",
+}
+INSTALL_CALLS = [TOOL_LINES[k] for k in ("end_task", "delete_task", "delete_rule", "add_rule")]
+REMOVE_CALLS = [TOOL_LINES[k] for k in ("end_task", "delete_task", "delete_rule")]
+
+
+def fail(msg):
+    raise AssertionError(msg)
+
+
+def wait_for(what, probe, timeout=30):
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = probe()
+        if last:
+            return last
+        time.sleep(0.2)
+    fail("timed out waiting for %s (last: %r)" % (what, last))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WineSide:
+    """A prefix of this test's own beside the Windows build, with a
+    persistent wineserver for the test's duration."""
+
+    def __init__(self):
+        build = os.path.dirname(os.path.abspath(EXE))
+        self.prefix = os.path.join(build, "e2e-dichvu-prefix")
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", WINEPATH="C:\\zek-dv-bin")
+        drive = os.path.join(self.prefix, "drive_c")
+        self.app_dir = os.path.join(drive, "Program Files", "ZEK VPN")
+        self.exe_win = "C:\\Program Files\\ZEK VPN\\zekvpn.exe"
+        self.bin_dir = os.path.join(drive, "zek-dv-bin")
+        self.data = os.path.join(drive, "ProgramData", "RED-EDO")
+        if not os.path.exists(os.path.join(self.prefix, "system.reg")):
+            os.makedirs(self.prefix, exist_ok=True)
+            subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True,
+                           timeout=300)
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=300)
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=60)
+        # A service left by an earlier, interrupted run starts with the server.
+        self.run(["sc", "stop", SERVICE])
+        self.run(["sc", "delete", SERVICE])
+        for d in (self.app_dir, self.bin_dir, self.data):
+            shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(self.app_dir)
+        os.makedirs(self.bin_dir)
+        shutil.copy(EXE, os.path.join(self.app_dir, "zekvpn.exe"))
+        for tool in ("netsh", "schtasks"):
+            shutil.copy(GHI_LENH, os.path.join(self.bin_dir, tool + ".exe"))
+
+    def run(self, args, timeout=120):
+        r = subprocess.run(["wine"] + args, env=self.env, capture_output=True, text=True,
+                           timeout=timeout, stdin=subprocess.DEVNULL)
+        r.stdout = r.stdout.replace("\r", "")
+        r.stderr = r.stderr.replace("\r", "")
+        return r
+
+    def zekvpn(self, *args):
+        return self.run([self.exe_win] + list(args))
+
+    def query(self, *args):
+        return self.run([TRUY_VAN, SERVICE] + list(args))
+
+    def stop_control(self):
+        r = self.run(["sc", "stop", SERVICE])
+        if r.returncode != 0:
+            fail("sc stop: %s %s" % (r.stdout, r.stderr))
+
+    def expected_command_line(self):
+        return '"%s"' % self.exe_win
+
+    def close(self):
+        self.run(["sc", "stop", SERVICE])
+        self.run(["sc", "delete", SERVICE])
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60)
+
+
+class LinuxSide:
+    """A temporary folder with the program in a folder whose name has a
+    blank, its own ProgramData and its own stand-in manager folder."""
+
+    def __init__(self):
+        self.tmp = tempfile.mkdtemp(prefix="zek-dichvu-")
+        self.app_dir = os.path.join(self.tmp, "ZEK VPN")
+        self.bin_dir = os.path.join(self.tmp, "bin")
+        self.data = os.path.join(self.tmp, "pd", "RED-EDO")
+        wg = os.path.join(self.tmp, "wg")  # no WireGuard tools in it
+        for d in (self.app_dir, self.bin_dir, wg, os.path.join(self.tmp, "scm")):
+            os.makedirs(d)
+        self.exe = os.path.join(self.app_dir, "zekvpn")
+        shutil.copy(EXE, self.exe)
+        for tool in ("netsh", "schtasks"):
+            shutil.copy(GHI_LENH, os.path.join(self.bin_dir, tool))
+        self.env = dict(os.environ, ProgramData=os.path.join(self.tmp, "pd"),
+                        ZEKVPN_SCM_DIR=os.path.join(self.tmp, "scm"),
+                        ZEKVPN_WIREGUARD_DIR=wg,
+                        PATH=self.bin_dir + os.pathsep + os.environ.get("PATH", ""))
+
+    def run(self, args, timeout=120):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True,
+                              timeout=timeout, stdin=subprocess.DEVNULL)
+
+    def zekvpn(self, *args):
+        return self.run([self.exe] + list(args))
+
+    def query(self, *args):
+        return self.run([TRUY_VAN, SERVICE] + list(args))
+
+    def stop_control(self):
+        r = self.query("dung")
+        if r.returncode != 0:
+            fail("stop control: " + r.stderr)
+
+    def expected_command_line(self):
+        return '"%s"' % self.exe
+
+    def close(self):
+        state = os.path.join(self.tmp, "scm", SERVICE + ".trang-thai")
+        try:
+            with open(state) as f:
+                pid = json.load(f).get("pid", 0)
+            if pid > 0:
+                os.kill(pid, 9)
+        except (OSError, ValueError):
+            pass
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def service(side):
+    """The service's settings and status as key -> text, None when absent."""
+    r = side.query()
+    if r.returncode != 0:
+        fail("query: " + r.stderr)
+    if r.stdout.startswith("khong_ton_tai"):
+        return None
+    return dict(line.split("=", 1) for line in r.stdout.splitlines() if "=" in line)
+
+
+def state_is(side, state):
+    s = service(side)
+    return s if s is not None and s["trang_thai"] == state else None
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def log_lines(side):
+    """The service's own start and stop lines, without the time."""
+    lines = [l[20:] for l in read(os.path.join(side.data, "nhat_ky.txt")).splitlines()]
+    return [l for l in lines if l.startswith("ZEK VPN: ")]
+
+
+def tool_calls(side):
+    return read(os.path.join(side.bin_dir, "lenh.txt")).splitlines()
+
+
+def password(side):
+    for line in read(os.path.join(side.data, "mat-khau-ban-dau.txt")).splitlines():
+        if line.startswith("Mat khau: "):
+            return line[len("Mat khau: "):].strip()
+    fail("no password in the note")
+
+
+def web_login(port, pw):
+    """Status of the login post and whether it set the session cookie."""
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        conn.request("POST", "/login", urllib.parse.urlencode({"user": "admin", "pass": pw}),
+                     {"Content-Type": "application/x-www-form-urlencoded"})
+        r = conn.getresponse()
+        r.read()
+        return r.status, "rededo_sess=" in (r.getheader("Set-Cookie") or "")
+    finally:
+        conn.close()
+
+
+def listening(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        return True
+    except OSError:
+        return False
+
+
+def expect_line(r, line):
+    if r.returncode != 0 or r.stdout.splitlines()[-1:] != [line]:
+        fail("expected %r, got rc=%d out=%r err=%r" % (line, r.returncode, r.stdout, r.stderr))
+
+
+def scenario(side):
+    # First start only makes the configuration; the web address goes to a
+    # free port so that the test never meets another server.
+    r = side.zekvpn("--apdung")
+    cfg_path = os.path.join(side.data, "rededo.json")
+    if not os.path.exists(cfg_path):
+        fail("first start: %r %r" % (r.stdout, r.stderr))
+    port = free_port()
+    with open(cfg_path, encoding="utf-8") as f:
+        cfg = json.load(f)
+    cfg["dia_chi_web"] = "127.0.0.1:%d" % port
+    with open(cfg_path, "w", encoding="utf-8") as f:
+        json.dump(cfg, f, indent=2)
+
+    # Install: the service runs with its settings, logs its start and serves.
+    expect_line(side.zekvpn("cai-dat"), "Da cai dat ZEK VPN.")
+    s = wait_for("the service running", lambda: state_is(side, "4"))
+    want = {"ten_hien_thi": "ZEK VPN", "mo_ta": DESCRIPTION, "kieu_khoi_dong": "2",
+            "loai": "16", "kiem_soat_loi": "0", "dong_lenh": side.expected_command_line(),
+            "dieu_khien_nhan": "5"}
+    got = {k: s.get(k) for k in want}
+    if got != want:
+        fail("service settings: %r != %r" % (got, want))
+    if tool_calls(side) != INSTALL_CALLS:
+        fail("tool calls of cai-dat: %r" % tool_calls(side))
+    wait_for("the start line in the log",
+             lambda: "ZEK VPN: dich vu khoi dong" in log_lines(side))
+    wait_for("the web page", lambda: listening(port), timeout=60)
+    status, cookie = web_login(port, password(side))
+    if status != 303 or not cookie:
+        fail("login: status %d, cookie %s" % (status, cookie))
+
+    # Install again: the running service is stopped, updated and started.
+    expect_line(side.zekvpn("cai-dat"), "Da cai dat ZEK VPN.")
+    wait_for("the service running again", lambda: state_is(side, "4"))
+    if tool_calls(side) != INSTALL_CALLS * 2:
+        fail("tool calls after the second cai-dat: %r" % tool_calls(side))
+    wait_for("a stop and a second start in the log", lambda: log_lines(side) == [
+        "ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung", "ZEK VPN: dich vu khoi dong"])
+    wait_for("the web page again", lambda: listening(port), timeout=60)
+
+    # A stop control from outside: stopped with exit code 0, process gone.
+    side.stop_control()
+    s = wait_for("the service stopped", lambda: state_is(side, "1"))
+    if s["ma_thoat"] != "0":
+        fail("exit code %s" % s["ma_thoat"])
+    if log_lines(side)[-1:] != ["ZEK VPN: dich vu dung"]:
+        fail("log after stop: %r" % log_lines(side))
+    wait_for("the web port to close", lambda: not listening(port))
+
+    # Remove: the service is gone, the data folder stays.
+    expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")
+    if service(side) is not None:
+        fail("service still present after go-bo")
+    if tool_calls(side) != INSTALL_CALLS * 2 + REMOVE_CALLS:
+        fail("tool calls after go-bo: %r" % tool_calls(side))
+    if not os.path.exists(cfg_path):
+        fail("go-bo removed the configuration")
+
+    # Removing again when nothing is installed still succeeds.
+    expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")
+
+
+def main():
+    side = WineSide() if WINE else LinuxSide()
+    try:
+        scenario(side)
+    except AssertionError as e:
+        print("FAIL:", e)
+        for name in ("nhat_ky.txt",):
+            print("--- %s:\n%s" % (name, read(os.path.join(side.data, name))))
+        return 1
+    finally:
+        side.close()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

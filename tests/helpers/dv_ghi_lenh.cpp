@@ -1,0 +1,28 @@
+// Stand-in for a system tool (installed under the tool's name, e.g. netsh or
+// schtasks): appends one line to "lenh.txt" beside itself, the tool's name
+// and then each argument in brackets, so that argument boundaries show. When
+// "<name>.thoat" lies beside it, prints "loi gia" and exits with the number
+// it holds.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/paths.h"
+
+int main(int argc, char** argv) {
+  std::string exe = platform::duongDanChuongTrinh().giaTri;
+  size_t cat = exe.find_last_of("/\\");
+  std::string thuMuc = exe.substr(0, cat), ten = exe.substr(cat + 1);
+  if (ten.size() > 4 && ten.compare(ten.size() - 4, 4, ".exe") == 0) ten.resize(ten.size() - 4);
+  std::string dong = ten;
+  for (int i = 1; i < argc; ++i) dong += std::string(" [") + argv[i] + "]";
+  std::ofstream(thuMuc + "/lenh.txt", std::ios::app) << dong << "\n";
+  std::ifstream thoat(thuMuc + "/" + ten + ".thoat");
+  int ma = 0;
+  if (thoat >> ma) {
+    std::printf("loi gia\n");
+    return ma;
+  }
+  return 0;
+}
