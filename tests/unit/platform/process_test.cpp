@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -132,22 +138,55 @@ TEST_F(DuongDanTim, NameWithoutFolderIsFoundOnThePath) {
   EXPECT_EQ(kq.giaTri, "<x>\n");
 }
 
-// A child started by another task at the same moment must not hold our pipe:
-// the short run ends while the long one still sleeps.
-TEST(ChayChuongTrinh, ConcurrentRunsDoNotWaitForEachOther) {
-  std::atomic<bool> daiXong{false};
-  std::thread dai([&] {
-    chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), {"--ngu", "4000", "--"});
-    daiXong = true;
+// A pipe another part of the process left inheritable (a library's socket,
+// say) must not reach the child: while the child sleeps, our own read end
+// still sees the end of the pipe as soon as we close our write end.
+#ifdef _WIN32
+struct OngNgoai {
+  HANDLE doc = nullptr, ghi = nullptr;
+  OngNgoai() {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    CreatePipe(&doc, &ghi, &sa, 0);
+  }
+  void dongGhi() { CloseHandle(ghi); }
+  void choHet() {
+    char c;
+    DWORD n;
+    while (ReadFile(doc, &c, 1, &n, nullptr) && n > 0) {
+    }
+    CloseHandle(doc);
+  }
+};
+#else
+struct OngNgoai {
+  int fd[2] = {-1, -1};
+  OngNgoai() { EXPECT_EQ(::pipe(fd), 0); }  // without close-on-exec
+  void dongGhi() { ::close(fd[1]); }
+  void choHet() {
+    char c;
+    while (::read(fd[0], &c, 1) > 0) {
+    }
+    ::close(fd[0]);
+  }
+};
+#endif
+
+TEST(ChayChuongTrinh, ChildInheritsNoOtherHandle) {
+  OngNgoai ong;
+  std::thread con([&] {
+    chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), {"--ngu", "5000", "--"});
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  CachChay gop;
-  gop.gopLoi = true;
-  KetQua<std::string> kq =
-      chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), {"--ra", "nhanh", "--"}, gop);
-  EXPECT_FALSE(daiXong.load());
-  EXPECT_EQ(kq.giaTri, "nhanh\n");
-  dai.join();
+  // Time for the child to start; with a slower start the test proves nothing
+  // but cannot fail.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  auto dau = std::chrono::steady_clock::now();
+  ong.dongGhi();
+  ong.choHet();
+  // Held by the child, the pipe would end only with it, 4 s later.
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dau);
+  EXPECT_LT(ms.count(), 2500);
+  con.join();
 }
 
 }  // namespace
