@@ -1,0 +1,298 @@
+// cai-dat and go-bo against a recording service manager and recording tools:
+// what Wine's service manager cannot show (recovery actions and their flag,
+// 1056, the update path that keeps other settings, the stop wait).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "cai/moi_truong_cai.h"
+#include "cai/quan_ly_gia.h"
+
+namespace {
+
+using kiem_thu::ManHinhQuanLy;
+using kiem_thu::QuanLyGia;
+namespace dv = platform::dv;
+
+const char* kMoTa = "ZEK VPN - trang quan tri WireGuard tren may chu (web http://127.0.0.1:8777)";
+const char* kThemQuyTac =
+    "netsh advfirewall firewall add rule name=ZEK VPN (WireGuard UDP 51820) dir=in "
+    "action=allow protocol=UDP localport=51820";
+const char* kXoaQuyTac = "netsh advfirewall firewall delete rule name=ZEK VPN (WireGuard UDP 51820)";
+const char* kDungTacVu = "schtasks /end /tn ZEK VPN";
+const char* kXoaTacVu = "schtasks /delete /tn ZEK VPN /f";
+
+// Tools and the manager record into one list, so the order shows.
+class CaiDatTest : public ::testing::Test {
+ public:
+  MoiTruongCai moiTruong() {
+    MoiTruongCai mt;
+    mt.duongDanChuongTrinh = [this] { return KetQua<std::string>{exe, loiExe}; };
+    mt.chayAn = [this](const std::string& ten, const std::vector<std::string>& tham) {
+      std::string dong = ten;
+      for (const std::string& t : tham) dong += " " + t;
+      m.goi.push_back(dong);
+      auto it = ketQuaLenh.find(dong);
+      return it == ketQuaLenh.end() ? KetQua<std::string>{"", Loi()} : it->second;
+    };
+    mt.ketNoi = [this]() -> KetQua<std::unique_ptr<platform::QuanLyDichVu>> {
+      m.goi.push_back("ket noi");
+      if (m.loiKetNoi) return {nullptr, m.loiKetNoi};
+      return {std::make_unique<QuanLyGia>(m), Loi()};
+    };
+    mt.goTunnel = [this] {
+      m.goi.push_back("go tunnel");
+      return Loi("chua cai WireGuard");
+    };
+    mt.cho = [this](int ms) { m.goi.push_back("cho " + std::to_string(ms)); };
+    return mt;
+  }
+
+  // An installed service with settings of its own beside ours.
+  void daCai() {
+    m.tonTai = true;
+    m.cauHinh.loai = dv::kLoaiTienTrinhRieng;
+    m.cauHinh.kieuKhoiDong = 3;
+    m.cauHinh.kiemSoatLoi = 1;
+    m.cauHinh.dongLenh = "C:\\cu\\zekvpn.exe";
+    m.cauHinh.nhomThuTu = "NhomRieng";
+    m.cauHinh.phuThuoc = {"Tcpip", "Dhcp"};
+    m.cauHinh.taiKhoan = "NT AUTHORITY\\LocalService";
+    m.cauHinh.tenHienThi = "Ten cu";
+    m.cauHinh.moTa = "mo ta cu";
+  }
+
+  ManHinhQuanLy m;
+  std::string exe = "C:\\ZEK\\zekvpn.exe";
+  Loi loiExe;
+  std::map<std::string, KetQua<std::string>> ketQuaLenh;
+};
+
+TEST_F(CaiDatTest, FreshInstallCreatesTheServiceWithRecoveryAndStartsIt) {
+  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  std::vector<std::string> mong = {kDungTacVu, kXoaTacVu,       kXoaQuyTac,   kThemQuyTac,
+                                   "ket noi",  "mo REDEDO",      "tao REDEDO", "mo ta",
+                                   "khoi phuc", "co loi thuong", "bat dau",    "dong dich vu",
+                                   "dong quan ly"};
+  EXPECT_EQ(m.goi, mong);
+  EXPECT_EQ(m.cauHinh.tenHienThi, "ZEK VPN");
+  EXPECT_EQ(m.cauHinh.moTa, kMoTa);
+  EXPECT_EQ(m.cauHinh.loai, 16u);
+  EXPECT_EQ(m.cauHinh.kieuKhoiDong, 2u);
+  EXPECT_EQ(m.cauHinh.kiemSoatLoi, 0u);
+  EXPECT_EQ(m.cauHinh.taiKhoan, "");  // the local system account
+  EXPECT_TRUE(m.cauHinh.phuThuoc.empty());
+  EXPECT_EQ(m.cauHinh.nhomThuTu, "");
+  EXPECT_EQ(m.khoiPhuc.datLaiSauGiay, 86400u);
+  ASSERT_EQ(m.khoiPhuc.hanhDong.size(), 3u);
+  uint32_t cho[] = {2000, 10000, 30000};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(m.khoiPhuc.hanhDong[i].loai, dv::kHanhDongKhoiDongLai);
+    EXPECT_EQ(m.khoiPhuc.hanhDong[i].choMs, cho[i]);
+  }
+  EXPECT_TRUE(m.khoiPhucKhiLoiThuong);
+}
+
+TEST_F(CaiDatTest, CommandLineIsQuotedOnCreationOnlyForBlanksAndAlwaysOnUpdate) {
+  struct Ca {
+    std::string exe;
+    std::string khiTao;
+  } bang[] = {
+      {"C:\\ZEK\\zekvpn.exe", "C:\\ZEK\\zekvpn.exe"},
+      {"C:\\Program Files\\ZEK VPN\\zekvpn.exe", "\"C:\\Program Files\\ZEK VPN\\zekvpn.exe\""},
+      {"C:\\ZEK\ttab\\zekvpn.exe", "\"C:\\ZEK\ttab\\zekvpn.exe\""},
+  };
+  for (const Ca& ca : bang) {
+    m = ManHinhQuanLy();
+    exe = ca.exe;
+    ASSERT_FALSE(caiDatVoi(moiTruong()));
+    EXPECT_EQ(m.cauHinh.dongLenh, ca.khiTao) << ca.exe;
+    ASSERT_FALSE(caiDatVoi(moiTruong()));
+    EXPECT_EQ(m.cauHinh.dongLenh, "\"" + ca.exe + "\"") << ca.exe;
+  }
+}
+
+TEST_F(CaiDatTest, UpdateStopsTheServiceAndKeepsSettingsItDoesNotOwn) {
+  daCai();
+  m.tinhKhiDung = dv::kDangDung;
+  m.tinhLanHoi = {dv::kDangDung, dv::kDaDung};
+  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  std::vector<std::string> mong = {
+      kDungTacVu, kXoaTacVu, kXoaQuyTac,      kThemQuyTac, "ket noi", "mo REDEDO",
+      "lenh 1",   "cho 250", "hoi",           "cho 250",   "hoi",     "doc",
+      "doi",      "khoi phuc", "co loi thuong", "bat dau",  "dong dich vu", "dong quan ly"};
+  EXPECT_EQ(m.goi, mong);
+  EXPECT_EQ(m.cauHinh.tenHienThi, "ZEK VPN");
+  EXPECT_EQ(m.cauHinh.moTa, kMoTa);
+  EXPECT_EQ(m.cauHinh.kieuKhoiDong, 2u);
+  EXPECT_EQ(m.cauHinh.dongLenh, "\"C:\\ZEK\\zekvpn.exe\"");
+  EXPECT_EQ(m.cauHinh.kiemSoatLoi, 1u);
+  EXPECT_EQ(m.cauHinh.nhomThuTu, "NhomRieng");
+  EXPECT_EQ(m.cauHinh.phuThuoc, (std::vector<std::string>{"Tcpip", "Dhcp"}));
+  EXPECT_EQ(m.cauHinh.taiKhoan, "NT AUTHORITY\\LocalService");
+  EXPECT_TRUE(m.khoiPhucKhiLoiThuong);
+}
+
+TEST_F(CaiDatTest, UnreadableSettingsAreLeftAloneAndTheServiceStillStarts) {
+  daCai();
+  m.loiDoc = Loi("doc cau hinh dich vu REDEDO: loi", 5);
+  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  EXPECT_EQ(std::count(m.goi.begin(), m.goi.end(), "doi"), 0);
+  EXPECT_EQ(m.cauHinh.tenHienThi, "Ten cu");
+  EXPECT_EQ(m.goi.back(), "dong quan ly");
+  EXPECT_NE(std::find(m.goi.begin(), m.goi.end(), "bat dau"), m.goi.end());
+}
+
+TEST_F(CaiDatTest, AlreadyRunningCountsAsStartedOtherStartErrorsDoNot) {
+  struct Ca {
+    long ma;
+    bool thanhCong;
+  } bang[] = {{1056, true}, {1058, false}, {1053, false}};
+  for (const Ca& ca : bang) {
+    m = ManHinhQuanLy();
+    daCai();
+    m.loiBatDau = Loi("bat dich vu REDEDO: loi " + std::to_string(ca.ma), ca.ma);
+    Loi loi = caiDatVoi(moiTruong());
+    EXPECT_EQ(!loi, ca.thanhCong) << ca.ma;
+    if (!ca.thanhCong) {
+      EXPECT_EQ(loi.text(), "khong bat duoc dich vu: bat dich vu REDEDO: loi " +
+                                std::to_string(ca.ma));
+      EXPECT_EQ(loi.ma(), ca.ma);
+    }
+    EXPECT_EQ(m.goi.back(), "dong quan ly");
+  }
+}
+
+TEST_F(CaiDatTest, RecoverySettingsThatFailAreIgnored) {
+  m.loiKhoiPhuc = Loi("dat khoi phuc dich vu REDEDO: loi", 124);
+  m.loiCo = Loi("dat co khoi phuc dich vu REDEDO: loi", 124);
+  EXPECT_FALSE(caiDatVoi(moiTruong()));
+  EXPECT_NE(std::find(m.goi.begin(), m.goi.end(), "bat dau"), m.goi.end());
+}
+
+TEST_F(CaiDatTest, OldRuleAndTaskFailuresAreIgnored) {
+  ketQuaLenh[kXoaTacVu] = {"ERROR: not found", Loi("exit status 1", 1)};
+  ketQuaLenh[kXoaQuyTac] = {"No rules match", Loi("exit status 1", 1)};
+  EXPECT_FALSE(caiDatVoi(moiTruong()));
+}
+
+// Each failure ends the install at once with its text; nothing after it runs.
+TEST_F(CaiDatTest, FailuresEndTheInstallWithTheirText) {
+  struct Ca {
+    const char* ten;
+    std::function<void(CaiDatTest&)> chuanBi;
+    std::string loi;
+    long ma;
+    std::string buocCuoi;  // the last call made
+  } bang[] = {
+      {"duong dan", [](CaiDatTest& t) { t.loiExe = Loi("readlink: loi", 2); },
+       "khong lay duoc duong dan chuong trinh: readlink: loi", 2, ""},
+      {"them quy tac",
+       [](CaiDatTest& t) {
+         t.ketQuaLenh[kThemQuyTac] = {"The requested operation requires elevation.\r\n",
+                                      Loi("exit status 1", 1)};
+       },
+       "mo cong 51820 loi: exit status 1 - The requested operation requires elevation.\r\n", 1,
+       kThemQuyTac},
+      {"ket noi", [](CaiDatTest& t) { t.m.loiKetNoi = Loi("ket noi: bi tu choi", 5); },
+       "khong mo duoc trinh quan ly dich vu: ket noi: bi tu choi", 5, "ket noi"},
+      {"tao", [](CaiDatTest& t) { t.m.loiTao = Loi("tao dich vu REDEDO: loi", 1073); },
+       "khong tao duoc dich vu: tao dich vu REDEDO: loi", 1073, "dong quan ly"},
+      {"cap nhat",
+       [](CaiDatTest& t) {
+         t.daCai();
+         t.m.loiDoi = Loi("doi cau hinh dich vu REDEDO: loi", 87);
+       },
+       "khong cap nhat duoc dich vu: doi cau hinh dich vu REDEDO: loi", 87, "dong quan ly"},
+  };
+  for (Ca& ca : bang) {
+    m = ManHinhQuanLy();
+    loiExe = Loi();
+    ketQuaLenh.clear();
+    ca.chuanBi(*this);
+    Loi loi = caiDatVoi(moiTruong());
+    EXPECT_EQ(loi.text(), ca.loi) << ca.ten;
+    EXPECT_EQ(loi.ma(), ca.ma) << ca.ten;
+    EXPECT_EQ(m.goi.empty() ? "" : m.goi.back(), ca.buocCuoi) << ca.ten;
+    EXPECT_EQ(std::count(m.goi.begin(), m.goi.end(), "bat dau"), 0) << ca.ten;
+  }
+}
+
+TEST_F(CaiDatTest, ServiceWithoutItsDescriptionIsDeletedAgain) {
+  m.loiMoTa = Loi("dat mo ta dich vu REDEDO: loi", 1);
+  Loi loi = caiDatVoi(moiTruong());
+  EXPECT_EQ(loi.text(), "khong tao duoc dich vu: dat mo ta dich vu REDEDO: loi");
+  EXPECT_FALSE(m.tonTai);
+  std::vector<std::string> duoi(m.goi.end() - 5, m.goi.end());
+  EXPECT_EQ(duoi, (std::vector<std::string>{"tao REDEDO", "mo ta", "xoa", "dong dich vu",
+                                            "dong quan ly"}));
+}
+
+TEST_F(CaiDatTest, StopWaitEndsOnStoppedOnErrorOrAfterFortyChecks) {
+  struct Ca {
+    const char* ten;
+    Loi loiDung;
+    uint32_t tinhKhiDung;
+    std::deque<uint32_t> tinhLanHoi;
+    Loi loiHoi;
+    size_t soLanHoi;
+  } bang[] = {
+      {"khong chay", Loi("khong chay", 1062), dv::kDangChay, {}, Loi(), 0},
+      {"dung ngay", Loi(), dv::kDaDung, {}, Loi(), 0},
+      {"dung sau hai lan hoi", Loi(), dv::kDangDung, {dv::kDangDung, dv::kDaDung}, Loi(), 2},
+      {"hoi loi", Loi(), dv::kDangDung, {}, Loi("hoi trang thai REDEDO: loi", 6), 1},
+      {"khong bao gio dung", Loi(), dv::kDangDung, {}, Loi(), 40},
+  };
+  for (Ca& ca : bang) {
+    m = ManHinhQuanLy();
+    m.loiDung = ca.loiDung;
+    m.tinhKhiDung = ca.tinhKhiDung;
+    m.tinhLanHoi = ca.tinhLanHoi;
+    m.loiHoi = ca.loiHoi;
+    {
+      kiem_thu::DichVuGia s(m);
+      dungDichVuVoi(s, moiTruong().cho);
+    }
+    EXPECT_EQ(m.goi.front(), "lenh 1") << ca.ten;
+    EXPECT_EQ(static_cast<size_t>(std::count(m.goi.begin(), m.goi.end(), "hoi")), ca.soLanHoi)
+        << ca.ten;
+    EXPECT_EQ(static_cast<size_t>(std::count(m.goi.begin(), m.goi.end(), "cho 250")), ca.soLanHoi)
+        << ca.ten;
+  }
+}
+
+TEST_F(CaiDatTest, UninstallRemovesEverythingInOrder) {
+  daCai();
+  m.tinhKhiDung = dv::kDaDung;
+  EXPECT_FALSE(goBoVoi(moiTruong()));
+  std::vector<std::string> mong = {"ket noi",  "mo REDEDO", "lenh 1",    "xoa",       "dong dich vu",
+                                   kDungTacVu, kXoaTacVu,   "go tunnel", kXoaQuyTac,  "dong quan ly"};
+  EXPECT_EQ(m.goi, mong);
+  EXPECT_FALSE(m.tonTai);
+}
+
+TEST_F(CaiDatTest, UninstallSucceedsWhateverFails) {
+  struct Ca {
+    const char* ten;
+    bool loiKetNoi;
+    std::vector<std::string> mong;
+  } bang[] = {
+      {"chua cai", false,
+       {"ket noi", "mo REDEDO", kDungTacVu, kXoaTacVu, "go tunnel", kXoaQuyTac, "dong quan ly"}},
+      {"khong ket noi duoc", true, {"ket noi", kDungTacVu, kXoaTacVu, "go tunnel", kXoaQuyTac}},
+  };
+  for (Ca& ca : bang) {
+    m = ManHinhQuanLy();
+    if (ca.loiKetNoi) m.loiKetNoi = Loi("ket noi: bi tu choi", 5);
+    for (const char* lenh : {kDungTacVu, kXoaTacVu, kXoaQuyTac}) {
+      ketQuaLenh[lenh] = {"loi", Loi("exit status 1", 1)};
+    }
+    EXPECT_FALSE(goBoVoi(moiTruong())) << ca.ten;
+    EXPECT_EQ(m.goi, ca.mong) << ca.ten;
+  }
+}
+
+}  // namespace

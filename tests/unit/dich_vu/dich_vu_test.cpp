@@ -1,0 +1,191 @@
+// The service's control loop with a fake request stream, its background
+// task, and the log file with its rotation.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "dich_vu/dich_vu.h"
+#include "platform/nhat_ky.h"
+#include "support/thu_muc_tam.h"
+
+namespace {
+
+namespace dv = platform::dv;
+using kiem_thu::docHet;
+
+struct Bao {
+  uint32_t tinh;
+  uint32_t nhan;
+  bool operator==(const Bao& o) const { return tinh == o.tinh && nhan == o.nhan; }
+};
+std::ostream& operator<<(std::ostream& os, const Bao& b) {
+  return os << "{" << b.tinh << "," << b.nhan << "}";
+}
+
+class NoiGhi : public platform::NoiBaoTrangThai {
+ public:
+  void bao(const platform::TrangThaiDichVu& t) override {
+    ds.push_back({t.trangThai, t.dieuKhienNhan});
+    EXPECT_EQ(t.maThoat, 0u);
+    EXPECT_EQ(t.diemKiem, 0u);
+    EXPECT_EQ(t.goiYChoMs, 0u);
+  }
+  std::vector<Bao> ds;
+};
+
+platform::YeuCauDieuKhien yeuCau(uint32_t lenh) {
+  platform::YeuCauDieuKhien y;
+  y.lenh = lenh;
+  y.hienTai.trangThai = dv::kDangChay;
+  y.hienTai.dieuKhienNhan = dv::kNhanDung | dv::kNhanTatMay;
+  return y;
+}
+
+// Log lines without their date and time.
+std::vector<std::string> dongNhatKy(const std::string& noiDung) {
+  std::vector<std::string> ds;
+  size_t dau = 0;
+  for (size_t cuoi; (cuoi = noiDung.find('\n', dau)) != std::string::npos; dau = cuoi + 1) {
+    ds.push_back(noiDung.substr(dau + 20, cuoi - dau - 20));
+  }
+  return ds;
+}
+
+class DichVuTest : public kiem_thu::ThuMucDuLieuTam {
+ protected:
+  void SetUp() override {
+    ThuMucDuLieuTam::SetUp();
+    thuMucDuLieu();  // creates the data folder
+  }
+};
+
+TEST_F(DichVuTest, ExecuteAnswersEachControl) {
+  const Bao batDau{dv::kDangBatDau, 0}, chay{dv::kDangChay, 5}, dangDung{dv::kDangDung, 0};
+  struct Ca {
+    const char* ten;
+    std::vector<uint32_t> lenh;
+    bool dongLuong;  // the stream ends after these requests
+    std::vector<Bao> bao;
+    std::vector<std::string> nhatKy;
+  } bang[] = {
+      {"dung", {1}, false, {batDau, chay, dangDung},
+       {"ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung"}},
+      {"tat may", {5}, false, {batDau, chay, dangDung},
+       {"ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung"}},
+      {"hoi roi dung", {4, 1}, false, {batDau, chay, chay, dangDung},
+       {"ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung"}},
+      {"lenh khac bi bo qua", {2, 3, 10}, true, {batDau, chay}, {"ZEK VPN: dich vu khoi dong"}},
+      {"sau dung khong xu ly nua", {1, 4}, false, {batDau, chay, dangDung},
+       {"ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung"}},
+  };
+  for (const Ca& ca : bang) {
+    std::remove(file("nhat_ky.txt").c_str());
+    std::promise<void> daChay;
+    dichVu xuLy([&] { daChay.set_value(); });
+    platform::LuongYeuCau luong;
+    for (uint32_t l : ca.lenh) luong.gui(yeuCau(l));
+    if (ca.dongLuong) luong.dong();
+    NoiGhi noi;
+    platform::KetQuaThucThi kq = xuLy.Execute({"REDEDO"}, luong, noi);
+    EXPECT_FALSE(kq.maRieng) << ca.ten;
+    EXPECT_EQ(kq.maThoat, 0u) << ca.ten;
+    EXPECT_EQ(noi.ds, ca.bao) << ca.ten;
+    EXPECT_EQ(daChay.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << ca.ten;
+    // The file is closed on return: a later line stays out of it.
+    platform::ghiNhatKy({"sau khi dung"});
+    EXPECT_EQ(dongNhatKy(docHet(file("nhat_ky.txt"))), ca.nhatKy) << ca.ten;
+  }
+}
+
+TEST_F(DichVuTest, StopIsAnsweredWhileTheBackgroundTaskStillRuns) {
+  std::promise<void> thaRa;
+  std::shared_future<void> cho = thaRa.get_future().share();
+  std::promise<void> xong;
+  dichVu xuLy([cho, &xong] {
+    cho.wait();
+    xong.set_value();
+  });
+  platform::LuongYeuCau luong;
+  luong.gui(yeuCau(dv::kLenhDung));
+  NoiGhi noi;
+  xuLy.Execute({}, luong, noi);
+  EXPECT_EQ(noi.ds.back(), (Bao{dv::kDangDung, 0}));
+  thaRa.set_value();
+  EXPECT_EQ(xong.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST_F(DichVuTest, BackgroundTaskLogsFailuresAndServesAfterAFailedApply) {
+  struct Ca {
+    Loi apDung, web;
+    std::vector<std::string> nhatKy;
+  } bang[] = {
+      {Loi(), Loi(), {}},
+      {Loi("syncconf loi: exit status 1 - x"), Loi(),
+       {"Canh bao ap dung: syncconf loi: exit status 1 - x"}},
+      {Loi(), Loi("nghe 127.0.0.1:8777: dia chi dang dung"),
+       {"Web dung: nghe 127.0.0.1:8777: dia chi dang dung"}},
+      {Loi("a"), Loi("b"), {"Canh bao ap dung: a", "Web dung: b"}},
+  };
+  for (const Ca& ca : bang) {
+    std::string duongDan = file("nen.txt");
+    std::remove(duongDan.c_str());
+    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(duongDan, 0600);
+    ASSERT_FALSE(f.loi);
+    platform::datFileNhatKy(&f.giaTri);
+    bool webDaChay = false;
+    chayNen({[&] { return ca.apDung; },
+             [&] {
+               webDaChay = true;
+               return ca.web;
+             }});
+    platform::datFileNhatKy(nullptr);
+    f.giaTri.dong();
+    EXPECT_TRUE(webDaChay);
+    EXPECT_EQ(dongNhatKy(docHet(duongDan)), ca.nhatKy);
+  }
+}
+
+TEST_F(DichVuTest, LogAboveFiveMebibytesMovesToTheOldGeneration) {
+  struct Ca {
+    size_t kichThuoc;
+    bool xoay;
+  } bang[] = {{5242880, false}, {5242881, true}, {0, false}};
+  for (const Ca& ca : bang) {
+    kiem_thu::ghiHet(file("nhat_ky.txt.cu"), "the he cu\n");
+    kiem_thu::ghiHet(file("nhat_ky.txt"), std::string(ca.kichThuoc, 'x'));
+    {
+      std::unique_ptr<platform::FileGhiNoi> f = moNhatKy();
+      ASSERT_TRUE(f) << ca.kichThuoc;
+      ASSERT_FALSE(f->ghi("moi\n")) << ca.kichThuoc;
+    }
+    std::string hien = docHet(file("nhat_ky.txt")), cu = docHet(file("nhat_ky.txt.cu"));
+    // Sizes and ends only: a failure must not print megabytes.
+    if (ca.xoay) {
+      EXPECT_EQ(hien, "moi\n");
+      EXPECT_EQ(cu.size(), ca.kichThuoc);
+    } else {
+      EXPECT_EQ(hien.size(), ca.kichThuoc + 4) << ca.kichThuoc;
+      EXPECT_EQ(hien.substr(ca.kichThuoc), "moi\n") << ca.kichThuoc;
+      EXPECT_EQ(cu, "the he cu\n") << ca.kichThuoc;
+    }
+  }
+}
+
+TEST_F(DichVuTest, LogThatCannotBeOpenedGivesNothingAndTheServiceRunsOn) {
+  std::filesystem::create_directories(std::filesystem::u8path(file("nhat_ky.txt")));
+  EXPECT_FALSE(moNhatKy());
+  dichVu xuLy([] {});
+  platform::LuongYeuCau luong;
+  luong.gui(yeuCau(dv::kLenhDung));
+  NoiGhi noi;
+  xuLy.Execute({}, luong, noi);
+  EXPECT_EQ(noi.ds.size(), 3u);
+}
+
+}  // namespace
