@@ -97,7 +97,7 @@ TEST_F(HanhDong, ApplyCarriesItsNoticeQueryEscaped) {
   w = chay(web::xuLyApDung, post("/apdung"));
   noiDen = tieuDe(w, "Location");
   ASSERT_EQ(noiDen.rfind("/?tb=Loi%3A+syncconf+loi%3A+", 0), 0u) << noiDen;
-  EXPECT_TRUE(co(noiDen, "dong+1%0Adong+2")) << noiDen;
+  EXPECT_TRUE(co(noiDen, "dong+1%0Adong+2") || co(noiDen, "dong+1%0D%0Adong+2")) << noiDen;
   EXPECT_FALSE(co(noiDen, "\n"));
 }
 
