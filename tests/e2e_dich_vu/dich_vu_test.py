@@ -60,7 +60,7 @@ class WineSide:
     persistent wineserver for the test's duration."""
 
     def __init__(self):
-        build = os.path.dirname(os.path.abspath(EXE))
+        build = os.path.dirname(os.path.abspath(TRUY_VAN))
         self.prefix = os.path.join(build, "e2e-dichvu-prefix")
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", WINEPATH="C:\\zek-dv-bin")
@@ -71,15 +71,28 @@ class WineSide:
         self.data = os.path.join(drive, "ProgramData", "RED-EDO")
         if not os.path.exists(os.path.join(self.prefix, "system.reg")):
             os.makedirs(self.prefix, exist_ok=True)
-            subprocess.run(["wineboot", "--init"], env=self.env, capture_output=True,
-                           timeout=300)
+            subprocess.run(["wineboot", "--init"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
             subprocess.run(["wineserver", "-w"], env=self.env, timeout=300)
         subprocess.run(["wineserver", "-p"], env=self.env, check=True, timeout=60)
+        # The first Wine program starts the prefix's own background processes
+        # (services.exe, ...), which keep its output handles: give them none,
+        # or every captured run after it would wait for them.
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         # A service left by an earlier, interrupted run starts with the server.
         self.run(["sc", "stop", SERVICE])
         self.run(["sc", "delete", SERVICE])
         for d in (self.app_dir, self.bin_dir, self.data):
             shutil.rmtree(d, ignore_errors=True)
+        # Wine gives services ProgramData=C:\users\Public (Windows gives
+        # C:\ProgramData, as Wine's consoles get): point the service's view at
+        # the same data folder, as on Windows.
+        public = os.path.join(drive, "users", "Public", "RED-EDO")
+        if os.path.islink(public):
+            os.unlink(public)
+        shutil.rmtree(public, ignore_errors=True)
+        os.symlink(self.data, public)
         os.makedirs(self.app_dir)
         os.makedirs(self.bin_dir)
         shutil.copy(EXE, os.path.join(self.app_dir, "zekvpn.exe"))
