@@ -4,7 +4,9 @@
 // --ra / --loi write TEXT and a line feed to standard output / error at once,
 // in the order given; --ngu sleeps; --thoat sets the exit status. Each argument after "--"
 // is then printed as <...>: printable ASCII as it is, a backslash doubled,
-// every other byte as \xNN.
+// every other byte as \xNN. With --argvw 1 first (Windows), the arguments are
+// read again from the command line by CommandLineToArgvW instead of the C
+// runtime, the other splitter that Windows programs use.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,10 @@
 #include <vector>
 
 #include "dau_vao.h"
+
+#ifdef _WIN32
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -39,7 +45,23 @@ void viet(std::FILE* f, const std::string& s) {
 
 }  // namespace
 
-int chinh(const std::vector<std::string>& thamSo) {
+std::vector<std::string> theoShell32(const std::vector<std::string>& thamSo) {
+#ifdef _WIN32
+  int n = 0;
+  wchar_t** v = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (v == nullptr) return thamSo;
+  std::vector<std::string> ra;
+  for (int i = 0; i < n; ++i) ra.push_back(sangUtf8(v[i]));
+  LocalFree(v);
+  return ra;
+#else
+  return thamSo;
+#endif
+}
+
+int chinh(const std::vector<std::string>& thamSoCrt) {
+  const bool shell32 = thamSoCrt.size() > 1 && thamSoCrt[1] == "--argvw";
+  const std::vector<std::string> thamSo = shell32 ? theoShell32(thamSoCrt) : thamSoCrt;
   int maThoat = 0;
   size_t i = 1;
   for (; i < thamSo.size() && thamSo[i] != "--"; ++i) {
@@ -54,7 +76,7 @@ int chinh(const std::vector<std::string>& thamSo) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(giaTri.c_str())));
     } else if (tuyChon == "--thoat") {
       maThoat = std::atoi(giaTri.c_str());
-    } else {
+    } else if (tuyChon != "--argvw") {  // --argvw was handled above
       return 2;
     }
   }

@@ -69,15 +69,19 @@ TEST(ChayChuongTrinh, ArgumentsArriveUnchanged) {
       {"%PATH% & a|b > c", "<%PATH% & a|b > c>"},
       {"Việt", "<Vi\\xE1\\xBB\\x87t>"},
   };
-  std::vector<std::string> thamSo = {"--"};
-  std::string mongDoi;
-  for (const auto& c : ca) {
-    thamSo.push_back(c.first);
-    mongDoi += c.second + "\n";
+  // On Windows read back by both splitters: the C runtime and shell32.
+  for (const char* cachDoc : {"--", "--argvw"}) {
+    std::vector<std::string> thamSo = {cachDoc};
+    if (thamSo[0] != "--") thamSo.insert(thamSo.end(), {"1", "--"});
+    std::string mongDoi;
+    for (const auto& c : ca) {
+      thamSo.push_back(c.first);
+      mongDoi += c.second + "\n";
+    }
+    KetQua<std::string> kq = chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), thamSo);
+    EXPECT_FALSE(kq.loi) << kq.loi.text();
+    EXPECT_EQ(kq.giaTri, mongDoi) << cachDoc;
   }
-  KetQua<std::string> kq = chayChuongTrinh(kiem_thu::chuongTrinhPhu("in_tham_so"), thamSo);
-  EXPECT_FALSE(kq.loi) << kq.loi.text();
-  EXPECT_EQ(kq.giaTri, mongDoi);
 }
 
 TEST(ChayChuongTrinh, CombinedOutputKeepsOrderAndReportsExitStatus) {
