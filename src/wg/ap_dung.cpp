@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "data/cau_hinh.h"
 #include "data/cau_hinh_wg.h"
