@@ -3,7 +3,7 @@
 # free loopback port with a fresh data folder and stand-in WireGuard tools,
 # then drives its pages in Debian's headless Chromium.
 #
-#   tests/browser/run.sh [test files...]
+#   tests/browser/run.sh [group...]     groups: the files in tests/ (may-khach, ...)
 #
 # ZEKVPN_EXE       the program under test (default build/linux/zekvpn)
 # ZEKVPN_DOCS=1    also refresh the screenshots in docs/
@@ -83,6 +83,5 @@ export ZEKVPN_WG_STANDIN=$wgdir
 export ZEKVPN_ARTIFACTS=$artifacts
 export ZEKVPN_DOCS_DIR=$root/docs
 
-if [ $# -eq 0 ]; then set -- "$here"/tests/*.test.js; fi
-# One server and one data folder for all files: run them one after another.
-timeout 170 node --test --test-concurrency=1 --test-timeout=60000 "$@"
+export ZEKVPN_NHOM="$*"
+timeout 170 node --test --test-timeout=150000 "$here/tests/tat-ca.test.js"

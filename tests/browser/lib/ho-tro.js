@@ -23,8 +23,17 @@ const CO_CHROMIUM = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
-async function moTrinhDuyet() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CO_CHROMIUM, timeout: 30000 });
+// One Chromium for the whole run: starting it is the slowest step on a busy
+// machine. Each test group takes its own contexts, so no cookie is shared.
+let trinhDuyetChung = null;
+function moTrinhDuyet() {
+  trinhDuyetChung ??= chromium.launch({ executablePath: '/usr/bin/chromium', args: CO_CHROMIUM, timeout: 30000 });
+  return trinhDuyetChung;
+}
+
+async function dongTrinhDuyet() {
+  if (trinhDuyetChung) await (await trinhDuyetChung).close();
+  trinhDuyetChung = null;
 }
 
 // A fresh context (no cookies) and page. Every dialog is recorded in
@@ -135,6 +144,6 @@ async function veBang(page) {
 
 module.exports = {
   URL_GOC, THU_MUC_DU_LIEU, THU_MUC_WG,
-  moTrinhDuyet, trangMoi, matKhauBanDau, dienDangNhap, dangNhap, chupAnh, chupAnhDocs,
+  moTrinhDuyet, dongTrinhDuyet, trangMoi, matKhauBanDau, dienDangNhap, dangNhap, chupAnh, chupAnhDocs,
   docCauHinh, mayKhachTheoTen, cauHinhTunnel, cauHinhKhachMongDoi, dongMayKhach, veBang,
 };

@@ -31,7 +31,7 @@ describe('ap dung vao WireGuard', () => {
   after(async () => {
     if (fs.existsSync(WG_CAT)) fs.renameSync(WG_CAT, WG_EXE);
     fs.rmSync(LOI_SYNC, { force: true });
-    await trinhDuyet?.close();
+    await page?.context().close();
   });
 
   it('synchronises the running tunnel and shows the result as a notice', async () => {

@@ -40,7 +40,7 @@ describe('may khach tren bang dieu khien', () => {
   after(async () => {
     // Leaves nothing online for the other files.
     fs.rmSync(path.join(h.THU_MUC_WG, 'online'), { force: true });
-    await trinhDuyet?.close();
+    await page?.context().close();
   });
 
   it('counts every stored client in the list heading and has the table head', async () => {
@@ -140,7 +140,6 @@ describe('may khach tren bang dieu khien', () => {
     const links = (await page.locator('.top a').allInnerTexts()).map((t) => t.trim());
     assert.deepEqual(links, ['← Về danh sách'], 'only the way back, no logout on this page');
     await h.chupAnh(page, 'xem-cau-hinh');
-    await h.chupAnhDocs(page, 'xem-cau-hinh');
 
     const tai = await taiXuong(page, page.getByRole('link', { name: '⬇ Tải file .conf' }));
     assert.equal(tai.ten, `${ten}.conf`);

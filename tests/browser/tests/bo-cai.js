@@ -27,7 +27,7 @@ describe('bo cai cho khach', () => {
   });
   after(async () => {
     lamRongBoCai();
-    await trinhDuyet?.close();
+    await page?.context().close();
   });
 
   it('names the folder to drop files into while it is empty', async () => {
@@ -60,7 +60,7 @@ describe('bo cai cho khach', () => {
     const the = theBoCai(page);
     assert.equal(await the.getByText('💡 Đặt file cài').count(), 0);
     assert.ok(await the.locator('th').getByText('File cài sẵn trên máy chủ', { exact: false }).isVisible());
-    const dong = the.locator('tbody tr, tr:has(td)');
+    const dong = the.locator('tr:has(td)');
     const chu = (await dong.allInnerTexts()).map((t) => t.replace(/\s+/g, ' ').trim());
     // Byte order: upper case before lower case, subfolders left out.
     const thuTu = ['A.msi', 'Gói khách hàng.zip', 'b.exe', 'rong.txt'];

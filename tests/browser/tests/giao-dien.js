@@ -44,7 +44,7 @@ describe('giao dien bang dieu khien', () => {
   after(async () => {
     fs.rmSync(path.join(h.THU_MUC_WG, 'online'), { force: true });
     fs.rmSync(path.join(BO_CAI, CAI_DAT), { force: true });
-    await trinhDuyet?.close();
+    await page?.context().close();
   });
 
   it('shows its parts in order under the header bar', async () => {

@@ -33,7 +33,7 @@ describe('thiet lap', () => {
     await h.dangNhap(page);
     diaChiWeb = h.docCauHinh().dia_chi_web;
   });
-  after(async () => { await trinhDuyet?.close(); });
+  after(async () => { await page?.context().close(); });
 
   it('shows the current settings and the server key without a saved notice', async () => {
     await moThietLap(page);
@@ -66,10 +66,10 @@ describe('thiet lap', () => {
 
   it('saves the endpoint trimmed; the notice shows and new client files carry it', async () => {
     await moThietLap(page);
-    await luu(page, { diem_cuoi: '  vpn.congty.vn:51820  ' });
+    await luu(page, { diem_cuoi: '  vpn.minhphat.vn:51820  ' });
     assert.equal((await page.locator('.toast').innerText()).trim(), 'Đã lưu thiết lập.');
-    assert.equal(await o(page, 'diem_cuoi').inputValue(), 'vpn.congty.vn:51820');
-    assert.equal(h.docCauHinh().diem_cuoi, 'vpn.congty.vn:51820');
+    assert.equal(await o(page, 'diem_cuoi').inputValue(), 'vpn.minhphat.vn:51820');
+    assert.equal(h.docCauHinh().diem_cuoi, 'vpn.minhphat.vn:51820');
     await h.chupAnh(page, 'thiet-lap');
     await h.chupAnhDocs(page, 'thiet-lap');
 
@@ -85,7 +85,7 @@ describe('thiet lap', () => {
     const m = h.mayKhachTheoTen('Kho Bình Dương');
     await page.goto(`${h.URL_GOC}/xem?id=${encodeURIComponent(m.id)}`);
     const text = await page.locator('.ma').innerText();
-    assert.ok(text.includes('Endpoint = vpn.congty.vn:51820\n'), text);
+    assert.ok(text.includes('Endpoint = vpn.minhphat.vn:51820\n'), text);
   });
 
   it('stores the listen port read from the leading number and applies it', async () => {
@@ -133,11 +133,10 @@ describe('thiet lap', () => {
       // Puts the note's password back for the other test files.
       await moThietLap(page);
       await luu(page, { mat_khau_moi: cu });
-      await khac.context().close();
     }
-    const lai = await h.trangMoi(trinhDuyet);
-    await h.dangNhap(lai, cu);
-    await lai.context().close();
+    await khac.context().clearCookies();
+    await h.dangNhap(khac, cu);
+    await khac.context().close();
     assert.deepEqual(page.raNgoai, [], 'the pages fetch nothing beyond this server');
   });
 });

@@ -1,16 +1,21 @@
 // Login page, sessions and logout, as a browser meets them.
 'use strict';
-const { describe, it, before, after } = require('node:test');
+const { describe, it, before, beforeEach, after } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('../lib/ho-tro');
 
 describe('dang nhap va dang xuat', () => {
   let trinhDuyet;
-  before(async () => { trinhDuyet = await h.moTrinhDuyet(); });
-  after(async () => { await trinhDuyet?.close(); });
+  let page;
+  before(async () => {
+    trinhDuyet = await h.moTrinhDuyet();
+    page = await h.trangMoi(trinhDuyet);
+  });
+  // Every case starts as a browser that never logged in.
+  beforeEach(async () => { await page.context().clearCookies(); });
+  after(async () => { await page?.context().close(); });
 
   it('sends a visitor without a session to the login page, which shows no warning', async () => {
-    const page = await h.trangMoi(trinhDuyet);
     for (const duongDan of ['/', '/thietlap', '/xem?id=x', '/bocai/', '/khong-co']) {
       await page.goto(h.URL_GOC + duongDan);
       assert.equal(new URL(page.url()).pathname, '/login', duongDan);
@@ -27,11 +32,9 @@ describe('dang nhap va dang xuat', () => {
     assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('name')), 'user',
       'the user field has the focus when the page opens');
     await h.chupAnh(page, 'dang-nhap');
-    await page.context().close();
   });
 
   it('refuses wrong credentials with one message and no session cookie', async () => {
-    const page = await h.trangMoi(trinhDuyet);
     const dung = h.matKhauBanDau();
     const truongHop = [
       { ten: 'wrong password', user: 'admin', pass: dung + 'x' },
@@ -47,11 +50,9 @@ describe('dang nhap va dang xuat', () => {
       assert.equal(cookies.filter((c) => c.name === 'rededo_sess').length, 0, t.ten);
     }
     await h.chupAnh(page, 'dang-nhap-sai');
-    await page.context().close();
   });
 
   it('logs in to the dashboard with an HttpOnly session cookie, and logout ends the session', async () => {
-    const page = await h.trangMoi(trinhDuyet);
     await h.dangNhap(page);
     assert.equal(await page.title(), 'ZEK VPN');
     const [c] = (await page.context().cookies()).filter((x) => x.name === 'rededo_sess');
@@ -72,11 +73,10 @@ describe('dang nhap va dang xuat', () => {
     assert.equal((await page.context().cookies()).filter((x) => x.name === 'rededo_sess').length, 1);
     await page.goto(`${h.URL_GOC}/`);
     assert.equal(new URL(page.url()).pathname, '/login');
-    await page.context().close();
   });
 
   it('keeps two logins of the same administrator apart', async () => {
-    const a = await h.trangMoi(trinhDuyet);
+    const a = page;
     const b = await h.trangMoi(trinhDuyet);
     await h.dangNhap(a);
     await h.dangNhap(b);
@@ -84,7 +84,6 @@ describe('dang nhap va dang xuat', () => {
     await a.waitForURL(`${h.URL_GOC}/login`);
     await b.reload();
     assert.equal(b.url(), `${h.URL_GOC}/`, 'logging out one browser leaves the other logged in');
-    await a.context().close();
     await b.context().close();
   });
 });
