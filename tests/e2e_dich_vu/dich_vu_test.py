@@ -275,9 +275,20 @@ def scenario(side):
     if status != 303 or not cookie:
         fail("login: status %d, cookie %s" % (status, cookie))
 
+    # Interrogate: answered with the running status, nothing else changes.
+    r = side.query("hoi")
+    if r.returncode != 0 or "tra_loi=4" not in r.stdout.splitlines():
+        fail("interrogate: %r %r" % (r.stdout, r.stderr))
+    time.sleep(0.5)
+    if service(side)["trang_thai"] != "4":
+        fail("not running after interrogate")
+
     # Install again: the running service is stopped, updated and started.
     expect_line(side.zekvpn("cai-dat"), "Da cai dat ZEK VPN.")
-    wait_for("the service running again", lambda: state_is(side, "4"))
+    s = wait_for("the service running again", lambda: state_is(side, "4"))
+    got = {k: s.get(k) for k in want}
+    if got != want:
+        fail("service settings after update: %r != %r" % (got, want))
     if tool_calls(side) != INSTALL_CALLS * 2:
         fail("tool calls after the second cai-dat: %r" % tool_calls(side))
     wait_for("a stop and a second start in the log", lambda: log_lines(side) == [

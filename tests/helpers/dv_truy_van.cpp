@@ -1,7 +1,9 @@
 // Reads a service's settings and status from the service manager and prints
 // them one per line ("ten_hien_thi=...", "trang_thai=4", ...), or
-// "khong_ton_tai" when it cannot be opened. With "dung" after the name it
-// sends the stop control first. Usage: dv_truy_van NAME [dung]
+// "khong_ton_tai" when it cannot be opened. With "dung" or "hoi" after the
+// name it first sends the stop or the interrogate control and prints the
+// status that came with the answer ("tra_loi=4").
+// Usage: dv_truy_van NAME [dung|hoi]
 #include <cstdio>
 #include <string>
 
@@ -9,7 +11,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "cach dung: dv_truy_van TEN [dung]\n");
+    std::fprintf(stderr, "cach dung: dv_truy_van TEN [dung|hoi]\n");
     return 2;
   }
   auto ql = platform::ketNoiQuanLyDichVu();
@@ -22,12 +24,15 @@ int main(int argc, char** argv) {
     std::printf("khong_ton_tai ma=%ld\n", s.loi.ma());
     return 0;
   }
-  if (argc > 2 && std::string(argv[2]) == "dung") {
-    auto tl = s.giaTri->dieuKhien(platform::dv::kLenhDung);
+  if (argc > 2) {
+    std::string lenh = argv[2];
+    auto tl = s.giaTri->dieuKhien(lenh == "dung" ? platform::dv::kLenhDung
+                                                 : platform::dv::kLenhHoiTinh);
     if (tl.loi) {
       std::fprintf(stderr, "%s\n", tl.loi.text().c_str());
       return 1;
     }
+    std::printf("tra_loi=%u\n", tl.giaTri.trangThai);
   }
   auto c = s.giaTri->docCauHinh();
   if (c.loi) {
