@@ -7,8 +7,8 @@
 namespace web {
 
 struct FileNhung {
-  const char* ten;             // "web/index.html", ...
-  const unsigned char* duLieu; // the file's bytes (UTF-8 text)
+  const char* ten;              // "web/index.html", ...
+  const unsigned char* duLieu;  // the file's bytes (UTF-8 text)
   size_t doDai;
 };
 

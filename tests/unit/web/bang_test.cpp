@@ -97,10 +97,14 @@ TEST_F(Bang, EmptyServerShowsCountZeroTheHintAndBothWarnings) {
   EXPECT_TRUE(co(html, "<th>Tên</th><th>Địa chỉ VPN</th><th>Trạng thái</th><th>Kết nối cuối</th>"));
   EXPECT_TRUE(co(html, "<span class=\"badge no\">VPN chưa chạy</span>"));
   EXPECT_FALSE(co(html, "VPN đang chạy"));
-  EXPECT_TRUE(co(html, "Chưa thấy WireGuard cài trên máy chủ (C:\\Program Files\\WireGuard). "
-                       "Cài WireGuard rồi bấm \"Áp dụng\"."));
-  EXPECT_TRUE(co(html, "⚠️ Chưa đặt \"Điểm cuối\" (tên miền/IP máy chủ) trong Thiết lập — file "
-                       "cấu hình phát cho khách sẽ thiếu địa chỉ."));
+  const std::string chuaCai =
+      "⚠️ Chưa thấy WireGuard cài trên máy chủ (C:\\Program Files\\WireGuard). "
+      "Cài WireGuard rồi bấm \"Áp dụng\".";
+  const std::string chuaDiemCuoi =
+      "⚠️ Chưa đặt \"Điểm cuối\" (tên miền/IP máy chủ) trong Thiết lập — "
+      "file cấu hình phát cho khách sẽ thiếu địa chỉ.";
+  EXPECT_TRUE(co(html, "<div class=\"canhbao\">" + chuaCai + "</div>"));
+  EXPECT_TRUE(co(html, "<div class=\"canhbao\">" + chuaDiemCuoi + "</div>"));
   EXPECT_TRUE(co(html, "vào thư mục <b>C:\\ProgramData\\RED-EDO\\bo-cai</b> → sẽ hiện link tải"));
   EXPECT_FALSE(co(html, "File cài sẵn trên máy chủ"));
   EXPECT_FALSE(co(html, "class=\"toast\""));

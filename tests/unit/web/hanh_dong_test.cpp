@@ -30,7 +30,8 @@ class HanhDong : public TrangWeb {
 };
 
 TEST_F(HanhDong, AddAppliesOnlyWhenTheClientWasAdded) {
-  web::TraLoi w = chay(web::xuLyThem, post("/them", {{"ten", "  Công ty A "}, {"ghi_chu", "kế toán"}}));
+  web::TraLoi w =
+      chay(web::xuLyThem, post("/them", {{"ten", "  Công ty A "}, {"ghi_chu", "kế toán"}}));
   expectVeBang(w);
   ASSERT_EQ(cfg.Peers.size(), 1u);
   EXPECT_EQ(cfg.Peers[0].Ten, "Công ty A");
@@ -184,7 +185,8 @@ TEST(NguonYeuCau, OnlyThisSiteOrNoBrowserAtAllMayChange) {
   const Ca cac[] = {
       {"no origin, no referer", {{"Host", "127.0.0.1:8777"}}, true},
       {"same origin", {{"Host", "127.0.0.1:8777"}, {"Origin", trang}}, true},
-      {"same origin, other case", {{"Host", "Localhost:8777"}, {"Origin", "http://localhost:8777"}},
+      {"same origin, other case",
+       {{"Host", "Localhost:8777"}, {"Origin", "http://localhost:8777"}},
        true},
       {"same referer", {{"Host", "127.0.0.1:8777"}, {"Referer", trang + "/thietlap?luu=1"}}, true},
       {"bare referer", {{"Host", "127.0.0.1:8777"}, {"Referer", trang}}, true},
@@ -197,12 +199,15 @@ TEST(NguonYeuCau, OnlyThisSiteOrNoBrowserAtAllMayChange) {
        false},
       {"origin with path", {{"Host", "127.0.0.1:8777"}, {"Origin", trang + "/"}}, false},
       {"two origins", {{"Host", "127.0.0.1:8777"}, {"Origin", trang}, {"Origin", trang}}, false},
-      {"referer other site", {{"Host", "127.0.0.1:8777"}, {"Referer", "http://evil.example/"}},
+      {"referer other site",
+       {{"Host", "127.0.0.1:8777"}, {"Referer", "http://evil.example/"}},
        false},
       {"referer longer host", {{"Host", "127.0.0.1:8777"}, {"Referer", trang + "0/"}}, false},
-      {"referer subdomain", {{"Host", "127.0.0.1:8777"}, {"Referer", trang + ".evil.example/"}},
+      {"referer subdomain",
+       {{"Host", "127.0.0.1:8777"}, {"Referer", trang + ".evil.example/"}},
        false},
-      {"referer userinfo", {{"Host", "127.0.0.1:8777"}, {"Referer", trang + "@evil.example/"}},
+      {"referer userinfo",
+       {{"Host", "127.0.0.1:8777"}, {"Referer", trang + "@evil.example/"}},
        false},
       {"no host", {{"Origin", trang}}, false},
       {"empty host", {{"Host", ""}, {"Origin", "http://"}}, false},

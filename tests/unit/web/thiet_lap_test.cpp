@@ -60,8 +60,8 @@ TEST_F(ThietLap, PageShowsTheCurrentSettingsAndTheSavedNoticeOnlyForLuu1) {
   EXPECT_FALSE(co(html, "Đã lưu thiết lập."));
 
   EXPECT_TRUE(co(gui(get("/thietlap?luu=1")).than, "<div class=\"toast\">Đã lưu thiết lập.</div>"));
-  for (const char* url : {"/thietlap?luu=2", "/thietlap?luu=", "/thietlap?luu=11",
-                          "/thietlap?luu=0&luu=1"}) {
+  for (const char* url :
+       {"/thietlap?luu=2", "/thietlap?luu=", "/thietlap?luu=11", "/thietlap?luu=0&luu=1"}) {
     EXPECT_FALSE(co(gui(get(url)).than, "Đã lưu thiết lập.")) << url;
   }
 
@@ -151,8 +151,10 @@ TEST_F(ThietLap, TextsWithControlCharactersAreNotStoredButTheRestIs) {
 
 TEST_F(ThietLap, OnlyAnExactPostFromThisSiteSaves) {
   std::string hash = cfg.AdminHash;
-  const web::CapGiaTri form = {{"diem_cuoi", "vpn.la:1"}, {"cong_lang", "1"},
-                               {"dia_chi_web", "0.0.0.0:80"}, {"mat_khau_moi", "la"}};
+  const web::CapGiaTri form = {{"diem_cuoi", "vpn.la:1"},
+                               {"cong_lang", "1"},
+                               {"dia_chi_web", "0.0.0.0:80"},
+                               {"mat_khau_moi", "la"}};
   for (const char* phuongThuc : {"post", "HEAD", "GET", "PUT"}) {
     web::YeuCau r = yeuCau(phuongThuc, "/thietlap", form);
     web::TraLoi w = gui(r);
