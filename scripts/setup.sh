@@ -15,6 +15,8 @@ packages=(
 
 missing=()
 for p in "${packages[@]}"; do
+  # Node.js from NodeSource carries npm itself and conflicts with Debian's npm.
+  if [ "$p" = npm ] && command -v npm >/dev/null; then continue; fi
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 

@@ -83,5 +83,5 @@ export ZEKVPN_WG_STANDIN=$wgdir
 export ZEKVPN_ARTIFACTS=$artifacts
 export ZEKVPN_DOCS_DIR=$root/docs
 
-export ZEKVPN_NHOM="$*"
-timeout 170 node --test --test-timeout=150000 "$here/tests/tat-ca.test.js"
+export ZEKVPN_NHOM="${*:-${ZEKVPN_NHOM:-}}"
+timeout 170 node --test "$here/tests/tat-ca.test.js"

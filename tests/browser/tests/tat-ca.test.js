@@ -2,7 +2,7 @@
 // the richest dashboard for its screenshot. ZEKVPN_NHOM="may-khach thiet-lap"
 // runs only the named groups.
 'use strict';
-const { after } = require('node:test');
+const { describe, after } = require('node:test');
 const h = require('../lib/ho-tro');
 
 const NHOM = ['dang-nhap', 'bo-cai', 'ap-dung', 'giao-dien', 'may-khach', 'thiet-lap'];
@@ -10,6 +10,8 @@ const chon = (process.env.ZEKVPN_NHOM || '').split(/\s+/).filter(Boolean);
 for (const ten of chon) {
   if (!NHOM.includes(ten)) throw new Error(`unknown group ${ten}; groups: ${NHOM.join(' ')}`);
 }
-for (const ten of NHOM) if (chon.length === 0 || chon.includes(ten)) require(`./${ten}`);
 
-after(() => h.dongTrinhDuyet());
+describe('web quan tri', () => {
+  for (const ten of NHOM) if (chon.length === 0 || chon.includes(ten)) require(`./${ten}`);
+  after(() => h.dongTrinhDuyet());
+});
