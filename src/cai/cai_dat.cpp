@@ -23,9 +23,9 @@ const std::vector<std::string> kDungTacVu = {"/end", "/tn", "ZEK VPN"};
 const std::vector<std::string> kXoaTacVu = {"/delete", "/tn", "ZEK VPN", "/f"};
 const std::vector<std::string> kXoaQuyTac = {"advfirewall", "firewall", "delete", "rule",
                                              kTenQuyTac};
-const std::vector<std::string> kThemQuyTac = {
-    "advfirewall", "firewall",         "add",        "rule",          kTenQuyTac,
-    "dir=in",      "action=allow", "protocol=UDP", "localport=51820"};
+const std::vector<std::string> kThemQuyTac = {"advfirewall",  "firewall",     "add",
+                                              "rule",         kTenQuyTac,     "dir=in",
+                                              "action=allow", "protocol=UDP", "localport=51820"};
 
 // Restart after 2 s, 10 s and 30 s; the failure count resets after a day.
 platform::KhoiPhuc khoiPhuc() {
@@ -99,7 +99,8 @@ Loi caiDatVoi(const MoiTruongCai& mt) {
   boQua(mt.chayAn("schtasks", kXoaTacVu));
   boQua(mt.chayAn("netsh", kXoaQuyTac));
   KetQua<std::string> them = mt.chayAn("netsh", kThemQuyTac);
-  if (them.loi) return Loi("mo cong 51820 loi: " + them.loi.text() + " - " + them.giaTri, them.loi.ma());
+  if (them.loi)
+    return Loi("mo cong 51820 loi: " + them.loi.text() + " - " + them.giaTri, them.loi.ma());
 
   auto ql = mt.ketNoi();
   if (ql.loi) return ql.loi.boc("khong mo duoc trinh quan ly dich vu");
@@ -109,7 +110,8 @@ Loi caiDatVoi(const MoiTruongCai& mt) {
     if (s.loi) return s.loi.boc("khong tao duoc dich vu");
   } else {
     dungDichVuVoi(*s.giaTri, mt.cho);
-    if (Loi loi = capNhatDichVu(*s.giaTri, exe.giaTri)) return loi.boc("khong cap nhat duoc dich vu");
+    if (Loi loi = capNhatDichVu(*s.giaTri, exe.giaTri))
+      return loi.boc("khong cap nhat duoc dich vu");
   }
   platform::DichVuMo& dichVu = *s.giaTri;
   (void)dichVu.datKhoiPhuc(khoiPhuc());

@@ -62,8 +62,9 @@ KetQua<bool> laTienTrinhDichVu() {
 Loi chayBoDieuPhoi(const std::string& ten, XuLyDichVu& xuLy) {
   const char* danhDau = std::getenv(standin::kBienDichVu);
   if (danhDau == nullptr || ten != danhDau) {
-    return Loi("chay bo dieu phoi dich vu " + ten + ": tien trinh khong do trinh quan ly dich vu bat",
-               1063);
+    return Loi(
+        "chay bo dieu phoi dich vu " + ten + ": tien trinh khong do trinh quan ly dich vu bat",
+        1063);
   }
   // Blocked before any task starts, so every later task inherits the mask
   // and only the signal task receives them.

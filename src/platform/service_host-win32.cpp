@@ -1,8 +1,8 @@
 // The service side through advapi32: the parent-process test and the
 // dispatcher. StartServiceCtrlDispatcherW itself is no test for "am I a
 // service": from a console it fails only after a long timeout.
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include <mutex>
 #include <string>
@@ -109,7 +109,8 @@ Loi chayBoDieuPhoi(const std::string& ten, XuLyDichVu& xuLy) {
   p.xuLy = &xuLy;
   phien = &p;
   SERVICE_TABLE_ENTRYW bang[] = {{p.ten.data(), dichVuChinh}, {nullptr, nullptr}};
-  if (!StartServiceCtrlDispatcherW(bang)) return win32::loiHeThong("chay bo dieu phoi dich vu", ten);
+  if (!StartServiceCtrlDispatcherW(bang))
+    return win32::loiHeThong("chay bo dieu phoi dich vu", ten);
   return Loi();
 }
 

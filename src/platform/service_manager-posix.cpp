@@ -88,7 +88,8 @@ std::string chuongTrinhCua(const std::string& dongLenh) {
 // descriptors), in service mode. Gives its process id.
 KetQua<long> khoiChay(const std::string& ten, const std::string& chuongTrinh) {
   int ong[2];
-  if (pipe2(ong, O_CLOEXEC) != 0) return {0, loiQuanLy("bat dich vu " + ten, errno, std::strerror(errno))};
+  if (pipe2(ong, O_CLOEXEC) != 0)
+    return {0, loiQuanLy("bat dich vu " + ten, errno, std::strerror(errno))};
   pid_t con = fork();
   if (con < 0) return {0, loiQuanLy("bat dich vu " + ten, errno, std::strerror(errno))};
   if (con == 0) {
@@ -123,7 +124,8 @@ KetQua<long> khoiChay(const std::string& ten, const std::string& chuongTrinh) {
   int so = 0;
   ssize_t n = read(ong[0], &so, sizeof so);
   close(ong[0]);
-  if (n == sizeof so) return {0, loiQuanLy("bat dich vu " + ten, so, chuongTrinh + ": " + std::strerror(so))};
+  if (n == sizeof so)
+    return {0, loiQuanLy("bat dich vu " + ten, so, chuongTrinh + ": " + std::strerror(so))};
   return {standin::docTrangThai(ten).pid, Loi()};
 }
 
@@ -150,7 +152,8 @@ class DichVuGia : public DichVuMo {
 
   Loi datKhoiPhuc(const KhoiPhuc& k) override {
     json ds = json::array();
-    for (const HanhDongKhiLoi& h : k.hanhDong) ds.push_back({{"loai", h.loai}, {"cho_ms", h.choMs}});
+    for (const HanhDongKhiLoi& h : k.hanhDong)
+      ds.push_back({{"loai", h.loai}, {"cho_ms", h.choMs}});
     return sua([&](json& j) {
       j["khoi_phuc"] = {{"dat_lai_sau_giay", k.datLaiSauGiay}, {"hanh_dong", ds}};
     });
@@ -177,8 +180,10 @@ class DichVuGia : public DichVuMo {
                                              : 0;
     if (tinHieu == 0) return {{}, loiQuanLy(viec, dv::kLoiLenhKhongHopLe, "lenh khong hop le")};
     standin::TrangThaiFile s = standin::docTrangThai(ten_);
-    if (s.t.trangThai == dv::kDaDung) return {s.t, loiQuanLy(viec, dv::kLoiChuaChay, "dich vu khong chay")};
-    bool nhan = lenh == dv::kLenhHoiTinh || (lenh == dv::kLenhDung && (s.t.dieuKhienNhan & dv::kNhanDung)) ||
+    if (s.t.trangThai == dv::kDaDung)
+      return {s.t, loiQuanLy(viec, dv::kLoiChuaChay, "dich vu khong chay")};
+    bool nhan = lenh == dv::kLenhHoiTinh ||
+                (lenh == dv::kLenhDung && (s.t.dieuKhienNhan & dv::kNhanDung)) ||
                 (lenh == dv::kLenhTatMay && (s.t.dieuKhienNhan & dv::kNhanTatMay));
     if (!nhan) return {s.t, loiQuanLy(viec, 1061, "dich vu chua nhan lenh nay")};
     if (kill(static_cast<pid_t>(s.pid), tinHieu) != 0) {
@@ -224,7 +229,8 @@ class QuanLyGia : public QuanLyDichVu {
     if (std::ifstream(standin::file(t.ten, ".dich-vu"))) {
       return {nullptr, loiQuanLy("tao dich vu " + t.ten, dv::kLoiDaTonTai, "dich vu da ton tai")};
     }
-    if (Loi loi = ghiBanGhi(t.ten, sangJson(t.cauHinh))) return {nullptr, loi.boc("tao dich vu " + t.ten)};
+    if (Loi loi = ghiBanGhi(t.ten, sangJson(t.cauHinh)))
+      return {nullptr, loi.boc("tao dich vu " + t.ten)};
     return {std::make_unique<DichVuGia>(t.ten), Loi()};
   }
 };
@@ -234,7 +240,8 @@ class QuanLyGia : public QuanLyDichVu {
 KetQua<std::unique_ptr<QuanLyDichVu>> ketNoiQuanLyDichVu() {
   std::string thuMuc = standin::thuMuc();
   if (mkdir(thuMuc.c_str(), 0700) != 0 && errno != EEXIST) {
-    return {nullptr, loiQuanLy("ket noi trinh quan ly dich vu " + thuMuc, errno, std::strerror(errno))};
+    return {nullptr,
+            loiQuanLy("ket noi trinh quan ly dich vu " + thuMuc, errno, std::strerror(errno))};
   }
   if (access(thuMuc.c_str(), W_OK) != 0) {
     return {nullptr, loiQuanLy("ket noi trinh quan ly dich vu " + thuMuc, 5, "khong co quyen")};

@@ -169,8 +169,8 @@ class DichVuWin32 : public DichVuMo {
   KetQua<std::string> docMoTa() {
     DWORD can = 0;
     QueryServiceConfig2W(h_.get(), SERVICE_CONFIG_DESCRIPTION, nullptr, 0, &can);
-    std::vector<unsigned char> buf(can > sizeof(SERVICE_DESCRIPTIONW) ? can
-                                                                       : sizeof(SERVICE_DESCRIPTIONW));
+    std::vector<unsigned char> buf(
+        can > sizeof(SERVICE_DESCRIPTIONW) ? can : sizeof(SERVICE_DESCRIPTIONW));
     if (!QueryServiceConfig2W(h_.get(), SERVICE_CONFIG_DESCRIPTION, buf.data(),
                               static_cast<DWORD>(buf.size()), &can)) {
       return {"", loiHeThong("doc mo ta dich vu", ten_)};
@@ -197,9 +197,9 @@ class QuanLyWin32 : public QuanLyDichVu {
     std::wstring ten = rong(t.ten), hienThi = rong(c.tenHienThi), lenh = rong(c.dongLenh),
                  nhom = rong(c.nhomThuTu), tk = rong(c.taiKhoan);
     std::wstring phuThuoc = c.phuThuoc.empty() ? std::wstring() : khoiChuoi(c.phuThuoc);
-    SC_HANDLE s = CreateServiceW(h_.get(), ten.c_str(), hienThi.c_str(), SERVICE_ALL_ACCESS,
-                                 c.loai, c.kieuKhoiDong, c.kiemSoatLoi, lenh.c_str(),
-                                 hoacNull(nhom), nullptr, hoacNull(phuThuoc), hoacNull(tk), nullptr);
+    SC_HANDLE s = CreateServiceW(h_.get(), ten.c_str(), hienThi.c_str(), SERVICE_ALL_ACCESS, c.loai,
+                                 c.kieuKhoiDong, c.kiemSoatLoi, lenh.c_str(), hoacNull(nhom),
+                                 nullptr, hoacNull(phuThuoc), hoacNull(tk), nullptr);
     if (s == nullptr) return {nullptr, loiHeThong("tao dich vu", t.ten)};
     return {std::make_unique<DichVuWin32>(s, t.ten), Loi()};
   }

@@ -27,18 +27,18 @@ constexpr uint32_t kDangBatDau = 2;  // SERVICE_START_PENDING
 constexpr uint32_t kDangDung = 3;    // SERVICE_STOP_PENDING
 constexpr uint32_t kDangChay = 4;    // SERVICE_RUNNING
 
-constexpr uint32_t kLenhDung = 1;       // SERVICE_CONTROL_STOP
-constexpr uint32_t kLenhHoiTinh = 4;    // SERVICE_CONTROL_INTERROGATE
-constexpr uint32_t kLenhTatMay = 5;     // SERVICE_CONTROL_SHUTDOWN
-constexpr uint32_t kNhanDung = 1;       // SERVICE_ACCEPT_STOP
-constexpr uint32_t kNhanTatMay = 4;     // SERVICE_ACCEPT_SHUTDOWN
+constexpr uint32_t kLenhDung = 1;     // SERVICE_CONTROL_STOP
+constexpr uint32_t kLenhHoiTinh = 4;  // SERVICE_CONTROL_INTERROGATE
+constexpr uint32_t kLenhTatMay = 5;   // SERVICE_CONTROL_SHUTDOWN
+constexpr uint32_t kNhanDung = 1;     // SERVICE_ACCEPT_STOP
+constexpr uint32_t kNhanTatMay = 4;   // SERVICE_ACCEPT_SHUTDOWN
 
 constexpr uint32_t kHanhDongKhoiDongLai = 1;  // SC_ACTION_RESTART
 
-constexpr long kLoiDangChay = 1056;      // ERROR_SERVICE_ALREADY_RUNNING
-constexpr long kLoiKhongTonTai = 1060;   // ERROR_SERVICE_DOES_NOT_EXIST
-constexpr long kLoiChuaChay = 1062;      // ERROR_SERVICE_NOT_ACTIVE
-constexpr long kLoiDaTonTai = 1073;      // ERROR_SERVICE_EXISTS
+constexpr long kLoiDangChay = 1056;        // ERROR_SERVICE_ALREADY_RUNNING
+constexpr long kLoiKhongTonTai = 1060;     // ERROR_SERVICE_DOES_NOT_EXIST
+constexpr long kLoiChuaChay = 1062;        // ERROR_SERVICE_NOT_ACTIVE
+constexpr long kLoiDaTonTai = 1073;        // ERROR_SERVICE_EXISTS
 constexpr long kLoiLenhKhongHopLe = 1052;  // ERROR_INVALID_SERVICE_CONTROL
 }  // namespace dv
 

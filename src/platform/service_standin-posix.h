@@ -75,8 +75,10 @@ inline TrangThaiFile docTrangThai(const std::string& ten) {
 
 // Replaces the status file whole (temporary file and rename).
 inline void ghiTrangThai(const std::string& ten, const TrangThaiDichVu& t, long pid) {
-  nlohmann::json j = {{"trang_thai", t.trangThai},   {"dieu_khien_nhan", t.dieuKhienNhan},
-                      {"ma_thoat", t.maThoat},       {"ma_thoat_rieng", t.maThoatRieng},
+  nlohmann::json j = {{"trang_thai", t.trangThai},
+                      {"dieu_khien_nhan", t.dieuKhienNhan},
+                      {"ma_thoat", t.maThoat},
+                      {"ma_thoat_rieng", t.maThoatRieng},
                       {"pid", pid}};
   std::string dich = file(ten, ".trang-thai");
   std::string tam = dich + ".tam" + std::to_string(getpid());

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   }
   if (argc > 2) {
     std::string lenh = argv[2];
-    auto tl = s.giaTri->dieuKhien(lenh == "dung" ? platform::dv::kLenhDung
-                                                 : platform::dv::kLenhHoiTinh);
+    auto tl =
+        s.giaTri->dieuKhien(lenh == "dung" ? platform::dv::kLenhDung : platform::dv::kLenhHoiTinh);
     if (tl.loi) {
       std::fprintf(stderr, "%s\n", tl.loi.text().c_str());
       return 1;
@@ -40,10 +40,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const platform::CauHinhDichVu& h = c.giaTri;
-  std::printf("ten_hien_thi=%s\nmo_ta=%s\ndong_lenh=%s\nloai=%u\nkieu_khoi_dong=%u\n"
-              "kiem_soat_loi=%u\ntai_khoan=%s\n",
-              h.tenHienThi.c_str(), h.moTa.c_str(), h.dongLenh.c_str(), h.loai, h.kieuKhoiDong,
-              h.kiemSoatLoi, h.taiKhoan.c_str());
+  std::printf(
+      "ten_hien_thi=%s\nmo_ta=%s\ndong_lenh=%s\nloai=%u\nkieu_khoi_dong=%u\n"
+      "kiem_soat_loi=%u\ntai_khoan=%s\n",
+      h.tenHienThi.c_str(), h.moTa.c_str(), h.dongLenh.c_str(), h.loai, h.kieuKhoiDong,
+      h.kiemSoatLoi, h.taiKhoan.c_str());
   auto t = s.giaTri->trangThai();
   if (t.loi) {
     std::fprintf(stderr, "%s\n", t.loi.text().c_str());

@@ -21,7 +21,8 @@ const char* kMoTa = "ZEK VPN - trang quan tri WireGuard tren may chu (web http:/
 const char* kThemQuyTac =
     "netsh advfirewall firewall add rule name=ZEK VPN (WireGuard UDP 51820) dir=in "
     "action=allow protocol=UDP localport=51820";
-const char* kXoaQuyTac = "netsh advfirewall firewall delete rule name=ZEK VPN (WireGuard UDP 51820)";
+const char* kXoaQuyTac =
+    "netsh advfirewall firewall delete rule name=ZEK VPN (WireGuard UDP 51820)";
 const char* kDungTacVu = "schtasks /end /tn ZEK VPN";
 const char* kXoaTacVu = "schtasks /delete /tn ZEK VPN /f";
 
@@ -73,9 +74,9 @@ class CaiDatTest : public ::testing::Test {
 
 TEST_F(CaiDatTest, FreshInstallCreatesTheServiceWithRecoveryAndStartsIt) {
   ASSERT_FALSE(caiDatVoi(moiTruong()));
-  std::vector<std::string> mong = {kDungTacVu, kXoaTacVu,       kXoaQuyTac,   kThemQuyTac,
-                                   "ket noi",  "mo REDEDO",      "tao REDEDO", "mo ta",
-                                   "khoi phuc", "co loi thuong", "bat dau",    "dong dich vu",
+  std::vector<std::string> mong = {kDungTacVu,    kXoaTacVu,       kXoaQuyTac,   kThemQuyTac,
+                                   "ket noi",     "mo REDEDO",     "tao REDEDO", "mo ta",
+                                   "khoi phuc",   "co loi thuong", "bat dau",    "dong dich vu",
                                    "dong quan ly"};
   EXPECT_EQ(m.goi, mong);
   EXPECT_EQ(m.cauHinh.tenHienThi, "ZEK VPN");
@@ -121,9 +122,9 @@ TEST_F(CaiDatTest, UpdateStopsTheServiceAndKeepsSettingsItDoesNotOwn) {
   m.tinhLanHoi = {dv::kDangDung, dv::kDaDung};
   ASSERT_FALSE(caiDatVoi(moiTruong()));
   std::vector<std::string> mong = {
-      kDungTacVu, kXoaTacVu, kXoaQuyTac,      kThemQuyTac, "ket noi", "mo REDEDO",
-      "lenh 1",   "cho 250", "hoi",           "cho 250",   "hoi",     "doc",
-      "doi",      "khoi phuc", "co loi thuong", "bat dau",  "dong dich vu", "dong quan ly"};
+      kDungTacVu, kXoaTacVu,   kXoaQuyTac,      kThemQuyTac, "ket noi",      "mo REDEDO",
+      "lenh 1",   "cho 250",   "hoi",           "cho 250",   "hoi",          "doc",
+      "doi",      "khoi phuc", "co loi thuong", "bat dau",   "dong dich vu", "dong quan ly"};
   EXPECT_EQ(m.goi, mong);
   EXPECT_EQ(m.cauHinh.tenHienThi, "ZEK VPN");
   EXPECT_EQ(m.cauHinh.moTa, kMoTa);
@@ -158,8 +159,8 @@ TEST_F(CaiDatTest, AlreadyRunningCountsAsStartedOtherStartErrorsDoNot) {
     Loi loi = caiDatVoi(moiTruong());
     EXPECT_EQ(!loi, ca.thanhCong) << ca.ma;
     if (!ca.thanhCong) {
-      EXPECT_EQ(loi.text(), "khong bat duoc dich vu: bat dich vu REDEDO: loi " +
-                                std::to_string(ca.ma));
+      EXPECT_EQ(loi.text(),
+                "khong bat duoc dich vu: bat dich vu REDEDO: loi " + std::to_string(ca.ma));
       EXPECT_EQ(loi.ma(), ca.ma);
     }
     EXPECT_EQ(m.goi.back(), "dong quan ly");
@@ -268,8 +269,9 @@ TEST_F(CaiDatTest, UninstallRemovesEverythingInOrder) {
   daCai();
   m.tinhKhiDung = dv::kDaDung;
   EXPECT_FALSE(goBoVoi(moiTruong()));
-  std::vector<std::string> mong = {"ket noi",  "mo REDEDO", "lenh 1",    "xoa",       "dong dich vu",
-                                   kDungTacVu, kXoaTacVu,   "go tunnel", kXoaQuyTac,  "dong quan ly"};
+  std::vector<std::string> mong = {"ket noi",      "mo REDEDO",   "lenh 1",  "xoa",
+                                   "dong dich vu", kDungTacVu,    kXoaTacVu, "go tunnel",
+                                   kXoaQuyTac,     "dong quan ly"};
   EXPECT_EQ(m.goi, mong);
   EXPECT_FALSE(m.tonTai);
 }
@@ -280,7 +282,8 @@ TEST_F(CaiDatTest, UninstallSucceedsWhateverFails) {
     bool loiKetNoi;
     std::vector<std::string> mong;
   } bang[] = {
-      {"chua cai", false,
+      {"chua cai",
+       false,
        {"ket noi", "mo REDEDO", kDungTacVu, kXoaTacVu, "go tunnel", kXoaQuyTac, "dong quan ly"}},
       {"khong ket noi duoc", true, {"ket noi", kDungTacVu, kXoaTacVu, "go tunnel", kXoaQuyTac}},
   };

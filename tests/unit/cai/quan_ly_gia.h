@@ -21,8 +21,7 @@ struct ManHinhQuanLy {
   // The state the stop control answers with, then those of later queries.
   uint32_t tinhKhiDung = platform::dv::kDaDung;
   std::deque<uint32_t> tinhLanHoi;
-  Loi loiKetNoi, loiTao, loiMoTa, loiDoc, loiDoi, loiKhoiPhuc, loiCo, loiBatDau, loiDung,
-      loiHoi;
+  Loi loiKetNoi, loiTao, loiMoTa, loiDoc, loiDoi, loiKhoiPhuc, loiCo, loiBatDau, loiDung, loiHoi;
 };
 
 class DichVuGia : public platform::DichVuMo {

@@ -1,5 +1,7 @@
 // The service's control loop with a fake request stream, its background
 // task, and the log file with its rotation.
+#include "dich_vu/dich_vu.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dich_vu/dich_vu.h"
 #include "platform/nhat_ky.h"
 #include "support/thu_muc_tam.h"
 
@@ -73,14 +74,26 @@ TEST_F(DichVuTest, ExecuteAnswersEachControl) {
     std::vector<Bao> bao;
     std::vector<std::string> nhatKy;
   } bang[] = {
-      {"dung", {1}, false, {batDau, chay, dangDung},
+      {"dung",
+       {1},
+       false,
+       {batDau, chay, dangDung},
        {"ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung"}},
-      {"tat may", {5}, false, {batDau, chay, dangDung},
+      {"tat may",
+       {5},
+       false,
+       {batDau, chay, dangDung},
        {"ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung"}},
-      {"hoi roi dung", {4, 1}, false, {batDau, chay, chay, dangDung},
+      {"hoi roi dung",
+       {4, 1},
+       false,
+       {batDau, chay, chay, dangDung},
        {"ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung"}},
       {"lenh khac bi bo qua", {2, 3, 10}, true, {batDau, chay}, {"ZEK VPN: dich vu khoi dong"}},
-      {"sau dung khong xu ly nua", {1, 4}, false, {batDau, chay, dangDung},
+      {"sau dung khong xu ly nua",
+       {1, 4},
+       false,
+       {batDau, chay, dangDung},
        {"ZEK VPN: dich vu khoi dong", "ZEK VPN: dich vu dung"}},
   };
   for (const Ca& ca : bang) {
@@ -126,9 +139,11 @@ TEST_F(DichVuTest, BackgroundTaskLogsFailuresAndServesAfterAFailedApply) {
     std::vector<std::string> nhatKy;
   } bang[] = {
       {Loi(), Loi(), {}},
-      {Loi("syncconf loi: exit status 1 - x"), Loi(),
+      {Loi("syncconf loi: exit status 1 - x"),
+       Loi(),
        {"Canh bao ap dung: syncconf loi: exit status 1 - x"}},
-      {Loi(), Loi("nghe 127.0.0.1:8777: dia chi dang dung"),
+      {Loi(),
+       Loi("nghe 127.0.0.1:8777: dia chi dang dung"),
        {"Web dung: nghe 127.0.0.1:8777: dia chi dang dung"}},
       {Loi("a"), Loi("b"), {"Canh bao ap dung: a", "Web dung: b"}},
   };
