@@ -1,8 +1,9 @@
 // The service side through advapi32: the parent-process test and the
 // dispatcher. StartServiceCtrlDispatcherW itself is no test for "am I a
 // service": from a console it fails only after a long timeout.
-#include <tlhelp32.h>
 #include <windows.h>
+// windows.h first: tlhelp32.h uses its types.
+#include <tlhelp32.h>
 
 #include <mutex>
 #include <string>
