@@ -257,6 +257,19 @@ def scenario(side):
     with open(cfg_path, "w", encoding="utf-8") as f:
         json.dump(cfg, f, indent=2)
 
+    # A firewall rule that cannot be added stops the install before the
+    # service manager is contacted, with the tool's own output in the error.
+    fail_flag = os.path.join(side.bin_dir, "netsh.thoat")
+    with open(fail_flag, "w") as f:
+        f.write("1")
+    r = side.zekvpn("cai-dat")
+    os.remove(fail_flag)
+    if (r.returncode, r.stdout, r.stderr) != (1, "", "mo cong 51820 loi: exit status 1 - loi gia\n\n"):
+        fail("failed rule: rc=%d out=%r err=%r" % (r.returncode, r.stdout, r.stderr))
+    if service(side) is not None:
+        fail("service created although the rule failed")
+    os.remove(os.path.join(side.bin_dir, "lenh.txt"))
+
     # Install: the service runs with its settings, logs its start and serves.
     expect_line(side.zekvpn("cai-dat"), "Da cai dat ZEK VPN.")
     s = wait_for("the service running", lambda: state_is(side, "4"))
