@@ -7,6 +7,7 @@
 #include "cai/cai_dat.h"
 #include "data/cau_hinh.h"
 #include "dich_vu/dich_vu.h"
+#include "platform/console.h"
 #include "web/web.h"
 #include "wg/ap_dung.h"
 
@@ -53,6 +54,7 @@ int chayTruocMat() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::chuanBiConsole();
   if (Loi loi = napCauHinh()) return thatBai("Loi nap cau hinh:", loi);
   if (argc > 1) {
     int ma = chayLenh(argv[1]);

@@ -94,6 +94,8 @@ KetQua<NoiDungFile> docFile(const std::string& duongDan) {
 Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bool dongBo) {
   Fd fd(::open(duongDan.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, quyen));
   if (fd.get() < 0) return loiHeThong("mo", duongDan);
+  // open() applies the bits only to a new file; an old one may be wider.
+  if (::fchmod(fd.get(), static_cast<mode_t>(quyen)) != 0) return loiHeThong("chmod", duongDan);
   if (Loi loi = ghiHet(fd.get(), bytes, duongDan)) return loi;
   if (dongBo && ::fsync(fd.get()) != 0) return loiHeThong("fsync", duongDan);
   if (::close(fd.release()) != 0) return loiHeThong("dong", duongDan);

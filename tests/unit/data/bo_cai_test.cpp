@@ -23,7 +23,7 @@ TEST_F(BoCai, ListsFilesInByteOrderWithSizesRoundedUpAndNoFolders) {
   dat("a.txt", 1);
   dat("Z rỗng.bin", 0);
   std::filesystem::create_directory(
-      std::filesystem::u8path(platform::noiDuongDan(thuMucBoCai(), "con")));
+      std::filesystem::u8path(platform::noiDuongDan(thuMucBoCai(), "thu-muc-con")));
   std::vector<FileBoCai> ds = danhSachBoCai();
   ASSERT_EQ(ds.size(), 4u);
   const struct {
