@@ -26,10 +26,26 @@ target_compile_definitions(zekvpn_tests PRIVATE
 # as one test there, natively one test per case.
 if(WIN32)
   add_test(NAME unit COMMAND zekvpn_tests)
+  # Judged by GoogleTest's own summary as well: a process that dies under Wine
+  # (an unimplemented function, a crash) does not always end with a failing
+  # status.
+  set_tests_properties(unit PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ test"
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\];Unhandled exception;unimplemented function"
+    TIMEOUT 900)
 else()
   include(GoogleTest)
   gtest_discover_tests(zekvpn_tests DISCOVERY_TIMEOUT 30)
 endif()
+
+# The clock once more in a zone seven hours east of UTC (a POSIX zone text,
+# so no time zone database is needed; Wine reads TZ as well): the offset's
+# value and sign are checked, not only its consistency.
+add_test(NAME unit_mui_gio COMMAND zekvpn_tests --gtest_filter=DongHo.*)
+set_tests_properties(unit_mui_gio PROPERTIES
+  ENVIRONMENT "TZ=<+07>-7;ZEK_TEST_LECH_GIAY=25200"
+  PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 2 tests"
+  FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\];\\[  SKIPPED \\]")
 
 # Small helper programs that tests start as child processes.
 file(GLOB HELPER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/helpers/*.cpp)
