@@ -99,8 +99,9 @@ Loi caiDatVoi(const MoiTruongCai& mt) {
   boQua(mt.chayAn("schtasks", kXoaTacVu));
   boQua(mt.chayAn("netsh", kXoaQuyTac));
   KetQua<std::string> them = mt.chayAn("netsh", kThemQuyTac);
-  if (them.loi)
+  if (them.loi) {
     return Loi("mo cong 51820 loi: " + them.loi.text() + " - " + them.giaTri, them.loi.ma());
+  }
 
   auto ql = mt.ketNoi();
   if (ql.loi) return ql.loi.boc("khong mo duoc trinh quan ly dich vu");
@@ -110,8 +111,9 @@ Loi caiDatVoi(const MoiTruongCai& mt) {
     if (s.loi) return s.loi.boc("khong tao duoc dich vu");
   } else {
     dungDichVuVoi(*s.giaTri, mt.cho);
-    if (Loi loi = capNhatDichVu(*s.giaTri, exe.giaTri))
+    if (Loi loi = capNhatDichVu(*s.giaTri, exe.giaTri)) {
       return loi.boc("khong cap nhat duoc dich vu");
+    }
   }
   platform::DichVuMo& dichVu = *s.giaTri;
   (void)dichVu.datKhoiPhuc(khoiPhuc());
