@@ -1,7 +1,9 @@
 // The settings page: showing, saving, the port scan, and what is refused.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "data/mat_ma.h"
 #include "web/trang_web.h"
@@ -171,6 +173,37 @@ TEST_F(ThietLap, OnlyAnExactPostFromThisSiteSaves) {
   EXPECT_EQ(cfg.DiaChiWeb, kiem_thu::kHost);
   EXPECT_EQ(cfg.AdminHash, hash);
   EXPECT_EQ(fileMayChu(), "") << "nothing was applied";
+}
+
+TEST_F(ThietLap, PagesRenderedDuringSavesShowOneWholeState) {
+  // Long values, so that a copy made while a save rewrites them would show
+  // parts of both.
+  const std::string a(4000, 'a'), b(4000, 'b');
+  std::atomic<bool> xong{false};
+  std::thread luuLienTuc([&] {
+    for (int i = 0; i < 40; ++i)
+      luu(i % 2 ? a : b, std::to_string(1000 + i % 2), i % 2 ? a : b, "");
+    xong = true;
+  });
+  // The endpoint field's value: the old one, or all of a, or all of b.
+  auto giaTriDiemCuoi = [](const std::string& html) {
+    const std::string dau = "name=\"diem_cuoi\" value=\"";
+    size_t i = html.find(dau);
+    if (i == std::string::npos) return std::string("?");
+    i += dau.size();
+    return html.substr(i, html.find('"', i) - i);
+  };
+  int soTrang = 0;
+  while (!xong || soTrang == 0) {
+    std::string v = giaTriDiemCuoi(gui(get("/thietlap")).than);
+    ++soTrang;
+    if (v != a && v != b && v != "vpn.cu:51820") {
+      ADD_FAILURE() << "page " << soTrang << ": " << v.substr(0, 80);
+      break;
+    }
+  }
+  luuLienTuc.join();
+  EXPECT_EQ(cfg.DiemCuoi, a);
 }
 
 }  // namespace
