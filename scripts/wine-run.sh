@@ -8,7 +8,9 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || true
-  wineserver -w || true
+  wineboot --init </dev/null >/dev/null 2>&1 || true
+  # Lets the server write the new registry out; bounded, since a persistent
+  # server started meanwhile would never end.
+  timeout 60 wineserver -w 2>/dev/null || true
 fi
 exec wine "$@"
