@@ -1,6 +1,16 @@
-# The Windows build's first start under Wine, driven from Linux.
+# The Windows build checked from Linux: its first start under Wine, and the
+# DLLs its programs import.
 if(WIN32)
   add_test(NAME e2e_wine_lan_dau
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/lan_dau_test.sh $<TARGET_FILE:zekvpn>)
   set_tests_properties(e2e_wine_lan_dau PROPERTIES TIMEOUT 300)
+
+  set(CHUONG_TRINH_WIN $<TARGET_FILE:zekvpn> $<TARGET_FILE:zekvpn_tests>)
+  foreach(src ${HELPER_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    list(APPEND CHUONG_TRINH_WIN $<TARGET_FILE:${name}>)
+  endforeach()
+  add_test(NAME dll_he_thong
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/chi_dll_he_thong_test.sh ${CMAKE_OBJDUMP}
+                   ${CHUONG_TRINH_WIN})
 endif()
