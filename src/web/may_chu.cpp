@@ -6,7 +6,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/nhat_ky.h"
+#include "web/nhom_luong.h"
 #include "web/than_file.h"
 
 namespace web {
@@ -128,7 +128,7 @@ void dungCauTraLoi(TraLoi& w, bool laHead, bool giuKetNoi, unsigned phienBan, Ca
 
 class KetNoi : public std::enable_shared_from_this<KetNoi> {
  public:
-  KetNoi(tcp::socket socket, const XuLy& xuLy, asio::thread_pool& nhom)
+  KetNoi(tcp::socket socket, const XuLy& xuLy, NhomLuong& nhom)
       : luong_(std::move(socket)), xuLy_(xuLy), nhom_(nhom) {}
 
   void batDau() {
@@ -161,7 +161,7 @@ class KetNoi : public std::enable_shared_from_this<KetNoi> {
     }
     auto req = std::make_shared<http::request<http::string_body>>(parser_->release());
     parser_.reset();
-    asio::post(nhom_, [self = shared_from_this(), req] { self->chayXuLy(*req); });
+    nhom_.giao([self = shared_from_this(), req] { self->chayXuLy(*req); });
   }
 
   // On a worker: runs the handler, then hands the answer back to the socket.
@@ -214,12 +214,12 @@ class KetNoi : public std::enable_shared_from_this<KetNoi> {
   beast::flat_buffer dem_;
   std::optional<http::request_parser<http::string_body>> parser_;
   const XuLy& xuLy_;
-  asio::thread_pool& nhom_;
+  NhomLuong& nhom_;
 };
 
 class BoNghe {
  public:
-  BoNghe(asio::io_context& ioc, const XuLy& xuLy, asio::thread_pool& nhom)
+  BoNghe(asio::io_context& ioc, const XuLy& xuLy, NhomLuong& nhom)
       : ioc_(ioc), acceptor_(asio::make_strand(ioc)), cho_(ioc), xuLy_(xuLy), nhom_(nhom) {}
 
   Loi mo(const tcp::endpoint& diem, bool haiNgan) {
@@ -263,7 +263,7 @@ class BoNghe {
   tcp::acceptor acceptor_;
   asio::steady_timer cho_;
   const XuLy& xuLy_;
-  asio::thread_pool& nhom_;
+  NhomLuong& nhom_;
 };
 
 // The addresses to try in turn: on every interface both IP versions in one
@@ -329,7 +329,7 @@ Loi phucVuHttp(const std::string& diaChi, XuLy xuLy) {
   std::string tenNghe = "nghe " + (diaChi.empty() ? std::string(":80") : diaChi);
   if (diem.loi) return diem.loi.boc(tenNghe);
 
-  asio::thread_pool nhom(kLuongXuLy);
+  NhomLuong nhom(kLuongXuLy);
   std::optional<BoNghe> nghe;
   Loi loi;
   for (const tcp::endpoint& d : diem.giaTri) {
@@ -344,7 +344,6 @@ Loi phucVuHttp(const std::string& diaChi, XuLy xuLy) {
   for (int i = 1; i < kLuongMang; ++i) luong.emplace_back([&ioc] { ioc.run(); });
   ioc.run();
   for (std::thread& t : luong) t.join();
-  nhom.join();
   return Loi("may chu web da dung");
 }
 

@@ -1,4 +1,4 @@
-// A Beast body that sends one byte range of an open file, read in 64 KiB
+// A Beast body that sends one byte range of an open file, read in 512 KiB
 // pieces while the socket takes them, so that a download of any size holds
 // one piece in memory. (Beast's own file body sends whole files only, in
 // 4 KiB pieces.)
@@ -53,7 +53,7 @@ struct ThanFile {
     }
 
    private:
-    static constexpr size_t kManh = 64 * 1024;
+    static constexpr size_t kManh = 512 * 1024;
     value_type& than_;
     uint64_t conLai_ = 0;
     std::unique_ptr<char[]> dem_;

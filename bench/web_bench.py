@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Figures of the web server of the real executable (Linux build):
+
+  python3 bench/web_bench.py build/linux/zekvpn [--gib N]
+
+A data folder with 253 clients and a stand-in wg.exe that prints a dump of
+253 peers; then the dashboard "/" (logged in, status child process included):
+median and p99 latency over one kept-alive connection, requests per second
+from four connections; the server's resident memory idle and at its peak
+under that load; a download of an N GiB installer file (default 1) against
+`cat FILE > /dev/null`, with the memory growth during it. Prints figures and
+asserts nothing; run it on a quiet machine.
+"""
+import base64
+import http.client
+import json
+import os
+import re
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from datetime import datetime, timezone
+
+CLIENTS = 253
+
+
+def rss_kib(pid, field="VmRSS"):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def key():
+    return base64.b64encode(os.urandom(32)).decode()
+
+
+def prepare(exe, tmp):
+    pd = os.path.join(tmp, "pd")
+    wg = os.path.join(tmp, "wg")
+    os.makedirs(pd)
+    os.makedirs(wg)
+    env = dict(os.environ, ProgramData=pd, ZEKVPN_WIREGUARD_DIR=wg)
+    subprocess.run([exe, "--go-tunnel"], env=env, capture_output=True, timeout=60)
+    data = os.path.join(pd, "RED-EDO")
+    cfg_path = os.path.join(data, "rededo.json")
+    with open(cfg_path) as f:
+        cfg = json.load(f)
+    now = datetime.now(timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    peers = []
+    for i in range(CLIENTS):
+        peers.append({"id": "id%06d" % i, "ten": "May khach %03d" % i, "ghi_chu": "",
+                      "dia_chi_vpn": "10.8.0.%d" % (i + 2), "khoa_rieng": key(),
+                      "khoa_cong": key(), "bat": i % 7 != 0, "tao": now})
+    cfg["peers"] = peers
+    port = free_port()
+    cfg["dia_chi_web"] = "127.0.0.1:%d" % port
+    with open(cfg_path, "w") as f:
+        json.dump(cfg, f)
+    # The stand-in wg.exe: an interface line and one line per peer, half of
+    # them with a recent handshake.
+    t = int(time.time())
+    lines = ["%s\t%s\t51820\toff" % (key(), key())]
+    for i, p in enumerate(peers):
+        hs = t - 30 if i % 2 else 0
+        lines.append("%s\t(none)\t203.0.113.%d:51820\t%s/32\t%d\t%d\t%d\toff"
+                     % (p["khoa_cong"], i % 250 + 1, p["dia_chi_vpn"], hs, 1000 * i, 2000 * i))
+    with open(os.path.join(wg, "dump.txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    with open(os.path.join(wg, "wg.exe"), "w") as f:
+        f.write('#!/bin/sh\nexec cat "$(dirname "$0")/dump.txt"\n')
+    os.chmod(os.path.join(wg, "wg.exe"), 0o755)
+    with open(os.path.join(data, "mat-khau-ban-dau.txt")) as f:
+        password = re.search(r"Mat khau: (\S+)", f.read()).group(1)
+    return env, data, port, password
+
+
+def login(port, password):
+    c = http.client.HTTPConnection("127.0.0.1", port)
+    c.request("POST", "/login", "user=admin&pass=" + password,
+              {"Content-Type": "application/x-www-form-urlencoded"})
+    r = c.getresponse()
+    r.read()
+    return re.match(r"(rededo_sess=[0-9a-f]+)", r.getheader("Set-Cookie")).group(1)
+
+
+def dashboard(port, cookie, n):
+    c = http.client.HTTPConnection("127.0.0.1", port)
+    times = []
+    for _ in range(n):
+        t0 = time.perf_counter()
+        c.request("GET", "/", headers={"Cookie": cookie})
+        r = c.getresponse()
+        body = r.read()
+        times.append(time.perf_counter() - t0)
+        assert r.status == 200 and len(body) > 10000, r.status
+    c.close()
+    return times
+
+
+def main():
+    exe = os.path.abspath(sys.argv[1])
+    gib = int(sys.argv[sys.argv.index("--gib") + 1]) if "--gib" in sys.argv else 1
+    tmp = tempfile.mkdtemp(prefix="zekbench-")
+    proc = None
+    try:
+        env, data, port, password = prepare(exe, tmp)
+        proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        for _ in range(600):
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+        cookie = login(port, password)
+        dashboard(port, cookie, 20)  # warm-up
+        time.sleep(0.5)
+        idle = rss_kib(proc.pid)
+
+        times = sorted(dashboard(port, cookie, 500))
+        med = statistics.median(times) * 1000
+        p99 = times[int(len(times) * 0.99) - 1] * 1000
+        print("dashboard / with %d clients: median %.2f ms, p99 %.2f ms (one connection)"
+              % (CLIENTS, med, p99))
+
+        done = []
+        peak = [0]
+        stop = threading.Event()
+
+        def sample():
+            while not stop.is_set():
+                peak[0] = max(peak[0], rss_kib(proc.pid))
+                time.sleep(0.02)
+
+        def worker():
+            done.append(len(dashboard(port, cookie, 200)))
+
+        s = threading.Thread(target=sample)
+        s.start()
+        t0 = time.perf_counter()
+        ws = [threading.Thread(target=worker) for _ in range(4)]
+        for w in ws:
+            w.start()
+        for w in ws:
+            w.join()
+        elapsed = time.perf_counter() - t0
+        stop.set()
+        s.join()
+        print("dashboard / throughput: %.0f requests/s (4 connections, %d requests)"
+              % (sum(done) / elapsed, sum(done)))
+        print("resident memory: idle %.1f MiB, peak under load %.1f MiB"
+              % (idle / 1024, peak[0] / 1024))
+
+        big = os.path.join(data, "bo-cai", "lon.bin")
+        os.makedirs(os.path.dirname(big), exist_ok=True)
+        size = gib << 30
+        with open(big, "wb") as f:
+            chunk = os.urandom(1 << 20)
+            for _ in range(size >> 20):
+                f.write(chunk)
+        t0 = time.perf_counter()
+        subprocess.run("cat '%s' > /dev/null" % big, shell=True, check=True)
+        cat_s = time.perf_counter() - t0
+
+        before = rss_kib(proc.pid)
+        peak = [before]
+        stop.clear()
+        s = threading.Thread(target=sample)
+        s.start()
+        sock = socket.create_connection(("127.0.0.1", port))
+        sock.sendall(("GET /bocai/lon.bin HTTP/1.1\r\nHost: x\r\nCookie: %s\r\n"
+                      "Connection: close\r\n\r\n" % cookie).encode())
+        buf = bytearray(1 << 20)
+        got = 0
+        t0 = time.perf_counter()
+        while True:
+            n = sock.recv_into(buf)
+            if n == 0:
+                break
+            got += n
+        dl_s = time.perf_counter() - t0
+        sock.close()
+        stop.set()
+        s.join()
+        assert got > size, got
+        print("download of %d GiB: %.0f MiB/s (cat > /dev/null: %.0f MiB/s, ratio %.2f); "
+              "memory growth %.1f MiB" % (gib, size / dl_s / 2**20, size / cat_s / 2**20,
+                                          cat_s / dl_s, (peak[0] - before) / 1024))
+    finally:
+        if proc:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
