@@ -96,7 +96,8 @@ Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen) {
       DWORD ma = GetLastError();
       // A root or a folder we may not write into can answer "access denied"
       // although it exists.
-      if (ma != ERROR_ALREADY_EXISTS && !laThuMucCoSan(w)) return loiHeThong("tao thu muc", cha, ma);
+      if (ma != ERROR_ALREADY_EXISTS && !laThuMucCoSan(w))
+        return loiHeThong("tao thu muc", cha, ma);
     }
   }
   SECURITY_ATTRIBUTES sa{};

@@ -15,8 +15,9 @@ void thuongMotDoan(const std::string& doan, std::string& ra) {
   if (doan.empty()) return;
   std::wstring w = win32::rong(doan);
   std::wstring thuong(w.size(), L'\0');
-  int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, w.data(), static_cast<int>(w.size()),
-                        thuong.data(), static_cast<int>(thuong.size()), nullptr, nullptr, 0);
+  int n =
+      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, w.data(), static_cast<int>(w.size()),
+                    thuong.data(), static_cast<int>(thuong.size()), nullptr, nullptr, 0);
   ra += n > 0 ? win32::hep(thuong.data(), static_cast<size_t>(n)) : doan;
 }
 

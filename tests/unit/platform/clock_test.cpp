@@ -24,8 +24,8 @@ TEST(DongHo, LocalTimeLessItsOffsetIsUtcNow) {
   int64_t sau = platform::unixNanoBayGio();
   ASSERT_LE(truoc, sau);
 
-  int64_t giay = ngayTuEpoch(g.nam, g.thang, g.ngay) * 86400 + g.gio * 3600 + g.phut * 60 +
-                 g.giay - g.lechGiay;
+  int64_t giay = ngayTuEpoch(g.nam, g.thang, g.ngay) * 86400 + g.gio * 3600 + g.phut * 60 + g.giay -
+                 g.lechGiay;
   EXPECT_GE(giay, truoc / 1000000000 - 1);
   EXPECT_LE(giay, sau / 1000000000 + 1);
   EXPECT_GE(g.nano, 0);

@@ -11,9 +11,8 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <aclapi.h>
-#include <sddl.h>
-
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <set>
 #include <string>

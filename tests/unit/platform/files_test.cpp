@@ -123,7 +123,7 @@ TEST_F(TepTin, ListingIsSortedByBytesAndMarksFolders) {
     const char* ten;
     bool laThuMuc;
   } mong[] = {{"A.msi", false}, {"Z rỗng.bin", false}, {"a.txt", false},
-              {"b.exe", false},  {"thu muc", true},     {"Á.msi", false}};
+              {"b.exe", false}, {"thu muc", true},     {"Á.msi", false}};
   ASSERT_EQ(ds.giaTri.size(), std::size(mong));
   for (size_t i = 0; i < std::size(mong); ++i) {
     EXPECT_EQ(ds.giaTri[i].ten, mong[i].ten);

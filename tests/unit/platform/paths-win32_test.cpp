@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -55,7 +54,7 @@ TEST(LoiWindows, SystemTextIsTrimmedAndKeepsTheCode) {
 TEST(Utf16, RoundTripsEveryPlaneAndReplacesInvalidBytes) {
   const std::string ca[] = {"", "abc", "Tiếng Việt có dấu", "\xF0\x9F\x98\x80 smile"};
   for (const std::string& s : ca) EXPECT_EQ(platform::win32::hep(platform::win32::rong(s)), s);
-  EXPECT_EQ(platform::win32::rong("a\xFF" "b"), L"a\xFFFD" L"b");
+  EXPECT_EQ(platform::win32::rong("a\377b"), L"a\uFFFDb");
 }
 
 }  // namespace

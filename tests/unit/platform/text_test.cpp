@@ -19,7 +19,7 @@ TEST(ChuThuong, MapsEveryLetterAndPassesInvalidBytes) {
       // Outside the BMP: a surrogate pair on Windows.
       {"A\xF0\x9F\x98\x80Z", "a\xF0\x9F\x98\x80z"},
       // Invalid bytes stay where they were, the letters around them change.
-      {"A\xFF" "B", "a\xFF" "b"},
+      {"A\377B", "a\377b"},
       {"\xC3", "\xC3"},
       {"Ấ\xE1\xBA", "ấ\xE1\xBA"},
       {"\xED\xA0\x80Q", "\xED\xA0\x80q"},  // an encoded surrogate is not valid
