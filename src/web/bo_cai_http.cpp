@@ -1,6 +1,8 @@
 #include "web/bo_cai_http.h"
 
-#include <boost/beast/core/file.hpp>
+// First: it chooses the file type every Beast header then sees.
+#include "web/file_beast.h"
+
 #include <boost/system/error_code.hpp>
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,8 @@
 #include "web/may_chu.h"
 
+// First: it chooses the file type every Beast header then sees.
+#include "web/file_beast.h"
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>

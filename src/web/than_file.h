@@ -4,8 +4,9 @@
 // 4 KiB pieces.)
 #pragma once
 
+#include "web/file_beast.h"
+// (before the other Beast headers)
 #include <boost/asio/buffer.hpp>
-#include <boost/beast/core/file.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/optional.hpp>

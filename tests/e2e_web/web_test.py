@@ -64,7 +64,17 @@ class Server:
 
     def command(self, args):
         if WINE:
-            return [os.path.join(ROOT, "scripts", "wine-run.sh"), EXE] + args
+            # Wine's programs take ProgramData from the prefix's registry, not
+            # from the Linux environment: a batch file sets it for each start.
+            run = os.path.join(ROOT, "scripts", "wine-run.sh")
+            script = os.path.join(self.programdata, "chay.cmd")
+            if not os.path.exists(script):
+                exe_win = subprocess.run([run, "winepath", "-w", EXE], capture_output=True,
+                                         text=True, stdin=subprocess.DEVNULL).stdout.strip()
+                with open(script, "w", newline="") as f:
+                    f.write('@set ProgramData=%s\r\n@"%s" %%*\r\n@exit /b %%ERRORLEVEL%%\r\n'
+                            % (self.env_programdata, exe_win))
+            return [run, "cmd", "/c", self.env_programdata + "\\chay.cmd"] + args
         return [EXE] + args
 
     def run_once(self, args):
@@ -110,8 +120,18 @@ class Server:
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(timeout=30)
+            if WINE:
+                # The server runs under cmd: end the program itself.
+                subprocess.run([os.path.join(ROOT, "scripts", "wine-run.sh"), "taskkill", "/F",
+                                "/IM", os.path.basename(EXE)], capture_output=True,
+                               stdin=subprocess.DEVNULL, timeout=60)
+                try:
+                    self.proc.wait(timeout=30)
+                except subprocess.TimeoutExpired:
+                    pass
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait(timeout=30)
         self.proc = None
 
     def cleanup(self):

@@ -137,7 +137,8 @@ class PhucVuThuMucTest : public kiem_thu::ThuMucDuLieuTam {
     std::filesystem::create_directories(std::filesystem::u8path(thuMuc + "/sub/trong"));
     kiem_thu::ghiHet(thuMuc + "/b.exe", "0123456789");
     kiem_thu::ghiHet(thuMuc + "/A.msi", "msi");
-    kiem_thu::ghiHet(thuMuc + "/<x>&.txt", "x");
+    kiem_thu::ghiHet(thuMuc + "/Ph\xe1\xba\xa7n m\xe1\xbb\x81m.exe", "vn");
+    kiem_thu::ghiHet(thuMuc + "/x&'y #.txt", "x");
     kiem_thu::ghiHet(thuMuc + "/sub/index.html", "<p>chi muc</p>");
     kiem_thu::ghiHet(thuMuc + "/sub/trong/du_lieu", "van ban");
     kiem_thu::ghiHet(file("rededo.json"), "{}");
@@ -168,6 +169,10 @@ TEST_F(PhucVuThuMucTest, FileVaLietKe) {
   EXPECT_EQ(tieuDe(w, "Content-Type"), "application/octet-stream");
   EXPECT_FALSE(tieuDe(w, "Last-Modified").empty());
 
+  w = goi("/bocai/Ph\xe1\xba\xa7n m\xe1\xbb\x81m.exe");
+  EXPECT_EQ(w.trangThai, 200) << "a Vietnamese file name";
+  EXPECT_EQ(w.doDai, 2);
+
   w = goi("/bocai/sub/trong/du_lieu");
   EXPECT_EQ(tieuDe(w, "Content-Type"), "text/plain; charset=utf-8");
 
@@ -175,10 +180,11 @@ TEST_F(PhucVuThuMucTest, FileVaLietKe) {
   EXPECT_EQ(w.trangThai, 200);
   EXPECT_EQ(w.than,
             "<!doctype html>\n<meta charset=\"utf-8\">\n<pre>\n"
-            "<a href=\"./%3Cx%3E&amp;.txt\">&lt;x&gt;&amp;.txt</a>\n"
             "<a href=\"./A.msi\">A.msi</a>\n"
+            "<a href=\"./Ph%E1%BA%A7n%20m%E1%BB%81m.exe\">Ph\xe1\xba\xa7n m\xe1\xbb\x81m.exe</a>\n"
             "<a href=\"./b.exe\">b.exe</a>\n"
             "<a href=\"./sub/\">sub/</a>\n"
+            "<a href=\"./x&amp;%27y%20%23.txt\">x&amp;&#39;y #.txt</a>\n"
             "</pre>\n");
 
   w = goi("/bocai/sub/");
