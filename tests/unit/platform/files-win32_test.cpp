@@ -140,4 +140,27 @@ TEST_F(ThuMucBaoVe, OrdinaryFolderKeepsItsParentsList) {
   }
 }
 
+class ThuMucWindows : public kiem_thu::ThuMucDuLieuTam {};
+
+// Every form of path an administrator may set ProgramData to: the parts
+// before the first folder to make (drive, "\\?\" prefix) are never made.
+TEST_F(ThuMucWindows, FoldersAreMadeWhateverFormThePathTakes) {
+  const struct {
+    std::string duongDan;
+    std::string kiemTra;  // the same folder, as an ordinary path
+  } ca[] = {
+      {goc + "\\a\\b", goc + "\\a\\b"},     {goc + "/c/d\\e", goc + "\\c\\d\\e"},
+      {goc + "\\f\\", goc + "\\f"},         {"\\\\?\\" + goc + "\\g\\h", goc + "\\g\\h"},
+      {goc.substr(0, 3), goc.substr(0, 3)},  // the drive's root exists
+  };
+  for (const auto& c : ca) {
+    for (auto quyen : {platform::QuyenThuMuc::ThuongLe, platform::QuyenThuMuc::BaoVe}) {
+      Loi loi = platform::taoThuMuc(c.duongDan, quyen);
+      EXPECT_FALSE(loi) << c.duongDan << ": " << loi.text();
+    }
+    KetQua<platform::ThongTinFile> tt = platform::thongTin(c.kiemTra);
+    EXPECT_TRUE(!tt.loi && tt.giaTri.laThuMuc) << c.kiemTra;
+  }
+}
+
 }  // namespace
