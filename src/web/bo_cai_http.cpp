@@ -1,7 +1,9 @@
 #include "web/bo_cai_http.h"
 
+// clang-format off
 // First: it chooses the file type every Beast header then sees.
 #include "web/file_beast.h"
+// clang-format on
 
 #include <boost/system/error_code.hpp>
 #include <cstdint>
@@ -49,12 +51,23 @@ std::string thoatHtml(const std::string& s) {
   std::string ra;
   for (char c : s) {
     switch (c) {
-      case '&': ra += "&amp;"; break;
-      case '<': ra += "&lt;"; break;
-      case '>': ra += "&gt;"; break;
-      case '"': ra += "&#34;"; break;
-      case '\'': ra += "&#39;"; break;
-      default: ra.push_back(c);
+      case '&':
+        ra += "&amp;";
+        break;
+      case '<':
+        ra += "&lt;";
+        break;
+      case '>':
+        ra += "&gt;";
+        break;
+      case '"':
+        ra += "&#34;";
+        break;
+      case '\'':
+        ra += "&#39;";
+        break;
+      default:
+        ra.push_back(c);
     }
   }
   return ra;
@@ -102,8 +115,8 @@ void lietKe(const std::string& duongDan, TraLoi& w) {
   for (const platform::MucThuMuc& m : ds.giaTri) {
     std::string gach = m.laThuMuc ? "/" : "";
     // "./" keeps a name such as "javascript:x" from reading as a scheme.
-    html += "<a href=\"./" + thoatHtml(maHoaDoanDuongDan(m.ten)) + gach + "\">" +
-            thoatHtml(m.ten) + gach + "</a>\n";
+    html += "<a href=\"./" + thoatHtml(maHoaDoanDuongDan(m.ten)) + gach + "\">" + thoatHtml(m.ten) +
+            gach + "</a>\n";
   }
   html += "</pre>\n";
   w.trangHtml(std::move(html));
@@ -217,7 +230,10 @@ int soThang(const char* ten) {
 // sample cut off.
 bool laKyTuBiCat(const std::string& s, size_t i) {
   auto c = static_cast<unsigned char>(s[i]);
-  size_t can = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+  size_t can = c >= 0xc2 && c <= 0xdf   ? 2
+               : c >= 0xe0 && c <= 0xef ? 3
+               : c >= 0xf0 && c <= 0xf4 ? 4
+                                        : 0;
   if (can == 0 || s.size() - i >= can) return false;
   for (size_t j = i + 1; j < s.size(); ++j) {
     if ((static_cast<unsigned char>(s[j]) & 0xc0) != 0x80) return false;
@@ -275,19 +291,15 @@ std::string loaiTheoDuoi(const std::string& ten) {
 
 std::string loaiTheoNoiDung(const std::string& dau) {
   static const std::pair<std::string, const char*> chuKy[] = {
-      {"%PDF-", "application/pdf"},
-      {"\x89PNG\r\n\x1a\n", "image/png"},
-      {"GIF87a", "image/gif"},
-      {"GIF89a", "image/gif"},
-      {"\xff\xd8\xff", "image/jpeg"},
-      {"PK\x03\x04", "application/zip"},
+      {"%PDF-", "application/pdf"},   {"\x89PNG\r\n\x1a\n", "image/png"},
+      {"GIF87a", "image/gif"},        {"GIF89a", "image/gif"},
+      {"\xff\xd8\xff", "image/jpeg"}, {"PK\x03\x04", "application/zip"},
   };
   for (const auto& [k, loai] : chuKy) {
     if (dau.compare(0, k.size(), k) == 0) return loai;
   }
   for (unsigned char c : dau) {
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1b) ||
-        c == 0x7f) {
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1b) || c == 0x7f) {
       return "application/octet-stream";
     }
   }

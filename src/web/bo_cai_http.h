@@ -18,8 +18,7 @@ inline constexpr char kTienToBoCai[] = "/bocai/";
 void xuLyBoCai(const YeuCau& r, TraLoi& w);
 
 // Serves thuMuc for a request whose decoded path starts with tienTo.
-void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const YeuCau& r,
-                  TraLoi& w);
+void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const YeuCau& r, TraLoi& w);
 
 // The segments of a decoded path inside the folder ("a/b/" -> a, b). False
 // when a segment could reach outside it or name something else than a file

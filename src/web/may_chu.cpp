@@ -1,7 +1,9 @@
 #include "web/may_chu.h"
 
+// clang-format off
 // First: it chooses the file type every Beast header then sees.
 #include "web/file_beast.h"
+// clang-format on
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -141,17 +143,17 @@ class KetNoi : public std::enable_shared_from_this<KetNoi> {
  private:
   void docYeuCau() {
     parser_.emplace();  // Beast's default limits: 8 KiB of headers, 1 MiB of body
-    http::async_read(luong_, dem_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, size_t) {
-                       self->daDoc(ec);
-                     });
+    http::async_read(
+        luong_, dem_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, size_t) { self->daDoc(ec); });
   }
 
   void daDoc(beast::error_code ec) {
     if (ec == http::error::body_limit || ec == http::error::header_limit) {
       auto ra = std::make_shared<CauTraLoi>();
-      traLoiDonGian(*ra, ec == http::error::body_limit ? http::status::payload_too_large
-                                                        : http::status::bad_request,
+      traLoiDonGian(*ra,
+                    ec == http::error::body_limit ? http::status::payload_too_large
+                                                  : http::status::bad_request,
                     ec == http::error::body_limit ? "413 Request Entity Too Large\n"
                                                   : "431 Request Header Fields Too Large\n",
                     11);
@@ -189,7 +191,7 @@ class KetNoi : public std::enable_shared_from_this<KetNoi> {
 
   void gui(const std::shared_ptr<CauTraLoi>& ra) {
     auto xong = [self = shared_from_this(), ra](beast::error_code ec, size_t) {
-      bool giu = ra->vanBan   ? ra->vanBan->keep_alive()
+      bool giu = ra->vanBan ? ra->vanBan->keep_alive()
                  : ra->file ? ra->file->keep_alive()
                             : ra->rong->keep_alive();
       if (ec || !giu) {

@@ -4,8 +4,9 @@
 // 4 KiB pieces.)
 #pragma once
 
-#include "web/file_beast.h"
-// (before the other Beast headers)
+// clang-format off
+#include "web/file_beast.h"  // before the other Beast headers
+// clang-format on
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/message.hpp>

@@ -43,7 +43,6 @@ Loi batDauWeb() {
   }
   std::printf("ZEK VPN chay tai http://%s\n", diaChi.c_str());
   std::fflush(stdout);
-  return web::phucVuHttp(diaChi, [&dinhTuyen](const web::YeuCau& r, web::TraLoi& w) {
-    dinhTuyen.phucVu(r, w);
-  });
+  return web::phucVuHttp(
+      diaChi, [&dinhTuyen](const web::YeuCau& r, web::TraLoi& w) { dinhTuyen.phucVu(r, w); });
 }

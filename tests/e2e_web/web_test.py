@@ -383,6 +383,32 @@ class WebTest(unittest.TestCase):
                 s.close()
             os.remove(big)
 
+    def test_slow_wireguard_does_not_stall_other_requests(self):
+        # A wg.exe that takes two seconds: every dashboard waits on it.
+        wg = os.path.join(self.s.wgdir, "wg.exe")
+        with open(wg, "w") as f:
+            f.write("#!/bin/sh\nsleep 2\nexit 1\n")
+        os.chmod(wg, 0o755)
+        slow = []
+        started = time.monotonic()
+        try:
+            threads = [threading.Thread(target=lambda: slow.append(self.get("/", self.cookie)[0]))
+                       for _ in range(6)]
+            for t in threads:
+                t.start()
+            time.sleep(0.3)
+            t0 = time.monotonic()
+            self.assertEqual(self.get("/login")[0], 200)
+            self.assertEqual(self.get("/bocai/A.msi", self.cookie)[0], 200)
+            self.s.login()
+            self.assertLess(time.monotonic() - t0, 1.5, "answers waited for the slow dashboards")
+            for t in threads:
+                t.join(timeout=30)
+            self.assertEqual(slow, [200] * 6)
+            self.assertGreater(time.monotonic() - started, 1.9, "the dashboards did wait")
+        finally:
+            os.remove(wg)
+
     def test_taken_address_ends_with_loi_web(self):
         r = self.s.run_once([])
         self.assertEqual(r.returncode, 1, r.stderr)

@@ -9,8 +9,8 @@ TEST(PhanTichThan, UrlEncoded) {
   CapGiaTri ra;
   ASSERT_FALSE(phanTichThan("application/x-www-form-urlencoded; charset=UTF-8",
                             "ten=M%C3%A1y+1&ghi_chu=a%26b%3Dc&ten=hai&rong=&x", ra));
-  CapGiaTri mong = {{"ten", "M\xc3\xa1y 1"}, {"ghi_chu", "a&b=c"}, {"ten", "hai"}, {"rong", ""},
-                    {"x", ""}};
+  CapGiaTri mong = {
+      {"ten", "M\xc3\xa1y 1"}, {"ghi_chu", "a&b=c"}, {"ten", "hai"}, {"rong", ""}, {"x", ""}};
   EXPECT_EQ(ra, mong);
 }
 
@@ -61,7 +61,8 @@ TEST(PhanTichThan, KieuKhacKhongCoGiaTri) {
 TEST(GiaTriForm, ThanTruocTruyVan) {
   YeuCau yc;
   yc.giaTriTruyVan = phanTichTruyVan("user=q&pass=q&chi_query=1");
-  ASSERT_FALSE(phanTichThan("application/x-www-form-urlencoded", "user=than&user=hai&pass=", yc.giaTriThan));
+  ASSERT_FALSE(
+      phanTichThan("application/x-www-form-urlencoded", "user=than&user=hai&pass=", yc.giaTriThan));
   EXPECT_EQ(yc.giaTriForm("user"), "than");
   EXPECT_EQ(yc.giaTriForm("pass"), "") << "an empty body value still wins over the query";
   EXPECT_EQ(yc.giaTriForm("chi_query"), "1");

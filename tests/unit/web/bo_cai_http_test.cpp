@@ -194,10 +194,8 @@ TEST_F(PhucVuThuMucTest, FileVaLietKe) {
 
 TEST_F(PhucVuThuMucTest, ChuyenHuongGachCuoi) {
   const std::pair<const char*, const char*> bang[] = {
-      {"/bocai/sub", "/bocai/sub/"},
-      {"/bocai/sub/trong", "/bocai/sub/trong/"},
-      {"/bocai/b.exe/", "/bocai/b.exe"},
-      {"/bocai/sub/index.html", "/bocai/sub/"},
+      {"/bocai/sub", "/bocai/sub/"},     {"/bocai/sub/trong", "/bocai/sub/trong/"},
+      {"/bocai/b.exe/", "/bocai/b.exe"}, {"/bocai/sub/index.html", "/bocai/sub/"},
       {"/bocai/index.html", "/bocai/"},
   };
   for (const auto& [vao, ra] : bang) {

@@ -53,9 +53,15 @@ class DinhTuyenTest : public ::testing::Test {
 
 TEST_F(DinhTuyenTest, MauDaiNhatThang) {
   const std::pair<const char*, const char*> bang[] = {
-      {"/", "/"},          {"/them", "/"},           {"/login", "/login"},
-      {"/them/", "/"},     {"/them/x", "/"},         {"/khongco", "/"},
-      {"/bocai/", "/bocai/"}, {"/bocai/a.exe", "/bocai/"}, {"/bocai/sub/x", "/bocai/sub/"},
+      {"/", "/"},
+      {"/them", "/"},
+      {"/login", "/login"},
+      {"/them/", "/"},
+      {"/them/x", "/"},
+      {"/khongco", "/"},
+      {"/bocai/", "/bocai/"},
+      {"/bocai/a.exe", "/bocai/"},
+      {"/bocai/sub/x", "/bocai/sub/"},
       {"/bocaix", "/"},
   };
   for (const auto& [duongDan, mau] : bang) {
