@@ -96,16 +96,16 @@ def login(port, password):
     return re.match(r"(rededo_sess=[0-9a-f]+)", r.getheader("Set-Cookie")).group(1)
 
 
-def dashboard(port, cookie, n):
+def dashboard(port, cookie, n, path="/"):
     c = http.client.HTTPConnection("127.0.0.1", port)
     times = []
     for _ in range(n):
         t0 = time.perf_counter()
-        c.request("GET", "/", headers={"Cookie": cookie})
+        c.request("GET", path, headers={"Cookie": cookie})
         r = c.getresponse()
         body = r.read()
         times.append(time.perf_counter() - t0)
-        assert r.status == 200 and len(body) > 10000, r.status
+        assert r.status == 200 and len(body) > 1000, r.status
     c.close()
     return times
 
@@ -135,6 +135,15 @@ def main():
         p99 = times[int(len(times) * 0.99) - 1] * 1000
         print("dashboard / with %d clients: median %.2f ms, p99 %.2f ms (one connection)"
               % (CLIENTS, med, p99))
+
+        login_page = statistics.median(dashboard(port, "", 300, "/login")) * 1000
+        t0 = time.perf_counter()
+        for _ in range(50):
+            subprocess.run([os.path.join(env["ZEKVPN_WIREGUARD_DIR"], "wg.exe")],
+                           stdout=subprocess.DEVNULL)
+        child = (time.perf_counter() - t0) / 50 * 1000
+        print("for comparison: /login page median %.2f ms; one start of the stand-in "
+              "wg.exe from Python %.2f ms" % (login_page, child))
 
         done = []
         peak = [0]
