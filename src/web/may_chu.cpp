@@ -153,7 +153,7 @@ class KetNoi : public std::enable_shared_from_this<KetNoi> {
       auto ra = std::make_shared<CauTraLoi>();
       traLoiDonGian(*ra,
                     ec == http::error::body_limit ? http::status::payload_too_large
-                                                  : http::status::bad_request,
+                                                  : http::status::request_header_fields_too_large,
                     ec == http::error::body_limit ? "413 Request Entity Too Large\n"
                                                   : "431 Request Header Fields Too Large\n",
                     11);
