@@ -1,10 +1,9 @@
 #include "data/bo_cai.h"
 
-#include <cstring>
-
 #include "data/cau_hinh.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/url.h"
 
 std::string thuMucBoCai() {
   std::string duongDan = platform::noiDuongDan(thuMucDuLieu(), "bo-cai");
@@ -13,18 +12,7 @@ std::string thuMucBoCai() {
 }
 
 std::string maHoaDoanDuongDan(const std::string& s) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string ra;
-  for (unsigned char c : s) {
-    bool giu = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               (c != 0 && std::strchr("-._~$&+:=@", c) != nullptr);
-    if (giu) {
-      ra.push_back(static_cast<char>(c));
-    } else {
-      ra += {'%', hex[c >> 4], hex[c & 15]};
-    }
-  }
-  return ra;
+  return platform::maHoaPhanTram(s, "-._~$&+:=@");
 }
 
 std::vector<FileBoCai> danhSachBoCai() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/cau_hinh.h"
+#include "platform/url.h"
 
 using json = nlohmann::ordered_json;
 
@@ -96,13 +97,6 @@ Loi docThoiDiem(const std::string& khoa, const json& v, ThoiDiem& ra) {
   return Loi();
 }
 
-std::string thuongAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 using BoDoc = std::function<Loi(const json&)>;
 
 // Members match their keys without regard to letter case; unknown ones are
@@ -112,7 +106,7 @@ Loi docDoiTuong(const json& o, const std::string& ten, const std::map<std::strin
     return Loi(ten + " can doi tuong, gap " + tenKieu(o));
   }
   for (const auto& [khoa, giaTri] : o.items()) {
-    auto it = truong.find(thuongAscii(khoa));
+    auto it = truong.find(platform::thuongAscii(khoa));
     if (it == truong.end()) continue;
     if (Loi loi = it->second(giaTri)) return loi;
   }

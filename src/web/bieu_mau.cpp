@@ -3,17 +3,11 @@
 // send for forms is read here.
 #include <string>
 
+#include "platform/url.h"
 #include "web/http.h"
 
 namespace web {
 namespace {
-
-std::string thuongAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 std::string catTrang(const std::string& s) {
   size_t dau = s.find_first_not_of(" \t");
@@ -31,12 +25,12 @@ struct KieuVaThamSo {
 KieuVaThamSo tachThamSo(const std::string& giaTri) {
   KieuVaThamSo ra;
   size_t i = giaTri.find(';');
-  ra.kieu = thuongAscii(catTrang(giaTri.substr(0, i)));
+  ra.kieu = platform::thuongAscii(catTrang(giaTri.substr(0, i)));
   while (i != std::string::npos && i < giaTri.size()) {
     size_t dau = i + 1;
     size_t bang = giaTri.find('=', dau);
     if (bang == std::string::npos) break;
-    std::string ten = thuongAscii(catTrang(giaTri.substr(dau, bang - dau)));
+    std::string ten = platform::thuongAscii(catTrang(giaTri.substr(dau, bang - dau)));
     size_t j = bang + 1;
     while (j < giaTri.size() && (giaTri[j] == ' ' || giaTri[j] == '\t')) ++j;
     std::string v;
@@ -71,7 +65,7 @@ std::string dongDisposition(const std::string& khoi) {
     std::string dong = khoi.substr(i, ket - i);
     size_t hai = dong.find(':');
     if (hai != std::string::npos &&
-        thuongAscii(catTrang(dong.substr(0, hai))) == "content-disposition") {
+        platform::thuongAscii(catTrang(dong.substr(0, hai))) == "content-disposition") {
       return catTrang(dong.substr(hai + 1));
     }
     i = ket + 2;

@@ -13,22 +13,16 @@
 #include "data/bo_cai.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/url.h"
 #include "platform/utf8.h"
 
 namespace web {
 namespace {
 
-std::string thuongAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 bool laTenThietBi(const std::string& doan) {
   // The part before the first dot, blanks at its end ignored, is what
   // Windows compares with its device names.
-  std::string goc = thuongAscii(doan.substr(0, doan.find('.')));
+  std::string goc = platform::thuongAscii(doan.substr(0, doan.find('.')));
   while (!goc.empty() && goc.back() == ' ') goc.pop_back();
   static const char* const ten[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
   for (const char* t : ten) {
@@ -263,7 +257,7 @@ bool tachDuongDanAnToan(const std::string& conLai, std::vector<std::string>& doa
 std::string loaiTheoDuoi(const std::string& ten) {
   size_t cham = ten.find_last_of('.');
   if (cham == std::string::npos) return "";
-  std::string duoi = thuongAscii(ten.substr(cham + 1));
+  std::string duoi = platform::thuongAscii(ten.substr(cham + 1));
   static const std::pair<const char*, const char*> bang[] = {
       {"html", "text/html; charset=utf-8"},
       {"htm", "text/html; charset=utf-8"},
@@ -357,7 +351,7 @@ std::optional<int64_t> docNgayHttp(const std::string& s) {
 
 KetQuaRange phanTichRange(const std::string& tieuDe, int64_t kichThuoc) {
   KetQuaRange ra;
-  if (tieuDe.size() < 6 || thuongAscii(tieuDe.substr(0, 6)) != "bytes=") return ra;
+  if (tieuDe.size() < 6 || platform::thuongAscii(tieuDe.substr(0, 6)) != "bytes=") return ra;
   std::string doan = tieuDe.substr(6);
   if (doan.find(',') != std::string::npos) return ra;
   while (!doan.empty() && doan.front() == ' ') doan.erase(0, 1);

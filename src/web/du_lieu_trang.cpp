@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/url.h"
+
 namespace web {
 
 DuLieuTrang duLieuCfg() {
@@ -37,18 +39,6 @@ DuLieuTrang duLieuMay(const MayKhach& m) {
   return d;
 }
 
-std::string maHoaThamSo(const std::string& s) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string ra;
-  for (unsigned char c : s) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      ra.push_back(static_cast<char>(c));
-    } else {
-      ra += {'%', hex[c >> 4], hex[c & 15]};
-    }
-  }
-  return ra;
-}
+std::string maHoaThamSo(const std::string& s) { return platform::maHoaPhanTram(s, "-._~"); }
 
 }  // namespace web

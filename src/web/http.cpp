@@ -1,16 +1,11 @@
 #include "web/http.h"
 
+#include "platform/url.h"
+
 #include <cstring>
 
 namespace web {
 namespace {
-
-std::string thuong(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 const std::string* dauTien(const CapGiaTri& ds, const std::string& ten) {
   for (const auto& [k, v] : ds) {
@@ -40,16 +35,16 @@ std::string YeuCau::giaTriQuery(const std::string& ten) const {
 
 std::vector<std::string> YeuCau::tieuDeTen(const std::string& ten) const {
   std::vector<std::string> ra;
-  std::string t = thuong(ten);
+  std::string t = platform::thuongAscii(ten);
   for (const auto& [k, v] : tieuDe) {
-    if (thuong(k) == t) ra.push_back(v);
+    if (platform::thuongAscii(k) == t) ra.push_back(v);
   }
   return ra;
 }
 
 void TraLoi::datTieuDe(const std::string& ten, const std::string& giaTri) {
   for (auto& [k, v] : tieuDe) {
-    if (thuong(k) == thuong(ten)) {
+    if (platform::thuongAscii(k) == platform::thuongAscii(ten)) {
       v = giaTri;
       return;
     }
@@ -75,21 +70,7 @@ void TraLoi::trangHtml(std::string html) {
   than = std::move(html);
 }
 
-std::string maHoaTruyVan(const std::string& s) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string ra;
-  for (unsigned char c : s) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      ra.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      ra.push_back('+');
-    } else {
-      ra += {'%', hex[c >> 4], hex[c & 15]};
-    }
-  }
-  return ra;
-}
+std::string maHoaTruyVan(const std::string& s) { return platform::maHoaPhanTram(s, "-._~", true); }
 
 std::string giaiMaPhanTram(const std::string& s, bool congLaCach, bool* hopLe) {
   std::string ra;
@@ -197,18 +178,7 @@ std::optional<std::string> YeuCau::cookie(const std::string& ten) const {
 }
 
 std::string maHoaDuongDan(const std::string& duongDan) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string ra;
-  for (unsigned char c : duongDan) {
-    bool giu = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               (c != 0 && std::strchr("-._~$&+,/:;=@", c) != nullptr);
-    if (giu) {
-      ra.push_back(static_cast<char>(c));
-    } else {
-      ra += {'%', hex[c >> 4], hex[c & 15]};
-    }
-  }
-  return ra;
+  return platform::maHoaPhanTram(duongDan, "-._~$&+,/:;=@");
 }
 
 }  // namespace web
