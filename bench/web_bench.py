@@ -77,11 +77,20 @@ def prepare(exe, tmp):
         hs = t - 30 if i % 2 else 0
         lines.append("%s\t(none)\t203.0.113.%d:51820\t%s/32\t%d\t%d\t%d\toff"
                      % (p["khoa_cong"], i % 250 + 1, p["dia_chi_vpn"], hs, 1000 * i, 2000 * i))
-    with open(os.path.join(wg, "dump.txt"), "w") as f:
-        f.write("\n".join(lines) + "\n")
-    with open(os.path.join(wg, "wg.exe"), "w") as f:
-        f.write('#!/bin/sh\nexec cat "$(dirname "$0")/dump.txt"\n')
-    os.chmod(os.path.join(wg, "wg.exe"), 0o755)
+    dump = "\n".join(lines) + "\n"
+    # A compiled stand-in (the tests' wg_gia, built beside zekvpn) starts like
+    # the real wg.exe would; a shell script costs a second exec and a shell.
+    compiled = os.path.join(os.path.dirname(os.path.abspath(exe)), "wg_gia")
+    if os.path.exists(compiled):
+        shutil.copy(compiled, os.path.join(wg, "wg.exe"))
+        with open(os.path.join(wg, "wg.ra"), "w") as f:
+            f.write(dump)
+    else:
+        with open(os.path.join(wg, "dump.txt"), "w") as f:
+            f.write(dump)
+        with open(os.path.join(wg, "wg.exe"), "w") as f:
+            f.write('#!/bin/sh\nexec cat "$(dirname "$0")/dump.txt"\n')
+        os.chmod(os.path.join(wg, "wg.exe"), 0o755)
     with open(os.path.join(data, "mat-khau-ban-dau.txt")) as f:
         password = re.search(r"Mat khau: (\S+)", f.read()).group(1)
     return env, data, port, password
