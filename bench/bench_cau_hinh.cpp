@@ -39,8 +39,8 @@ int main() {
     std::lock_guard<std::mutex> khoa(cfg.mu);
     luuCauHinhKhongKhoa();
   });
-  std::printf("luuCauHinhKhongKhoa with %zu clients: %.3f ms (flushed to disk)\n",
-              cfg.Peers.size(), luu);
+  std::printf("luuCauHinhKhongKhoa with %zu clients: %.3f ms (flushed to disk)\n", cfg.Peers.size(),
+              luu);
   std::filesystem::remove_all(tam);
   return 0;
 }

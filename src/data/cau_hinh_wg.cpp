@@ -22,13 +22,13 @@ std::string cauHinhMayChu(bool full) {
 std::string cauHinhMayKhach(const MayKhach& m) {
   const std::string diemCuoi =
       cfg.DiemCuoi.empty() ? "DAT-DIEM-CUOI-MAY-CHU:51820" : motDong(cfg.DiemCuoi);
-  return "[Interface]\n"
-         "PrivateKey = " + motDong(m.KhoaRieng) + "\n" +
-         "Address = " + motDong(m.DiaChiVPN) + "/32\n" +
-         "\n"
-         "[Peer]\n"
-         "PublicKey = " + motDong(cfg.KhoaCongMC) + "\n" +
-         "Endpoint = " + diemCuoi + "\n" +
-         "AllowedIPs = " + motDong(cfg.DiaChiMC) + "/32\n" +
-         "PersistentKeepalive = 25\n";
+  std::string s = "[Interface]\n";
+  s += "PrivateKey = " + motDong(m.KhoaRieng) + "\n";
+  s += "Address = " + motDong(m.DiaChiVPN) + "/32\n";
+  s += "\n[Peer]\n";
+  s += "PublicKey = " + motDong(cfg.KhoaCongMC) + "\n";
+  s += "Endpoint = " + diemCuoi + "\n";
+  s += "AllowedIPs = " + motDong(cfg.DiaChiMC) + "/32\n";
+  s += "PersistentKeepalive = 25\n";
+  return s;
 }

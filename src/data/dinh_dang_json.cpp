@@ -38,14 +38,21 @@ json mayKhachJson(const MayKhach& m) {
 
 std::string tenKieu(const json& v) {
   switch (v.type()) {
-    case json::value_t::string: return "chuoi";
-    case json::value_t::boolean: return "dung/sai";
-    case json::value_t::number_float: return "so thuc";
+    case json::value_t::string:
+      return "chuoi";
+    case json::value_t::boolean:
+      return "dung/sai";
+    case json::value_t::number_float:
+      return "so thuc";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "so nguyen";
-    case json::value_t::array: return "mang";
-    case json::value_t::object: return "doi tuong";
-    default: return "null";
+    case json::value_t::number_unsigned:
+      return "so nguyen";
+    case json::value_t::array:
+      return "mang";
+    case json::value_t::object:
+      return "doi tuong";
+    default:
+      return "null";
   }
 }
 
@@ -98,16 +105,24 @@ Loi docThoiDiem(const std::string& khoa, const json& v, ThoiDiem& ra) {
 }
 
 using BoDoc = std::function<Loi(const json&)>;
+using BangTruong = std::map<std::string, BoDoc>;
+
+// One entry of a member table: the key and the reader that fills `ra`.
+template <typename T>
+BangTruong::value_type truong(const std::string& khoa, T& ra,
+                              Loi (*doc)(const std::string&, const json&, T&)) {
+  return {khoa, [khoa, &ra, doc](const json& x) { return doc(khoa, x, ra); }};
+}
 
 // Members match their keys without regard to letter case; unknown ones are
 // ignored; a later member overrides an earlier one, as in the file's order.
-Loi docDoiTuong(const json& o, const std::string& ten, const std::map<std::string, BoDoc>& truong) {
+Loi docDoiTuong(const json& o, const std::string& ten, const BangTruong& bang) {
   if (!o.is_object()) {
     return Loi(ten + " can doi tuong, gap " + tenKieu(o));
   }
   for (const auto& [khoa, giaTri] : o.items()) {
-    auto it = truong.find(platform::thuongAscii(khoa));
-    if (it == truong.end()) continue;
+    auto it = bang.find(platform::thuongAscii(khoa));
+    if (it == bang.end()) continue;
     if (Loi loi = it->second(giaTri)) return loi;
   }
   return Loi();
@@ -115,17 +130,17 @@ Loi docDoiTuong(const json& o, const std::string& ten, const std::map<std::strin
 
 Loi docMayKhach(const json& v, MayKhach& m) {
   if (v.is_null()) return Loi();
-  std::map<std::string, BoDoc> truong = {
-      {"id", [&](const json& x) { return docChuoi("id", x, m.Id); }},
-      {"ten", [&](const json& x) { return docChuoi("ten", x, m.Ten); }},
-      {"ghi_chu", [&](const json& x) { return docChuoi("ghi_chu", x, m.GhiChu); }},
-      {"dia_chi_vpn", [&](const json& x) { return docChuoi("dia_chi_vpn", x, m.DiaChiVPN); }},
-      {"khoa_rieng", [&](const json& x) { return docChuoi("khoa_rieng", x, m.KhoaRieng); }},
-      {"khoa_cong", [&](const json& x) { return docChuoi("khoa_cong", x, m.KhoaCong); }},
-      {"bat", [&](const json& x) { return docBool("bat", x, m.Bat); }},
-      {"tao", [&](const json& x) { return docThoiDiem("tao", x, m.Tao); }},
+  BangTruong bang = {
+      truong("id", m.Id, docChuoi),
+      truong("ten", m.Ten, docChuoi),
+      truong("ghi_chu", m.GhiChu, docChuoi),
+      truong("dia_chi_vpn", m.DiaChiVPN, docChuoi),
+      truong("khoa_rieng", m.KhoaRieng, docChuoi),
+      truong("khoa_cong", m.KhoaCong, docChuoi),
+      truong("bat", m.Bat, docBool),
+      truong("tao", m.Tao, docThoiDiem),
   };
-  return docDoiTuong(v, "may khach", truong);
+  return docDoiTuong(v, "may khach", bang);
 }
 
 Loi docPeers(const json& v, CauHinh& ch) {
@@ -201,20 +216,20 @@ Loi giaiMaCauHinh(const std::string& bytes, CauHinh& ch) {
     }
     return Loi(s);
   }
-  std::map<std::string, BoDoc> truong = {
-      {"khoa_rieng_mc", [&](const json& x) { return docChuoi("khoa_rieng_mc", x, ch.KhoaRiengMC); }},
-      {"khoa_cong_mc", [&](const json& x) { return docChuoi("khoa_cong_mc", x, ch.KhoaCongMC); }},
-      {"dia_chi_mc", [&](const json& x) { return docChuoi("dia_chi_mc", x, ch.DiaChiMC); }},
-      {"mask_mang", [&](const json& x) { return docSoNguyen("mask_mang", x, ch.MaskMang); }},
-      {"cong_lang", [&](const json& x) { return docSoNguyen("cong_lang", x, ch.CongLang); }},
-      {"diem_cuoi", [&](const json& x) { return docChuoi("diem_cuoi", x, ch.DiemCuoi); }},
-      {"admin_user", [&](const json& x) { return docChuoi("admin_user", x, ch.AdminUser); }},
-      {"admin_salt", [&](const json& x) { return docChuoi("admin_salt", x, ch.AdminSalt); }},
-      {"admin_hash", [&](const json& x) { return docChuoi("admin_hash", x, ch.AdminHash); }},
-      {"dia_chi_web", [&](const json& x) { return docChuoi("dia_chi_web", x, ch.DiaChiWeb); }},
-      {"ten_tunnel", [&](const json& x) { return docChuoi("ten_tunnel", x, ch.TenTunnel); }},
+  BangTruong bang = {
+      truong("khoa_rieng_mc", ch.KhoaRiengMC, docChuoi),
+      truong("khoa_cong_mc", ch.KhoaCongMC, docChuoi),
+      truong("dia_chi_mc", ch.DiaChiMC, docChuoi),
+      truong("mask_mang", ch.MaskMang, docSoNguyen),
+      truong("cong_lang", ch.CongLang, docSoNguyen),
+      truong("diem_cuoi", ch.DiemCuoi, docChuoi),
+      truong("admin_user", ch.AdminUser, docChuoi),
+      truong("admin_salt", ch.AdminSalt, docChuoi),
+      truong("admin_hash", ch.AdminHash, docChuoi),
+      truong("dia_chi_web", ch.DiaChiWeb, docChuoi),
+      truong("ten_tunnel", ch.TenTunnel, docChuoi),
       {"peers", [&](const json& x) { return docPeers(x, ch); }},
   };
   ch.PeersNull = true;  // a missing member means no clients, written as null
-  return docDoiTuong(j, "cau hinh", truong);
+  return docDoiTuong(j, "cau hinh", bang);
 }

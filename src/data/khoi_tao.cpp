@@ -1,27 +1,36 @@
 #include "data/khoi_tao.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "data/cau_hinh.h"
 #include "data/mat_ma.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
+namespace {
+
+// The lines, each ended by `ket`.
+std::string noiDong(std::initializer_list<std::string> dong, const char* ket) {
+  std::string ra;
+  for (const std::string& d : dong) ra += d + ket;
+  return ra;
+}
+
+}  // namespace
+
 std::string ghiChuMatKhau(const std::string& mk) {
-  return "ZEK VPN\r\n"
-         "Tai khoan: admin\r\n"
-         "Mat khau: " + mk + "\r\n"
-         "\r\n"
-         "Dang nhap xong hay DOI mat khau (muc Thiet lap) va XOA file nay.\r\n";
+  return noiDong({"ZEK VPN", "Tai khoan: admin", "Mat khau: " + mk, "",
+                  "Dang nhap xong hay DOI mat khau (muc Thiet lap) va XOA file nay."},
+                 "\r\n");
 }
 
 std::string bangKhoiTao(const std::string& mk) {
   const std::string vach(50, '=');
-  return vach + "\n" +
-         " ZEK VPN - KHOI TAO LAN DAU\n"
-         "   Tai khoan quan tri : admin\n"
-         "   Mat khau           : " + mk + "\n" +
-         "   (Dang nhap xong doi mat khau trong muc Thiet lap)\n" + vach + "\n";
+  return noiDong({vach, " ZEK VPN - KHOI TAO LAN DAU", "   Tai khoan quan tri : admin",
+                  "   Mat khau           : " + mk,
+                  "   (Dang nhap xong doi mat khau trong muc Thiet lap)", vach},
+                 "\n");
 }
 
 Loi khoiTaoLanDau() {

@@ -107,9 +107,9 @@ KetQua<std::string> x25519(const std::string& vo, const std::string& diem) {
   khoiDong();
   if (vo.size() != 32 || diem.size() != 32) return {"", Loi("khoa X25519 phai dai 32 byte")};
   unsigned char ra[32];
-  gpg_error_t e = gcry_ecc_mul_point(GCRY_ECC_CURVE25519, ra,
-                                     reinterpret_cast<const unsigned char*>(vo.data()),
-                                     reinterpret_cast<const unsigned char*>(diem.data()));
+  gpg_error_t e =
+      gcry_ecc_mul_point(GCRY_ECC_CURVE25519, ra, reinterpret_cast<const unsigned char*>(vo.data()),
+                         reinterpret_cast<const unsigned char*>(diem.data()));
   if (e != 0) return {"", Loi(std::string("X25519 loi: ") + gcry_strerror(e))};
   return {std::string(reinterpret_cast<char*>(ra), 32), Loi()};
 }

@@ -33,7 +33,7 @@ bool kiemTraMatKhau(const std::string& mk, const std::string& salt, const std::s
 std::string chuoiNgauNhien(size_t n);
 
 // Primitives used by the above and by the web sessions.
-void byteNgauNhien(void* buf, size_t n);  // stops the process if the source fails
+void byteNgauNhien(void* buf, size_t n);       // stops the process if the source fails
 std::string sha256(const std::string& bytes);  // 32 raw bytes
 std::string maHex(const std::string& bytes);   // lowercase hex
 std::string base64(const std::string& bytes);  // standard, with padding

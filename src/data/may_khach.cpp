@@ -90,7 +90,8 @@ std::vector<MayKhach> danhSachSapXep() {
   // Lower-case each name once, not on every comparison.
   std::vector<std::pair<std::string, size_t>> khoaSapXep;
   khoaSapXep.reserve(ban.size());
-  for (size_t i = 0; i < ban.size(); ++i) khoaSapXep.emplace_back(platform::chuThuong(ban[i].Ten), i);
+  for (size_t i = 0; i < ban.size(); ++i)
+    khoaSapXep.emplace_back(platform::chuThuong(ban[i].Ten), i);
   std::sort(khoaSapXep.begin(), khoaSapXep.end());
   std::vector<MayKhach> ra;
   ra.reserve(ban.size());

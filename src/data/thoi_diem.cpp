@@ -102,8 +102,7 @@ KetQua<ThoiDiem> ThoiDiem::docRfc3339(const std::string& s) {
   dung = dung && i == s.size();
   if (dung) {
     dung = t.thang >= 1 && t.thang <= 12 && t.ngay >= 1 &&
-           t.ngay <= soNgayTrongThang(t.nam, t.thang) && t.gio < 24 && t.phut < 60 &&
-           t.giay < 60;
+           t.ngay <= soNgayTrongThang(t.nam, t.thang) && t.gio < 24 && t.phut < 60 && t.giay < 60;
   }
   if (!dung) return {ThoiDiem(), Loi("thoi gian \"" + s + "\" khong dung dang RFC 3339")};
   return {t, Loi()};

@@ -1,8 +1,8 @@
 #include "web/http.h"
 
-#include "platform/url.h"
-
 #include <cstring>
+
+#include "platform/url.h"
 
 namespace web {
 namespace {

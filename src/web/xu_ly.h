@@ -1,8 +1,8 @@
 // The page and action handlers behind the protected routes, and the page set.
 #pragma once
 
-#include <kainjow/mustache.hpp>
 #include <cstdint>
+#include <kainjow/mustache.hpp>
 #include <string>
 
 #include "platform/loi.h"
@@ -19,14 +19,14 @@ Loi napMau();
 void hienTrang(TraLoi& w, const std::string& ten, const DuLieuTrang& duLieu);
 
 // --- handlers ---
-void xuLyBang(const YeuCau& r, TraLoi& w);                 // "/"
-void xuLyThem(const YeuCau& r, TraLoi& w);                 // "/them"
-void xuLyBatTat(const YeuCau& r, TraLoi& w, bool bat);     // "/bat", "/tat"
-void xuLyXoa(const YeuCau& r, TraLoi& w);                  // "/xoa"
-void xuLyTaiFile(const YeuCau& r, TraLoi& w);              // "/taifile"
-void xuLyXem(const YeuCau& r, TraLoi& w);                  // "/xem"
-void xuLyApDung(const YeuCau& r, TraLoi& w);               // "/apdung"
-void xuLyThietLap(const YeuCau& r, TraLoi& w);             // "/thietlap"
+void xuLyBang(const YeuCau& r, TraLoi& w);              // "/"
+void xuLyThem(const YeuCau& r, TraLoi& w);              // "/them"
+void xuLyBatTat(const YeuCau& r, TraLoi& w, bool bat);  // "/bat", "/tat"
+void xuLyXoa(const YeuCau& r, TraLoi& w);               // "/xoa"
+void xuLyTaiFile(const YeuCau& r, TraLoi& w);           // "/taifile"
+void xuLyXem(const YeuCau& r, TraLoi& w);               // "/xem"
+void xuLyApDung(const YeuCau& r, TraLoi& w);            // "/apdung"
+void xuLyThietLap(const YeuCau& r, TraLoi& w);          // "/thietlap"
 
 // Relative time of an interval in nanoseconds: "%d giay truoc", ...
 std::string docKhoangCach(int64_t d);

@@ -1,10 +1,9 @@
 // A process killed in the middle of saving never leaves a file that fails to
 // load: the new version replaces the old one only by a rename.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <random>

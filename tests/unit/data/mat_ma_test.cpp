@@ -63,8 +63,14 @@ TEST(TaoCapKhoa, AgreesWithWgPubkey) {
 TEST(Base64, RoundTripsEveryLength) {
   const struct {
     std::string tho, ma;
-  } bang[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-              {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+  } bang[] = {{"", ""},
+              {"f", "Zg=="},
+              {"fo", "Zm8="},
+              {"foo", "Zm9v"},
+              {"foob", "Zm9vYg=="},
+              {"fooba", "Zm9vYmE="},
+              {"foobar", "Zm9vYmFy"},
+              {"\xff\xfe", "//4="}};
   for (const auto& c : bang) {
     EXPECT_EQ(base64(c.tho), c.ma);
     EXPECT_EQ(giaiBase64(c.ma).giaTri, c.tho);

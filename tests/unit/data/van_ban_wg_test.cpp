@@ -46,8 +46,9 @@ TEST_F(VanBanWG, EnabledPeersInStoredOrderDisabledLeftOut) {
 
 TEST_F(VanBanWG, ClientTextUsesPlaceholderUntilEndpointIsSet) {
   MayKhach m = may("A", "10.0.0.7", false);
-  const std::string dau = "[Interface]\nPrivateKey = PRIV-A\nAddress = 10.0.0.7/32\n\n[Peer]\n"
-                          "PublicKey = SERVERPUB\n";
+  const std::string dau =
+      "[Interface]\nPrivateKey = PRIV-A\nAddress = 10.0.0.7/32\n\n[Peer]\n"
+      "PublicKey = SERVERPUB\n";
   const std::string cuoi = "AllowedIPs = 10.0.0.1/32\nPersistentKeepalive = 25\n";
   cfg.CongLang = 9999;
   EXPECT_EQ(cauHinhMayKhach(m), dau + "Endpoint = DAT-DIEM-CUOI-MAY-CHU:51820\n" + cuoi);
