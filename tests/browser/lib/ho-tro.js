@@ -88,6 +88,14 @@ async function dangNhap(page, pass = matKhauBanDau()) {
   await page.waitForURL(`${URL_GOC}/`);
 }
 
+// The shared browser and a new page of its own, logged in as admin.
+async function trangDaDangNhap() {
+  const trinhDuyet = await moTrinhDuyet();
+  const page = await trangMoi(trinhDuyet);
+  await dangNhap(page);
+  return { trinhDuyet, page };
+}
+
 async function chupAnh(page, ten) {
   await page.screenshot({ path: path.join(THU_MUC_ANH, `${ten}.png`), fullPage: true });
 }
@@ -144,6 +152,6 @@ async function veBang(page) {
 
 module.exports = {
   URL_GOC, THU_MUC_DU_LIEU, THU_MUC_WG,
-  moTrinhDuyet, dongTrinhDuyet, trangMoi, matKhauBanDau, dienDangNhap, dangNhap, chupAnh, chupAnhDocs,
+  moTrinhDuyet, dongTrinhDuyet, trangMoi, matKhauBanDau, dienDangNhap, dangNhap, trangDaDangNhap, chupAnh, chupAnhDocs,
   docCauHinh, mayKhachTheoTen, cauHinhTunnel, cauHinhKhachMongDoi, dongMayKhach, veBang,
 };

@@ -21,12 +21,9 @@ async function apDung(page) {
 }
 
 describe('ap dung vao WireGuard', () => {
-  let trinhDuyet;
   let page;
   before(async () => {
-    trinhDuyet = await h.moTrinhDuyet();
-    page = await h.trangMoi(trinhDuyet);
-    await h.dangNhap(page);
+    ({ page } = await h.trangDaDangNhap());
   });
   after(async () => {
     if (fs.existsSync(WG_CAT)) fs.renameSync(WG_CAT, WG_EXE);

@@ -21,9 +21,7 @@ describe('bo cai cho khach', () => {
   let page;
   before(async () => {
     lamRongBoCai();
-    trinhDuyet = await h.moTrinhDuyet();
-    page = await h.trangMoi(trinhDuyet);
-    await h.dangNhap(page);
+    ({ trinhDuyet, page } = await h.trangDaDangNhap());
   });
   after(async () => {
     lamRongBoCai();

@@ -21,12 +21,9 @@ async function them(page, ten, ghiChu) {
 }
 
 describe('giao dien bang dieu khien', () => {
-  let trinhDuyet;
   let page;
   before(async () => {
-    trinhDuyet = await h.moTrinhDuyet();
-    page = await h.trangMoi(trinhDuyet);
-    await h.dangNhap(page);
+    ({ page } = await h.trangDaDangNhap());
     // An ordinary office: one client online, one locked, one never connected.
     await them(page, 'Công ty Minh Phát', 'Kế toán');
     await them(page, 'Cửa hàng Hoa Mai', '');

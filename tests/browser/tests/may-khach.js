@@ -30,12 +30,9 @@ async function taiXuong(page, link) {
 const tieuDeDanhSach = (page) => page.getByRole('heading', { name: /^Danh sách máy khách \(\d+\)$/ });
 
 describe('may khach tren bang dieu khien', () => {
-  let trinhDuyet;
   let page;
   before(async () => {
-    trinhDuyet = await h.moTrinhDuyet();
-    page = await h.trangMoi(trinhDuyet);
-    await h.dangNhap(page);
+    ({ page } = await h.trangDaDangNhap());
   });
   after(async () => {
     // Leaves nothing online for the other files.

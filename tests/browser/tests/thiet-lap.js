@@ -28,9 +28,7 @@ describe('thiet lap', () => {
   let page;
   let diaChiWeb;
   before(async () => {
-    trinhDuyet = await h.moTrinhDuyet();
-    page = await h.trangMoi(trinhDuyet);
-    await h.dangNhap(page);
+    ({ trinhDuyet, page } = await h.trangDaDangNhap());
     diaChiWeb = h.docCauHinh().dia_chi_web;
   });
   after(async () => { await page?.context().close(); });
