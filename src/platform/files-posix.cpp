@@ -146,19 +146,6 @@ KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) {
   return kq;
 }
 
-FileGhiNoi::~FileGhiNoi() { dong(); }
-
-FileGhiNoi::FileGhiNoi(FileGhiNoi&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
-
-FileGhiNoi& FileGhiNoi::operator=(FileGhiNoi&& o) noexcept {
-  if (this != &o) {
-    dong();
-    handle_ = o.handle_;
-    o.handle_ = -1;
-  }
-  return *this;
-}
-
 KetQua<FileGhiNoi> FileGhiNoi::mo(const std::string& duongDan, int quyen) {
   KetQua<FileGhiNoi> kq;
   int fd = ::open(duongDan.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, quyen);
@@ -169,8 +156,6 @@ KetQua<FileGhiNoi> FileGhiNoi::mo(const std::string& duongDan, int quyen) {
   kq.giaTri.handle_ = fd;
   return kq;
 }
-
-bool FileGhiNoi::dangMo() const { return handle_ >= 0; }
 
 Loi FileGhiNoi::ghi(const std::string& bytes) {
   if (handle_ < 0) return Loi("file chua mo");

@@ -202,19 +202,6 @@ KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) {
   return kq;
 }
 
-FileGhiNoi::~FileGhiNoi() { dong(); }
-
-FileGhiNoi::FileGhiNoi(FileGhiNoi&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
-
-FileGhiNoi& FileGhiNoi::operator=(FileGhiNoi&& o) noexcept {
-  if (this != &o) {
-    dong();
-    handle_ = o.handle_;
-    o.handle_ = -1;
-  }
-  return *this;
-}
-
 KetQua<FileGhiNoi> FileGhiNoi::mo(const std::string& duongDan, int /*quyen*/) {
   KetQua<FileGhiNoi> kq;
   // FILE_APPEND_DATA alone: every write lands at the end. Others may read,
@@ -229,8 +216,6 @@ KetQua<FileGhiNoi> FileGhiNoi::mo(const std::string& duongDan, int /*quyen*/) {
   kq.giaTri.handle_ = reinterpret_cast<intptr_t>(h);
   return kq;
 }
-
-bool FileGhiNoi::dangMo() const { return handle_ != -1; }
 
 Loi FileGhiNoi::ghi(const std::string& bytes) {
   if (handle_ == -1) return Loi("file chua mo");

@@ -54,21 +54,28 @@ KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan);
 class FileGhiNoi {
  public:
   FileGhiNoi() = default;
-  ~FileGhiNoi();
+  ~FileGhiNoi() { dong(); }
   FileGhiNoi(const FileGhiNoi&) = delete;
   FileGhiNoi& operator=(const FileGhiNoi&) = delete;
-  FileGhiNoi(FileGhiNoi&& o) noexcept;
-  FileGhiNoi& operator=(FileGhiNoi&& o) noexcept;
+  FileGhiNoi(FileGhiNoi&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
+  FileGhiNoi& operator=(FileGhiNoi&& o) noexcept {
+    if (this != &o) {
+      dong();
+      handle_ = o.handle_;
+      o.handle_ = -1;
+    }
+    return *this;
+  }
 
   // Opens for appending, created with the permission bits when missing.
   static KetQua<FileGhiNoi> mo(const std::string& duongDan, int quyen);
 
-  bool dangMo() const;
+  bool dangMo() const { return handle_ != -1; }
   Loi ghi(const std::string& bytes);
   void dong();
 
  private:
-  intptr_t handle_ = -1;
+  intptr_t handle_ = -1;  // the descriptor or HANDLE; -1 when closed
 };
 
 }  // namespace platform
