@@ -423,6 +423,11 @@ void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const Ye
   guiFile(duongDan, tt.giaTri, r, w);
 }
 
-void xuLyBoCai(const YeuCau& r, TraLoi& w) { phucVuThuMuc(thuMucBoCai(), kTienToBoCai, r, w); }
+void xuLyBoCai(const YeuCau& r, TraLoi& w) {
+  phucVuThuMuc(thuMucBoCai(), kTienToBoCai, r, w);
+  // Whatever is put in the folder, a page or a picture with a script in it
+  // runs without this site's origin: it cannot act as the administrator.
+  w.tieuDe.emplace_back("Content-Security-Policy", "sandbox");
+}
 
 }  // namespace web

@@ -14,7 +14,8 @@ namespace web {
 
 inline constexpr char kTienToBoCai[] = "/bocai/";
 
-// The route "/bocai/": serves the installer folder (made again when missing).
+// The route "/bocai/": serves the installer folder (made again when missing),
+// every answer sandboxed (Content-Security-Policy: sandbox).
 void xuLyBoCai(const YeuCau& r, TraLoi& w);
 
 // Serves thuMuc for a request whose decoded path starts with tienTo.

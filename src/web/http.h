@@ -24,6 +24,11 @@ struct YeuCau {
   CapGiaTri tieuDe;         // headers in the order received
   CapGiaTri giaTriThan;     // form values of the body (urlencoded or multipart)
   CapGiaTri giaTriTruyVan;  // values of the query
+  // The connection's two ends as the server's socket sees them: the client's
+  // address, and the address and port of this machine that it reached.
+  std::string diaChiKhach;
+  std::string diaChiMay;
+  uint16_t congMay = 0;
 
   // First value of a form field: body before query; "" when missing.
   std::string giaTriForm(const std::string& ten) const;

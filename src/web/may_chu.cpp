@@ -72,6 +72,18 @@ bool taoYeuCau(http::request<http::string_body>& req, YeuCau& yc) {
   return true;
 }
 
+// The two ends of the connection, for the login limit and the Host check.
+void ghiHaiDau(const tcp::socket& s, YeuCau& yc) {
+  beast::error_code ec;
+  tcp::endpoint xa = s.remote_endpoint(ec);
+  if (!ec) yc.diaChiKhach = xa.address().to_string();
+  tcp::endpoint gan = s.local_endpoint(ec);
+  if (!ec) {
+    yc.diaChiMay = gan.address().to_string();
+    yc.congMay = gan.port();
+  }
+}
+
 // What goes on the wire for one answer: headers and either a text body or a
 // range of a file that is read while the socket takes it.
 struct CauTraLoi {
@@ -176,6 +188,7 @@ class KetNoi : public std::enable_shared_from_this<KetNoi> {
     if (!taoYeuCau(req, yc)) {
       traLoiDonGian(*ra, http::status::bad_request, "400 Bad Request\n", req.version());
     } else {
+      ghiHaiDau(luong_.socket(), yc);
       TraLoi w;
       try {
         xuLy_(yc, w);

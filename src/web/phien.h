@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "web/gioi_han_dang_nhap.h"
 #include "web/http.h"
 
 namespace web {
@@ -31,12 +32,21 @@ int64_t dongHoDonDieu();
 void taoPhien(TraLoi& w);
 // True when r carries a live session. An expired one is deleted here.
 bool daDangNhap(const YeuCau& r);
-// Ends the session that r carries, if any. Sends no Set-Cookie.
-void xoaPhien(const YeuCau& r);
+// Ends the session that r carries, if any; true when one ended. Sends no
+// Set-Cookie.
+bool xoaPhien(const YeuCau& r);
+// Ends every session but the one r carries (after a password change).
+void xoaPhienKhac(const YeuCau& r);
 // h for logged-in requests; the others get 303 to "/login".
 XuLy canDangNhap(XuLy h);
 
+// Failed logins per client address, on dongHoPhien.
+GioiHanDangNhap& gioiHanDangNhap();
+
 // The login route: POST checks the credentials, other methods show the form.
+// An address with too many failures in a row is refused (429 with the wait)
+// before its credentials are looked at. Each outcome is logged with the
+// client's address, never with what was typed.
 void xuLyLogin(const YeuCau& r, TraLoi& w);
 // The logout route: ends the session, 303 to "/login".
 void xuLyDangXuat(const YeuCau& r, TraLoi& w);

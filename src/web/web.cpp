@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data/cau_hinh.h"
+#include "web/bao_ve.h"
 #include "web/bo_cai_http.h"
 #include "web/dinh_tuyen.h"
 #include "web/may_chu.h"
@@ -43,6 +44,8 @@ Loi batDauWeb() {
   }
   std::printf("ZEK VPN chay tai http://%s\n", diaChi.c_str());
   std::fflush(stdout);
-  return web::phucVuHttp(
-      diaChi, [&dinhTuyen](const web::YeuCau& r, web::TraLoi& w) { dinhTuyen.phucVu(r, w); });
+  return web::phucVuHttp(diaChi,
+                         web::baoVe(diaChi, [&dinhTuyen](const web::YeuCau& r, web::TraLoi& w) {
+                           dinhTuyen.phucVu(r, w);
+                         }));
 }

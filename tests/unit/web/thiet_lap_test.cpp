@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "data/mat_ma.h"
+#include "data/van_ban.h"
+#include "web/phien.h"
 #include "web/trang_web.h"
 
 namespace {
@@ -73,14 +75,14 @@ TEST_F(ThietLap, PageShowsTheCurrentSettingsAndTheSavedNoticeOnlyForLuu1) {
 }
 
 TEST_F(ThietLap, SaveTrimsTextFieldsSetsThePasswordAndApplies) {
-  expectDaLuu(luu("  vpn.moi.vn:443 \t", "443", " 0.0.0.0:8777 ", " "));
+  expectDaLuu(luu("  vpn.moi.vn:443 \t", "443", " 0.0.0.0:8777 ", " mat khau "));
   EXPECT_EQ(cfg.DiemCuoi, "vpn.moi.vn:443");
   EXPECT_EQ(cfg.CongLang, 443);
   EXPECT_EQ(cfg.DiaChiWeb, "0.0.0.0:8777");
-  // The password is taken exactly as typed, here a single space.
+  // The password is taken exactly as typed, blanks around it included.
   EXPECT_EQ(cfg.AdminSalt.size(), 16u);
   EXPECT_NE(cfg.AdminSalt, "SALTSALTSALTSALT");
-  EXPECT_TRUE(kiemTraMatKhau(" ", cfg.AdminSalt, cfg.AdminHash));
+  EXPECT_TRUE(kiemTraMatKhau(" mat khau ", cfg.AdminSalt, cfg.AdminHash));
   // Saved to the file and applied (the server file carries the new port).
   std::string json = kiem_thu::docHet(file("rededo.json"));
   EXPECT_TRUE(co(json, "vpn.moi.vn:443"));
@@ -98,50 +100,162 @@ TEST_F(ThietLap, AnAllEmptyFormClearsTheTextsAndKeepsPortAndPassword) {
   EXPECT_EQ(cfg.AdminSalt, "SALTSALTSALTSALT");
 }
 
-TEST_F(ThietLap, PortIsTheLeadingIntegerOrUnchanged) {
+TEST_F(ThietLap, PortIsTheLeadingIntegerInRangeOrRefusedAndUnchanged) {
   struct Ca {
     std::string vao;
-    int64_t ra;
+    int64_t ra;  // 7: unchanged
+    bool tuChoi;
   };
   const Ca cac[] = {
-      {"51821", 51821},
-      {"51822abc", 51822},
-      {"abc", 7},
-      {"-5", -5},
-      {"70000", 70000},
-      {"+443", 443},
-      {"0", 0},
-      {" ", 7},
-      {" \t 123 456", 123},
-      {"\n123", 7},
-      {"+", 7},
-      {"-", 7},
-      {"+-1", 7},
-      {"1.5", 1},
-      {"9223372036854775807", INT64_MAX},
-      {"-9223372036854775808", INT64_MIN},
-      {"9223372036854775808", 7},
-      {"-9223372036854775809", 7},
-      {"99999999999999999999", 7},
-      {"０１", 7},  // full-width digits are not digits
+      {"51821", 51821, false},
+      {"51822abc", 51822, false},
+      {"+443", 443, false},
+      {" \t 123 456", 123, false},
+      {"1.5", 1, false},
+      {"1", 1, false},
+      {"65535", 65535, false},
+      {"", 7, false},  // an empty field keeps the port without a word
+      {"abc", 7, true},
+      {"-5", 7, true},
+      {"0", 7, true},
+      {"65536", 7, true},
+      {"70000", 7, true},
+      {"99999999999", 7, true},
+      {" ", 7, true},
+      {"\n123", 7, true},
+      {"+", 7, true},
+      {"-", 7, true},
+      {"+-1", 7, true},
+      {"9223372036854775807", 7, true},
+      {"-9223372036854775808", 7, true},
+      {"9223372036854775808", 7, true},
+      {"99999999999999999999", 7, true},
+      {"０１", 7, true},  // full-width digits are not digits
   };
   for (const Ca& ca : cac) {
     cfg.CongLang = 7;
-    luu("vpn.cu:51820", ca.vao, "", "");
+    web::TraLoi w = luu("vpn.moi:1", ca.vao, "", "");
     EXPECT_EQ(cfg.CongLang, ca.ra) << "\"" << ca.vao << "\"";
+    EXPECT_EQ(tieuDe(w, "Location"),
+              ca.tuChoi ? "/thietlap?luu=1&sai=cong_lang" : "/thietlap?luu=1")
+        << "\"" << ca.vao << "\"";
+    EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1") << "the other fields still save";
+    cfg.DiemCuoi = "vpn.cu:51820";
   }
   cfg.CongLang = 7;
   gui(post("/thietlap", {{"diem_cuoi", "x"}}));  // no port field at all
   EXPECT_EQ(cfg.CongLang, 7);
 }
 
+TEST_F(ThietLap, WebAddressNeedsAPortInRangeUnlessEmpty) {
+  struct Ca {
+    std::string vao;
+    bool luu;
+  };
+  const Ca cac[] = {
+      {"127.0.0.1:8778", true},
+      {":8777", true},
+      {"[::1]:1", true},
+      {"localhost:65535", true},
+      {"", true},
+      {"   ", true},
+      {"127.0.0.1", false},
+      {"127.0.0.1:", false},
+      {"127.0.0.1:0", false},
+      {"127.0.0.1:65536", false},
+      {"127.0.0.1:99999", false},
+      {"127.0.0.1:-1", false},
+      {"127.0.0.1:+80", false},
+      {"127.0.0.1:80x", false},
+      {"::1:8777", false},
+      {"[::1:8777", false},
+      {"a\tb:80", false},
+  };
+  for (const Ca& ca : cac) {
+    cfg.DiaChiWeb = "127.0.0.1:8777";
+    web::TraLoi w = luu("vpn.moi:1", "1234", ca.vao, "");
+    EXPECT_EQ(cfg.DiaChiWeb, ca.luu ? catKhoangTrang(ca.vao) : "127.0.0.1:8777") << ca.vao;
+    EXPECT_EQ(tieuDe(w, "Location"), ca.luu ? "/thietlap?luu=1" : "/thietlap?luu=1&sai=dia_chi_web")
+        << ca.vao;
+    EXPECT_EQ(cfg.CongLang, 1234) << ca.vao;
+  }
+}
+
+TEST_F(ThietLap, ShortPasswordIsRefusedAndEachRefusalIsNamedOnThePage) {
+  std::string hash = cfg.AdminHash;
+  struct Ca {
+    std::string matKhau;
+    bool doi;
+  };
+  const Ca cac[] = {
+      {"1234567", false}, {"mật khẩu", true}, {"mậtkhẩu", false}, {"12345678", true}, {"", false},
+  };
+  for (const Ca& ca : cac) {
+    cfg.AdminHash = hash;
+    web::TraLoi w = luu("vpn.moi:1", "", "", ca.matKhau);
+    EXPECT_EQ(cfg.AdminHash != hash, ca.doi) << ca.matKhau;
+    bool tuChoi = !ca.doi && !ca.matKhau.empty();
+    EXPECT_EQ(tieuDe(w, "Location"),
+              tuChoi ? "/thietlap?luu=1&sai=mat_khau_moi" : "/thietlap?luu=1")
+        << ca.matKhau;
+  }
+
+  web::TraLoi w = luu("vpn.moi:2", "0", "khong-cong", "ngan");
+  EXPECT_EQ(tieuDe(w, "Location"),
+            "/thietlap?luu=1&sai=cong_lang&sai=dia_chi_web&sai=mat_khau_moi");
+  EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:2");
+  const std::string thongBao[] = {
+      "Cổng lắng nghe phải là số từ 1 đến 65535",
+      "Địa chỉ web quản trị phải có dạng địa chỉ:cổng với cổng từ 1 đến 65535",
+      "Mật khẩu mới phải có ít nhất 8 ký tự",
+  };
+  std::string trang = gui(get(tieuDe(w, "Location"))).than;
+  for (const std::string& tb : thongBao) EXPECT_TRUE(co(trang, tb)) << tb;
+  EXPECT_TRUE(co(trang, "Đã lưu thiết lập."));
+  trang = gui(get("/thietlap?luu=1&sai=dia_chi_web&sai=khac")).than;
+  EXPECT_FALSE(co(trang, thongBao[0]));
+  EXPECT_TRUE(co(trang, thongBao[1]));
+  EXPECT_FALSE(co(trang, thongBao[2]));
+}
+
+TEST_F(ThietLap, NewPasswordEndsEveryOtherSession) {
+  auto phienMoi = [] {
+    web::TraLoi w;
+    web::taoPhien(w);
+    std::string c = w.tieuDe.at(0).second;
+    return c.substr(0, c.find(';'));
+  };
+  auto conSong = [](const std::string& cookie) {
+    web::YeuCau r;
+    r.tieuDe.emplace_back("Cookie", cookie);
+    return web::daDangNhap(r);
+  };
+  std::string cuaToi = phienMoi(), khac1 = phienMoi(), khac2 = phienMoi();
+
+  web::YeuCau r = post("/thietlap", {{"mat_khau_moi", "ngan"}});
+  r.tieuDe.emplace_back("Cookie", cuaToi);
+  gui(r);
+  EXPECT_TRUE(conSong(khac1)) << "a refused password changes nothing";
+  r.giaTriThan = {{"diem_cuoi", "vpn.cu:51820"}};
+  gui(r);
+  EXPECT_TRUE(conSong(khac1)) << "a save without a new password ends no session";
+
+  r.giaTriThan = {{"mat_khau_moi", "mat khau moi"}};
+  expectDaLuu(gui(r));
+  EXPECT_TRUE(conSong(cuaToi));
+  EXPECT_FALSE(conSong(khac1));
+  EXPECT_FALSE(conSong(khac2));
+  std::lock_guard<std::mutex> khoa(web::phienMu);
+  web::phien.clear();
+}
+
 TEST_F(ThietLap, TextsWithControlCharactersAreNotStoredButTheRestIs) {
-  expectDaLuu(luu("vpn.moi:1\nPostUp = x", "1234", "127.0.0.1:9\r\n", "moi"));
+  expectDaLuu(luu("vpn.moi:1\nPostUp = x", "1234", "127.0.0.1:9\r\n", "moi-mat-khau"));
   EXPECT_EQ(cfg.DiemCuoi, "vpn.cu:51820");
   // The line break was at the end and trimmed away: stored.
   EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:9");
   EXPECT_EQ(cfg.CongLang, 1234);
-  EXPECT_TRUE(kiemTraMatKhau("moi", cfg.AdminSalt, cfg.AdminHash));
+  EXPECT_TRUE(kiemTraMatKhau("moi-mat-khau", cfg.AdminSalt, cfg.AdminHash));
 
   luu("vpn.moi:1", "", "a\tb", "");
   EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1");
