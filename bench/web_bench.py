@@ -199,8 +199,8 @@ def main():
         s = threading.Thread(target=sample)
         s.start()
         sock = socket.create_connection(("127.0.0.1", port))
-        sock.sendall(("GET /bocai/lon.bin HTTP/1.1\r\nHost: x\r\nCookie: %s\r\n"
-                      "Connection: close\r\n\r\n" % cookie).encode())
+        sock.sendall(("GET /bocai/lon.bin HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nCookie: %s\r\n"
+                      "Connection: close\r\n\r\n" % (port, cookie)).encode())
         buf = bytearray(1 << 20)
         got = 0
         t0 = time.perf_counter()

@@ -40,14 +40,17 @@ bool tachHost(const std::string& s, HostCong& ra) {
   return !ra.host.empty();
 }
 
-// The host of a listen address; "" when it names every interface.
+// The name in a listen address; "" for an IP literal (every interface
+// included), which the address the connection reached stands for.
 std::string tenMayCua(const std::string& diaChiNghe) {
   size_t hai = diaChiNghe.rfind(':');
   std::string host = hai == std::string::npos ? diaChiNghe : diaChiNghe.substr(0, hai);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
   }
-  return platform::thuongAscii(host);
+  boost::system::error_code ec;
+  (void)boost::asio::ip::make_address(host, ec);
+  return ec ? platform::thuongAscii(host) : std::string();
 }
 
 bool cungDiaChiIp(const std::string& a, const std::string& b) {

@@ -426,8 +426,10 @@ void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const Ye
 void xuLyBoCai(const YeuCau& r, TraLoi& w) {
   phucVuThuMuc(thuMucBoCai(), kTienToBoCai, r, w);
   // Whatever is put in the folder, a page or a picture with a script in it
-  // runs without this site's origin: it cannot act as the administrator.
-  w.tieuDe.emplace_back("Content-Security-Policy", "sandbox");
+  // runs without scripts and without this site's origin: it cannot act as
+  // the administrator. Downloads stay allowed, or the folder listing's links
+  // would lead nowhere.
+  w.tieuDe.emplace_back("Content-Security-Policy", kChinhSachBoCai);
 }
 
 }  // namespace web

@@ -14,8 +14,11 @@ namespace web {
 
 inline constexpr char kTienToBoCai[] = "/bocai/";
 
+// The policy of every "/bocai/" answer: a sandbox that only lets downloads out.
+inline constexpr char kChinhSachBoCai[] = "sandbox allow-downloads";
+
 // The route "/bocai/": serves the installer folder (made again when missing),
-// every answer sandboxed (Content-Security-Policy: sandbox).
+// every answer sandboxed by kChinhSachBoCai.
 void xuLyBoCai(const YeuCau& r, TraLoi& w);
 
 // Serves thuMuc for a request whose decoded path starts with tienTo.

@@ -11,3 +11,16 @@ else()
            COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/web_test.py $<TARGET_FILE:zekvpn>)
   set_tests_properties(e2e_web PROPERTIES TIMEOUT 300)
 endif()
+
+# The site's defences (login limit, Host check, headers) on both builds.
+if(WIN32)
+  add_test(NAME e2e_web_bao_mat_wine
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/bao_mat_test.py --wine
+                   $<TARGET_FILE:zekvpn>)
+  set_tests_properties(e2e_web_bao_mat_wine PROPERTIES TIMEOUT 300)
+else()
+  add_test(NAME e2e_web_bao_mat
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/bao_mat_test.py
+                   $<TARGET_FILE:zekvpn>)
+  set_tests_properties(e2e_web_bao_mat PROPERTIES TIMEOUT 300)
+endif()

@@ -151,9 +151,14 @@ class Server:
             conn.close()
 
     def login(self):
-        status, headers, _ = self.request(
-            "POST", "/login", {"Content-Type": "application/x-www-form-urlencoded"},
-            "user=admin&pass=" + self.password())
+        for _ in range(2):
+            status, headers, _ = self.request(
+                "POST", "/login", {"Content-Type": "application/x-www-form-urlencoded"},
+                "user=admin&pass=" + self.password())
+            if status != 429:
+                break
+            # Refused after a test's wrong logins: wait as the server asks.
+            time.sleep(int(header(headers, "Retry-After")) + 0.2)
         assert status == 303, status
         for k, v in headers:
             if k.lower() == "set-cookie":
@@ -371,8 +376,8 @@ class WebTest(unittest.TestCase):
             with open(big, "wb") as f:
                 f.truncate(64 << 20)
             stalled = socket.create_connection(("127.0.0.1", self.s.port), timeout=10)
-            stalled.sendall(("GET /bocai/lon.bin HTTP/1.1\r\nHost: x\r\nCookie: %s\r\n\r\n"
-                             % self.cookie).encode())
+            stalled.sendall(("GET /bocai/lon.bin HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nCookie: %s\r\n\r\n"
+                             % (self.s.port, self.cookie)).encode())
             socks.append(stalled)
             t0 = time.monotonic()
             cookie = self.s.login()

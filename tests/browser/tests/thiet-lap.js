@@ -14,11 +14,12 @@ async function moThietLap(page) {
   ]);
 }
 
-// Fills the given fields, leaves the others as the page shows them, saves.
-async function luu(page, truong) {
+// Fills the given fields, leaves the others as the page shows them, saves;
+// sai: the fields the save is expected to refuse.
+async function luu(page, truong, sai = []) {
   for (const [ten, giaTri] of Object.entries(truong)) await o(page, ten).fill(giaTri);
   await Promise.all([
-    page.waitForURL(`${h.URL_GOC}/thietlap?luu=1`),
+    page.waitForURL(`${h.URL_GOC}/thietlap?luu=1${sai.map((t) => `&sai=${t}`).join('')}`),
     page.getByRole('button', { name: 'Lưu', exact: true }).click(),
   ]);
 }
@@ -86,20 +87,41 @@ describe('thiet lap', () => {
     assert.ok(text.includes('Endpoint = vpn.minhphat.vn:51820\n'), text);
   });
 
-  it('stores the listen port read from the leading number and applies it', async () => {
+  it('stores the listen port read from the leading number and applies it, refusing one out of range', async () => {
     const truongHop = [
       { nhap: '51821abc', luu: 51821 },
-      { nhap: 'abc', luu: 51821 },   // no number: unchanged
-      { nhap: '', luu: 51821 },      // empty: unchanged
+      { nhap: 'abc', luu: 51821, sai: true },   // no number: refused, unchanged
+      { nhap: '', luu: 51821 },                 // empty: unchanged without a word
+      { nhap: '0', luu: 51821, sai: true },
+      { nhap: '99999999999', luu: 51821, sai: true },
       { nhap: '51820', luu: 51820 },
     ];
     for (const t of truongHop) {
       await moThietLap(page);
-      await luu(page, { cong_lang: t.nhap });
+      await luu(page, { cong_lang: t.nhap }, t.sai ? ['cong_lang'] : []);
       assert.equal(h.docCauHinh().cong_lang, t.luu, JSON.stringify(t.nhap));
       assert.equal(await o(page, 'cong_lang').inputValue(), String(t.luu));
+      assert.equal(await page.locator('.canhbao', { hasText: 'Cổng lắng nghe' }).count(), t.sai ? 1 : 0,
+        JSON.stringify(t.nhap));
       assert.ok(h.cauHinhTunnel().includes(`ListenPort = ${t.luu}\n`), 'the new port reached WireGuard');
     }
+  });
+
+  it('refuses a web address without a port in range and a short password, saving the rest', async () => {
+    const cfg = h.docCauHinh();
+    await moThietLap(page);
+    await luu(page, { diem_cuoi: 'vpn.sai-cong.vn:51820', dia_chi_web: '127.0.0.1:99999', mat_khau_moi: 'ngắn' },
+      ['dia_chi_web', 'mat_khau_moi']);
+    const moi = h.docCauHinh();
+    assert.equal(moi.diem_cuoi, 'vpn.sai-cong.vn:51820', 'the other fields still save');
+    assert.equal(moi.dia_chi_web, diaChiWeb);
+    assert.equal(moi.admin_hash, cfg.admin_hash);
+    const thongBao = (await page.locator('.canhbao').allInnerTexts()).map((t) => t.trim());
+    assert.equal(thongBao.length, 2, JSON.stringify(thongBao));
+    assert.match(thongBao[0], /^Địa chỉ web quản trị/);
+    assert.match(thongBao[1], /^Mật khẩu mới phải có ít nhất 8 ký tự/);
+    await h.chupAnh(page, 'thiet-lap-tu-choi');
+    await luu(page, { diem_cuoi: cfg.diem_cuoi });
   });
 
   it('stores a new web address but keeps serving on the old one until restart', async () => {
@@ -113,14 +135,19 @@ describe('thiet lap', () => {
     assert.equal(h.docCauHinh().dia_chi_web, diaChiWeb);
   });
 
-  it('changes the administrator password: the old one stops working, sessions stay', async () => {
+  it('changes the administrator password: the old one stops working, only this session stays', async () => {
     const cu = h.matKhauBanDau();
     const moi = 'mật khẩu mới 2';
+    const truoc = await h.trangMoi(trinhDuyet);
+    await h.dangNhap(truoc);
     await moThietLap(page);
     await luu(page, { mat_khau_moi: moi });
     assert.equal(await o(page, 'mat_khau_moi').inputValue(), '', 'the password is never shown');
     await h.veBang(page);
-    assert.equal(page.url(), `${h.URL_GOC}/`, 'the open session stays valid');
+    assert.equal(page.url(), `${h.URL_GOC}/`, 'the session that changed it stays valid');
+    await h.veBang(truoc);
+    assert.equal(new URL(truoc.url()).pathname, '/login', 'every other session ended');
+    await truoc.context().close();
 
     const khac = await h.trangMoi(trinhDuyet);
     try {

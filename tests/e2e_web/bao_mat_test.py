@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""The site's defences, on the real executable over real HTTP: the login limit
+per client address and its log lines, equal timing for a wrong user name and a
+wrong password, the Host check, and the headers on every answer.
+
+Usage: bao_mat_test.py PATH/TO/zekvpn            (native build)
+       bao_mat_test.py --wine PATH/TO/zekvpn.exe (Windows build under Wine)
+"""
+import http.client
+import json
+import os
+import random
+import shutil
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_test  # noqa: E402  (the server fixture)
+
+FORM = {"Content-Type": "application/x-www-form-urlencoded"}
+SANDBOX = "sandbox allow-downloads"  # no scripts, no origin of ours
+TOO_MANY = "Đăng nhập sai quá nhiều lần. Vui lòng thử lại sau %d giây."
+
+
+class Server(web_test.Server):
+    """The fixture's server with its standard error kept in a file."""
+
+    def start(self, host="127.0.0.1"):
+        self.logdir = tempfile.mkdtemp(prefix="zekweb-log-")
+        self.errpath = os.path.join(self.logdir, "stderr.txt")
+        err = open(self.errpath, "w")
+        self.proc = subprocess.Popen(self.command([]), env=self.env(), stdout=subprocess.PIPE,
+                                     stderr=err, stdin=subprocess.DEVNULL, text=True)
+        err.close()
+        line = self.proc.stdout.readline()
+        threading.Thread(target=self.proc.stdout.read, daemon=True).start()
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection((host, self.port), timeout=1).close()
+                return line
+            except OSError:
+                if self.proc.poll() is not None:
+                    raise AssertionError("server ended: " + line)
+                time.sleep(0.05)
+        raise AssertionError("server did not listen")
+
+    def log(self):
+        with open(self.errpath, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def cleanup(self):
+        super().cleanup()
+        shutil.rmtree(getattr(self, "logdir", ""), ignore_errors=True)
+
+    def ask(self, method, path, headers=None, body=None, host_header=None, source=None,
+            dest="127.0.0.1", conn=None):
+        """One request; Host as given (None: the usual one, "": none at all)."""
+        own = conn is None
+        if own:
+            conn = http.client.HTTPConnection(
+                dest, self.port, timeout=30,
+                source_address=(source, 0) if source else None)
+        try:
+            conn.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+            if host_header is None:
+                host_header = "%s:%d" % (dest, self.port)
+            if host_header != "":
+                conn.putheader("Host", host_header)
+            for k, v in (headers or {}).items():
+                conn.putheader(k, v)
+            data = body.encode() if isinstance(body, str) else body
+            if data is not None:
+                conn.putheader("Content-Length", str(len(data)))
+            conn.endheaders(data)
+            r = conn.getresponse()
+            return r.status, r.getheaders(), r.read()
+        finally:
+            if own:
+                conn.close()
+
+
+def header(headers, name):
+    return web_test.header(headers, name)
+
+
+def all_headers(headers, name):
+    return [v for k, v in headers if k.lower() == name.lower()]
+
+
+class LoginLimitTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Server()
+        cls.s.start()
+        cls.pw = cls.s.password()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.cleanup()
+
+    def login(self, source, user, pw):
+        return self.s.ask("POST", "/login", FORM, "user=%s&pass=%s" % (user, pw), source=source)
+
+    def test_failures_refusal_doubling_and_reset(self):
+        src = "127.0.0.4"
+        wrong = [("admin", "sai-1"), ("khac", self.pw), ("admin", "sai-3"), ("Admin", self.pw),
+                 ("admin", "sai-5")]
+        for i, (user, pw) in enumerate(wrong, 1):
+            status, headers, body = self.login(src, user, pw)
+            self.assertEqual(status, 200, i)
+            self.assertIn("Sai tai khoan hoac mat khau", body.decode())
+            self.assertEqual(TOO_MANY % 1 in body.decode(), i == 5, i)
+        # The right password is refused too, until the wait is over.
+        status, headers, body = self.login(src, "admin", self.pw)
+        self.assertEqual((status, header(headers, "Retry-After")), (429, "1"))
+        self.assertIn(TOO_MANY % 1, body.decode())
+        self.assertIsNone(header(headers, "Set-Cookie"))
+        # Another address is not affected.
+        self.assertEqual(self.login("127.0.0.5", "admin", self.pw)[0], 303)
+        time.sleep(1.2)
+        status, _, body = self.login(src, "admin", "sai-6")
+        self.assertEqual(status, 200)
+        self.assertIn(TOO_MANY % 2, body.decode(), "the sixth failure doubles the wait")
+        status, headers, _ = self.login(src, "admin", self.pw)
+        self.assertEqual((status, header(headers, "Retry-After")), (429, "2"))
+        time.sleep(2.2)
+        self.assertEqual(self.login(src, "admin", self.pw)[0], 303)
+        status, _, body = self.login(src, "admin", "sai-7")
+        self.assertEqual(status, 200)
+        self.assertNotIn("quá nhiều lần", body.decode(), "a success starts the count again")
+
+        log = self.s.log()
+        self.assertIn("Dang nhap sai tu 127.0.0.4, lan thu 5 lien tiep", log)
+        self.assertIn("Tu choi dang nhap tu 127.0.0.4: qua nhieu lan sai, con 1 giay", log)
+        self.assertIn("Dang nhap thanh cong tu 127.0.0.5", log)
+        self.assertIn("Dang nhap thanh cong tu 127.0.0.4", log)
+        for secret in [self.pw, "sai-1", "sai-6"]:
+            self.assertNotIn(secret, log)
+
+    def test_logout_is_logged(self):
+        cookie = self.s.login()
+        self.assertEqual(self.s.ask("GET", "/logout", {"Cookie": cookie})[0], 303)
+        self.assertIn("Dang xuat tu 127.0.0.1", self.s.log())
+        self.assertNotIn(cookie.split("=", 1)[1], self.s.log())
+
+    def test_wrong_user_and_wrong_password_take_the_same_time(self):
+        # Samples interleaved in a random order on one kept-alive connection,
+        # so that a busy moment of the machine hits both kinds alike; a right
+        # login after every four failures keeps the address below the limit.
+        conn = http.client.HTTPConnection("127.0.0.1", self.s.port, timeout=30,
+                                          source_address=("127.0.0.6", 0))
+        times = {"user": [], "pass": []}
+        bodies = {"user": "user=khong-co&pass=" + self.pw, "pass": "user=admin&pass=sai"}
+        try:
+            for _ in range(50):
+                kinds = ["user", "pass", "user", "pass"]
+                random.shuffle(kinds)
+                for kind in kinds:
+                    t0 = time.perf_counter()
+                    status = self.s.ask("POST", "/login", FORM, bodies[kind], conn=conn)[0]
+                    times[kind].append(time.perf_counter() - t0)
+                    self.assertEqual(status, 200)
+                self.assertEqual(self.s.ask("POST", "/login", FORM, "user=admin&pass=" + self.pw,
+                                            conn=conn)[0], 303)
+        finally:
+            conn.close()
+        mu, mp = statistics.median(times["user"]), statistics.median(times["pass"])
+        print("\nmedian wrong user %.2f ms, wrong password %.2f ms (%d samples each)"
+              % (mu * 1e3, mp * 1e3, len(times["user"])), file=sys.stderr)
+        self.assertLess(abs(mu - mp) / max(mu, mp), 0.30)
+
+
+class HostAndHeadersTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.s = Server()
+        cls.s.start()
+        cls.cookie = cls.s.login()
+        cls.bocai = os.path.join(cls.s.data, "bo-cai")
+        os.makedirs(cls.bocai, exist_ok=True)
+        with open(os.path.join(cls.bocai, "trang.html"), "w") as f:
+            f.write("<script>fetch('/them',{method:'POST',body:'ten=x'})</script>")
+        with open(os.path.join(cls.bocai, "b.exe"), "wb") as f:
+            f.write(b"0123456789")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.s.cleanup()
+
+    def peers(self):
+        with open(os.path.join(self.s.data, "rededo.json"), encoding="utf-8") as f:
+            return json.load(f).get("peers") or []
+
+    def test_host_must_name_this_server(self):
+        p = self.s.port
+        cases = [("127.0.0.1:%d" % p, 200), ("localhost:%d" % p, 200), ("LOCALHOST:%d" % p, 200),
+                 ("evil.example", 421), ("evil.example:%d" % p, 421),
+                 ("127.0.0.1:%d" % (p + 1), 421), ("127.0.0.1", 421), ("127.0.0.2:%d" % p, 421),
+                 ("[::1]:%d" % p, 421), ("127.0.0.1:%d:1" % p, 421), ("", 421)]
+        for host, want in cases:
+            status, headers, body = self.s.ask("GET", "/login", host_header=host)
+            self.assertEqual(status, want, host)
+            if want == 421:
+                self.assertEqual(body, b"421 Misdirected Request\n", host)
+                self.assertEqual(header(headers, "X-Frame-Options"), "DENY", host)
+
+    def test_wrong_host_runs_nothing(self):
+        evil = "evil.example:%d" % self.s.port
+        before = self.peers()
+        status, headers, _ = self.s.ask("POST", "/login", FORM, "user=admin&pass=" + self.s.password(),
+                                        host_header=evil)
+        self.assertEqual((status, header(headers, "Set-Cookie")), (421, None))
+        # The same-origin check alone would let this through: Origin matches Host.
+        status, _, _ = self.s.ask("POST", "/them", dict(FORM, Cookie=self.cookie,
+                                                        Origin="http://" + evil),
+                                  "ten=bi-chen", host_header=evil)
+        self.assertEqual(status, 421)
+        self.assertEqual(self.peers(), before)
+        self.assertNotIn("bi-chen", json.dumps(self.peers()))
+
+    def test_every_answer_forbids_framing_and_sniffing(self):
+        for path, cookie, status in [("/login", None, 200), ("/", self.cookie, 200),
+                                     ("/", None, 303), ("/khong-co", self.cookie, 404),
+                                     ("//xem", self.cookie, 307), ("/thietlap", self.cookie, 200),
+                                     ("/bocai/", self.cookie, 200),
+                                     ("/bocai/b.exe", self.cookie, 200)]:
+            got, headers, _ = self.s.ask("GET", path, {"Cookie": cookie} if cookie else {})
+            self.assertEqual(got, status, path)
+            self.assertEqual(header(headers, "X-Frame-Options"), "DENY", path)
+            self.assertEqual(header(headers, "X-Content-Type-Options"), "nosniff", path)
+            self.assertEqual(header(headers, "Referrer-Policy"), "same-origin", path)
+            policies = all_headers(headers, "Content-Security-Policy")
+            self.assertTrue(any("frame-ancestors 'none'" in p for p in policies), (path, policies))
+            self.assertEqual(SANDBOX in policies, path.startswith("/bocai/"), (path, policies))
+
+    def test_installer_files_are_sandboxed_with_types_and_ranges_kept(self):
+        status, headers, body = self.s.ask("GET", "/bocai/trang.html", {"Cookie": self.cookie})
+        self.assertEqual(status, 200)
+        self.assertIn(SANDBOX, all_headers(headers, "Content-Security-Policy"))
+        self.assertEqual(header(headers, "Content-Type"), "text/html; charset=utf-8")
+        status, headers, body = self.s.ask("GET", "/bocai/b.exe",
+                                           {"Cookie": self.cookie, "Range": "bytes=2-4"})
+        self.assertEqual((status, body), (206, b"234"))
+        self.assertEqual(header(headers, "Content-Type"), "application/octet-stream")
+        self.assertIn(SANDBOX, all_headers(headers, "Content-Security-Policy"))
+
+
+class EveryInterfaceTest(unittest.TestCase):
+    """Listening on every interface, the address a client reached is the host."""
+
+    def test_reached_address_is_accepted_others_not(self):
+        s = Server()
+        try:
+            s.set_address("0.0.0.0:%d" % web_test.free_port())
+            s.start()
+            p = s.port
+            for dest, host, want in [("127.0.0.2", "127.0.0.2:%d" % p, 200),
+                                     ("127.0.0.2", "localhost:%d" % p, 200),
+                                     ("127.0.0.2", "127.0.0.1:%d" % p, 421),
+                                     ("127.0.0.1", "127.0.0.1:%d" % p, 200),
+                                     ("127.0.0.1", "0.0.0.0:%d" % p, 421),
+                                     ("127.0.0.1", "evil.example:%d" % p, 421)]:
+                self.assertEqual(s.ask("GET", "/login", host_header=host, dest=dest)[0], want,
+                                 (dest, host))
+        finally:
+            s.cleanup()
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    if args and args[0] == "--wine":
+        web_test.WINE = True
+        args = args[1:]
+    web_test.EXE = os.path.abspath(args[0])
+    ok = unittest.main(argv=[sys.argv[0]] + args[1:], verbosity=2, exit=False).result
+    sys.exit(0 if ok.wasSuccessful() else 1)
