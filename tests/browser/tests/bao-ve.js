@@ -81,6 +81,35 @@ describe('bao ve', () => {
     assert.deepEqual([...fs.readFileSync(await tai.path())], [1, 2, 3]);
   });
 
+  it('after five wrong logins the login page asks to wait, the right password included', async () => {
+    const la = await h.trangMoi(await h.moTrinhDuyet());
+    // Quick failures straight over HTTP, so that no wait runs out while a
+    // busy machine renders pages; the browser shows the fifth.
+    const thu = (pass) => la.request.post(`${h.URL_GOC}/login`, { form: { user: 'admin', pass }, maxRedirects: 0 });
+    const thongBao = (giay) => `Đăng nhập sai quá nhiều lần. Vui lòng thử lại sau ${giay} giây.`;
+    try {
+      await la.goto(`${h.URL_GOC}/login`);
+      for (let i = 1; i <= 4; i++) assert.equal((await thu(`sai-${i}`)).status(), 200);
+      await la.locator('input[name="user"]').fill('admin');
+      await la.locator('input[name="pass"]').fill('sai-5');
+      await Promise.all([la.waitForLoadState('load'), la.getByRole('button', { name: 'Đăng nhập' }).click()]);
+      assert.ok(await la.getByText(thongBao(1)).isVisible(), 'the fifth failure tells the wait');
+      await h.chupAnh(la, 'dang-nhap-cho');
+
+      await la.waitForTimeout(1200);
+      assert.equal((await thu('sai-6')).status(), 200);
+      const tuChoi = await thu(h.matKhauBanDau());
+      assert.equal(tuChoi.status(), 429, 'the right password is refused while waiting');
+      assert.equal(tuChoi.headers()['retry-after'], '2', 'the sixth failure doubled the wait');
+      assert.ok((await tuChoi.text()).includes(thongBao(2)));
+
+      await la.waitForTimeout(2200);
+      await h.dangNhap(la);
+    } finally {
+      await la.context().close();
+    }
+  });
+
   it('every page of the site works under its policy without a violation', async () => {
     viPham.length = 0;
     await h.veBang(page);
