@@ -11,6 +11,7 @@ packages=(
   wine wine64
   wireguard-go wireguard-tools iproute2 iputils-ping procps
   chromium nodejs npm curl openssl python3
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "data/cau_hinh.h"
 
 #include "data/khoi_tao.h"
+#include "data/kiem_tra_cau_hinh.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -22,6 +23,7 @@ Loi napCauHinh() {
   if (!doc.giaTri.tonTai) return khoiTaoLanDau();
   CauHinh moi;
   if (Loi loi = giaiMaCauHinh(doc.giaTri.bytes, moi)) return loi.boc("doc cau hinh loi");
+  if (Loi loi = kiemTraCauHinh(moi)) return loi.boc("doc cau hinh loi");
   cfg = moi;
   return Loi();
 }

@@ -68,7 +68,8 @@ extern std::string epFile;
 std::string thuMucDuLieu();
 
 // Loads rededo.json into cfg, or runs the first-run set-up when it does not
-// exist. A malformed file gives "doc cau hinh loi: ..." and leaves it alone.
+// exist. A malformed file, or one holding a harmful value (see
+// kiemTraCauHinh), gives "doc cau hinh loi: ..." and leaves it alone.
 Loi napCauHinh();
 
 // Writes cfg whole through rededo.json.tmp and a rename. Caller holds cfg.mu

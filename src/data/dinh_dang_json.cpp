@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/cau_hinh.h"
+#include "data/phan_tich_json.h"
 #include "platform/url.h"
 
 using json = nlohmann::ordered_json;
@@ -205,17 +206,7 @@ KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
 
 Loi giaiMaCauHinh(const std::string& bytes, CauHinh& ch) {
   json j;
-  try {
-    j = json::parse(bytes);
-  } catch (const json::parse_error& e) {
-    std::string s = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (!s.empty() && s[0] == '[') {
-      size_t p = s.find("] ");
-      if (p != std::string::npos) s = s.substr(p + 2);
-    }
-    return Loi(s);
-  }
+  if (Loi loi = phanTichJson(bytes, j)) return loi;
   BangTruong bang = {
       truong("khoa_rieng_mc", ch.KhoaRiengMC, docChuoi),
       truong("khoa_cong_mc", ch.KhoaCongMC, docChuoi),

@@ -50,11 +50,16 @@ Loi khoiTaoLanDau() {
   moi.AdminHash = bamMatKhau(matKhau, salt);
   moi.DiaChiWeb = "127.0.0.1:8777";
   moi.TenTunnel = "rededo";
-  cfg = moi;
 
-  if (Loi loi = luuCauHinhKhongKhoa()) return loi;
+  // The note first: a record kept without it would hold a password nobody
+  // was ever told, above all under the service, where nothing reads the
+  // console. Without the record the next start simply tries again.
   std::string ghiChu = platform::noiDuongDan(thuMucDuLieu(), "mat-khau-ban-dau.txt");
-  (void)platform::ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false);
+  if (Loi loi = platform::ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false)) {
+    return loi.boc("ghi file mat khau loi");
+  }
+  cfg = moi;
+  if (Loi loi = luuCauHinhKhongKhoa()) return loi;
   std::fputs(bangKhoiTao(matKhau).c_str(), stdout);
   std::fflush(stdout);
   return Loi();

@@ -7,7 +7,8 @@
 #include "platform/loi.h"
 
 // Only napCauHinh calls it, when rededo.json does not exist. With no error,
-// cfg is the new record and the file holds it.
+// cfg is the new record and the file holds it. When the note cannot be
+// written the error is "ghi file mat khau loi: ..." and no record is kept.
 Loi khoiTaoLanDau();
 
 // The texts it writes, for the initial password mk.

@@ -32,12 +32,11 @@ KetQua<std::string> diaChiTiepTheo() {
 
 KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu) {
   std::lock_guard<std::mutex> khoa(cfg.mu);
-  std::string tenSach = catKhoangTrang(ten);
-  if (tenSach.empty()) return {{}, Loi("thieu ten")};
-  std::string ghiChuSach = catKhoangTrang(ghiChu);
-  // A line break here would add lines of its own to the server's WireGuard text.
-  if (coKyTuDieuKhien(tenSach)) return {{}, Loi("ten co ky tu dieu khien")};
-  if (coKyTuDieuKhien(ghiChuSach)) return {{}, Loi("ghi chu co ky tu dieu khien")};
+  KetQua<std::string> tenSach = lamSachNhan(ten, "ten", true);
+  if (tenSach.loi) return {{}, tenSach.loi};
+  if (tenSach.giaTri.empty()) return {{}, Loi("thieu ten")};
+  KetQua<std::string> ghiChuSach = lamSachNhan(ghiChu, "ghi chu", false);
+  if (ghiChuSach.loi) return {{}, ghiChuSach.loi};
 
   KetQua<std::string> dc = diaChiTiepTheo();
   if (dc.loi) return {{}, dc.loi};
@@ -46,8 +45,8 @@ KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu)
 
   MayKhach m;
   m.Id = chuoiNgauNhien(8);
-  m.Ten = tenSach;
-  m.GhiChu = ghiChuSach;
+  m.Ten = tenSach.giaTri;
+  m.GhiChu = ghiChuSach.giaTri;
   m.DiaChiVPN = dc.giaTri;
   m.KhoaRieng = cap.giaTri.Rieng;
   m.KhoaCong = cap.giaTri.Cong;

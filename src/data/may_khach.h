@@ -14,7 +14,8 @@
 KetQua<std::string> diaChiTiepTheo();
 
 // Adds an enabled client with the next address, a fresh key pair and id.
-// Returns a copy of it. Takes cfg.mu.
+// Name and note are cleaned and checked by lamSachNhan (van_ban.h); an empty
+// name is "thieu ten". Returns a copy of it. Takes cfg.mu.
 KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu);
 
 // The first client with this id, or nullptr. Caller holds cfg.mu and uses

@@ -26,8 +26,22 @@ bool laKhoangTrang(char32_t c) {
   }
 }
 
+bool laDaoChieu(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
 bool laDieuKhien(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// True when a valid character of s passes thu.
+template <typename F>
+bool coKyTu(const std::string& s, F thu) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t n;
+    if (platform::utf8::giaiMa(s, i, c, n) && thu(c)) return true;
+    i += n;
+  }
+  return false;
 }
 
 }  // namespace
@@ -53,17 +67,48 @@ std::string catKhoangTrang(const std::string& s) {
   return s.substr(dau, cuoi - dau);
 }
 
-bool coKyTuDieuKhien(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    char32_t c;
-    size_t n;
-    if (platform::utf8::giaiMa(s, i, c, n) && laDieuKhien(c)) return true;
-    i += n;
-  }
-  return false;
-}
+bool coKyTuDieuKhien(const std::string& s) { return coKyTu(s, laDieuKhien); }
 
 std::string motDong(const std::string& s) {
   if (!coKyTuDieuKhien(s)) return s;
   return platform::utf8::bienDoiKyTu(s, [](char32_t c) { return laDieuKhien(c) ? U' ' : c; });
+}
+
+std::string thayByteHong(const std::string& s) {
+  std::string ra;
+  ra.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t n;
+    if (platform::utf8::giaiMa(s, i, c, n)) {
+      ra.append(s, i, n);
+    } else {
+      platform::utf8::maHoa(0xFFFD, ra);
+    }
+    i += n;
+  }
+  return ra;
+}
+
+size_t soKyTu(const std::string& s) {
+  size_t dem = 0;
+  for (char b : s) {
+    if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) ++dem;
+  }
+  return dem;
+}
+
+bool coKyTuDaoChieu(const std::string& s) { return coKyTu(s, laDaoChieu); }
+
+KetQua<std::string> lamSachNhan(const std::string& s, const std::string& nhan, bool laTen) {
+  std::string sach = catKhoangTrang(thayByteHong(s));
+  // A line break here would add lines of its own to the server's WireGuard
+  // text; a direction override would show the name other than it is.
+  if (coKyTuDieuKhien(sach) || (laTen && coKyTuDaoChieu(sach))) {
+    return {"", Loi(nhan + " co ky tu dieu khien")};
+  }
+  if (soKyTu(sach) > kDoDaiNhanToiDa) {
+    return {"", Loi(nhan + " qua dai (toi da " + std::to_string(kDoDaiNhanToiDa) + " ky tu)")};
+  }
+  return {sach, Loi()};
 }

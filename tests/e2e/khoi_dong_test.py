@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """The real executable's start: first run, malformed file, command words."""
+import json
 import os
 import subprocess
 import sys
@@ -58,6 +59,16 @@ class KhoiDong(unittest.TestCase):
                 self.assertEqual(f.read(), hong)
         self.assertEqual(os.listdir(self.du_lieu), ["rededo.json"])
 
+    def test_first_start_that_cannot_write_the_password_note_keeps_nothing(self):
+        # A folder in the note's place makes its write fail.
+        os.makedirs(os.path.join(self.du_lieu, "mat-khau-ban-dau.txt"))
+        kq = chay(self.goc, "--go-tunnel")
+        loi = kq.stderr.decode()
+        self.assertTrue(loi.startswith("Loi nap cau hinh: ghi file mat khau loi: "), loi)
+        self.assertEqual(kq.returncode, 1)
+        self.assertEqual(kq.stdout, b"")  # no password shown that nobody could use
+        self.assertEqual(os.listdir(self.du_lieu), ["mat-khau-ban-dau.txt"])
+
     def test_apply_without_wireguard_is_a_warning_not_an_error(self):
         chay(self.goc, "--go-tunnel")
         kq = chay(self.goc, "--apdung")
@@ -65,6 +76,159 @@ class KhoiDong(unittest.TestCase):
                          "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren may "
                          "(C:\\Program Files\\WireGuard). Cai WireGuard roi bam 'Ap dung' lai.\n")
         self.assertEqual(kq.returncode, 0)
+
+
+# Outcomes of a damaged file: refused at load, or a normal start.
+LOI, CHAY = "loi", "chay"
+MUOI_MB = 10 * 1024 * 1024
+
+
+def sua(goc, **thay):
+    """The file goc (bytes) with some members replaced, as the file writes them."""
+    cfg = json.loads(goc)
+    for khoa, gia_tri in thay.items():
+        if khoa.startswith("peer_"):
+            cfg["peers"][0][khoa[5:]] = gia_tri
+        else:
+            cfg[khoa] = gia_tri
+    return json.dumps(cfg, ensure_ascii=False, indent=2).encode()
+
+
+def thay_chuoi(goc, tu, thanh):
+    assert tu in goc, tu
+    return goc.replace(tu, thanh, 1)
+
+
+def them_cuoi(goc, *thanh_vien):
+    """goc with members added after its last one."""
+    return goc.rstrip()[:-1] + b"".join(b", " + t for t in thanh_vien) + b"}"
+
+
+def bang_file_hong(goc):
+    """(description, bytes, expected outcome) for a table of damaged files, made
+    from a sound file goc that holds one client."""
+    bang = []
+    # Numbers that do not fit, or do harm, in their field.
+    for khoa in ("mask_mang", "cong_lang"):
+        for so in (b"1e400", b"-1e400", b"9223372036854775808", b"-9223372036854775809",
+                   b"1e300", b"24.5"):
+            bang.append(("%s %s" % (khoa, so.decode()),
+                         thay_chuoi(goc, b'"%s": ' % khoa.encode(),
+                                    b'"%s": %s, "x": ' % (khoa.encode(), so)), LOI))
+    for mask, ket_qua in ((0, LOI), (7, LOI), (31, LOI), (-24, LOI), (8, CHAY), (30, CHAY)):
+        bang.append(("mask_mang %d" % mask, sua(goc, mask_mang=mask), ket_qua))
+    bang.append(("bat 1e400", thay_chuoi(goc, b'"bat": ', b'"bat": 1e400, "x": '), LOI))
+    bang.append(("unknown member -1e400", thay_chuoi(goc, b"{", b'{"thua": -1e400,'), LOI))
+    # Deep nesting, at the top, in an unknown member and in the client list.
+    sau = 100000
+    bang.append(("nested arrays", b"[" * sau + b"]" * sau, LOI))
+    bang.append(("nested objects", b'{"a":' * sau + b"1" + b"}" * sau, LOI))
+    bang.append(("nested member", thay_chuoi(goc, b"{", b'{"thua": ' + b"[" * sau + b"]" * sau + b","),
+                 LOI))
+    bang.append(("nested clients", thay_chuoi(goc, b'"peers": [', b'"peers": [' + b"[" * sau + b"]" * sau + b","),
+                 LOI))
+    bang.append(("unclosed nesting", b'{"peers": ' + b"[" * sau, LOI))
+    # A wrong type in every field.
+    cfg = json.loads(goc)
+    sai = {str: [5, True, [], {}], int: ["24", True, [], {}, 2.5], bool: ["true", 1, []]}
+    for khoa, gia_tri in cfg.items():
+        if khoa == "peers":
+            continue
+        for x in sai[type(gia_tri)]:
+            bang.append(("%s=%r" % (khoa, x), sua(goc, **{khoa: x}), LOI))
+    for khoa, gia_tri in cfg["peers"][0].items():
+        for x in sai[type(gia_tri)]:
+            bang.append(("peer %s=%r" % (khoa, x), sua(goc, **{"peer_" + khoa: x}), LOI))
+    for x in ({}, "x", 5, True, [5], [[]], ["x"]):
+        bang.append(("peers=%r" % (x,), sua(goc, peers=x), LOI))
+    # Ten megabytes in one string.
+    lon = "x" * MUOI_MB
+    bang.append(("10 MB tunnel name", sua(goc, ten_tunnel=lon), LOI))
+    bang.append(("10 MB client name", sua(goc, peer_ten=lon), CHAY))
+    bang.append(("10 MB unknown member", sua(goc, thua=lon), CHAY))
+    bang.append(("10 MB unclosed string", b'{"ten": "' + lon.encode(), LOI))
+    # Bytes that are not UTF-8, inside and outside strings.
+    for ten, byte in (("lone byte", b"\xff"), ("cut sequence", b"\xe1\xbb"),
+                      ("overlong", b"\xc0\xaf"), ("surrogate", b"\xed\xa0\x80")):
+        bang.append(("%s in a value" % ten, thay_chuoi(goc, b'"admin_user": "', b'"admin_user": "' + byte), LOI))
+        bang.append(("%s in a key" % ten, thay_chuoi(goc, b"{", b'{"' + byte + b'": 1,'), LOI))
+        bang.append(("%s outside strings" % ten, thay_chuoi(goc, b"{", b"{" + byte), LOI))
+    bang.append(("byte order mark", b"\xef\xbb\xbf" + goc, None))
+    # Duplicate keys: the later member counts, whatever its letter case.
+    bang.append(("mask twice, harmful last", them_cuoi(goc, b'"mask_mang": 40'), LOI))
+    bang.append(("mask twice, harmful first", them_cuoi(goc, b'"MASK_MANG": 24', b'"mask_mang": 40'),
+                 CHAY))
+    bang.append(("tunnel twice, harmful last", them_cuoi(goc, b'"Ten_Tunnel": "../../evil"'), LOI))
+    bang.append(("peers twice", thay_chuoi(goc, b"{", b'{"peers": 5, '), CHAY))
+    # Values that would do harm.
+    for ten in ("../../evil", "..\\..\\evil", "CON", "nul", "", "a" * 33, "ten tunnel", "tên", "a/b"):
+        bang.append(("tunnel %r" % ten[:40], sua(goc, ten_tunnel=ten), LOI))
+    for ten in ("z", "A-z_0.9+=", "a" * 32):
+        bang.append(("tunnel %r" % ten, sua(goc, ten_tunnel=ten), CHAY))
+    for khoa in ("admin_hash", "admin_salt"):
+        bang.append(("empty " + khoa, sua(goc, **{khoa: ""}), LOI))
+        cfg = json.loads(goc)
+        del cfg[khoa]
+        bang.append(("missing " + khoa, json.dumps(cfg, indent=2).encode(), LOI))
+    # Truncations, and nothing at all.
+    for n in (0, 1, 2, len(goc) // 3, len(goc) // 2, len(goc) - 2, len(goc) - 1):
+        bang.append(("first %d bytes" % n, goc[:n], LOI))
+    bang.append(("blanks only", b" \r\n\t", LOI))
+    return bang
+
+
+class FileHong(unittest.TestCase):
+    """Damaged configuration files against the real executable: never a
+    crash, never a change to the file, never a file outside the data folder."""
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory()
+        # Two levels below the scratch folder, so "../../x" from the data
+        # folder still lands inside it, where the test can see it.
+        self.goc = os.path.join(self._tmp.name, "a", "b")
+        self.du_lieu = os.path.join(self.goc, "RED-EDO")
+        os.makedirs(self.goc)
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def tat_ca_file(self):
+        ra = set()
+        for thu_muc, _, ten in os.walk(self._tmp.name):
+            ra.update(os.path.join(thu_muc, t) for t in ten)
+        return ra
+
+    def test_damaged_files_give_a_load_error_or_a_normal_start(self):
+        chay(self.goc, "--go-tunnel")
+        duong_dan = os.path.join(self.du_lieu, "rededo.json")
+        with open(duong_dan, "rb") as f:
+            cfg = json.loads(f.read())
+        cfg["peers"] = [{"id": "AbCd2345", "ten": "Công ty", "ghi_chu": "", "dia_chi_vpn": "10.0.0.2",
+                         "khoa_rieng": "kr", "khoa_cong": "kc", "bat": True,
+                         "tao": "2026-12-15T21:04:05+07:00"}]
+        goc = json.dumps(cfg, ensure_ascii=False, indent=2).encode()
+        for mo_ta, noi_dung, mong_doi in bang_file_hong(goc):
+            with self.subTest(mo_ta):
+                with open(duong_dan, "wb") as f:
+                    f.write(noi_dung)
+                kq = chay(self.goc, "--apdung")
+                ngoai = [f for f in self.tat_ca_file() if os.path.dirname(f) != self.du_lieu]
+                for f in ngoai:
+                    os.remove(f)  # so that the next case starts clean
+                with open(duong_dan, "rb") as f:
+                    self.assertTrue(f.read() == noi_dung, "the file was changed")
+                self.assertEqual(ngoai, [])
+                loi = kq.stderr.decode(errors="replace")
+                self.assertIn(kq.returncode, (0, 1), loi[-500:])  # negative: a signal
+                da_nap = not loi.startswith("Loi nap cau hinh: doc cau hinh loi: ")
+                if da_nap:
+                    self.assertEqual((kq.returncode, loi), (0, ""))
+                    self.assertIn(b"Da ghi cau hinh", kq.stdout)
+                else:
+                    self.assertEqual(loi.count("\n"), 1, loi[-500:])
+                    self.assertEqual(kq.stdout, b"")
+                if mong_doi is not None:
+                    self.assertEqual(CHAY if da_nap else LOI, mong_doi, loi[-500:])
 
 
 if __name__ == "__main__":

@@ -92,6 +92,62 @@ TEST_F(NapCauHinh, MalformedFileIsReportedAndLeftUntouched) {
   }
 }
 
+TEST_F(NapCauHinh, HarmfulValuesAreRefusedAtLoadAndTheFileKept) {
+  chayLanDau();
+  const std::string json = docHet(file("rededo.json"));
+  auto thay = [&](const std::string& tu, const std::string& thanh) {
+    std::string s = json;
+    size_t p = s.find(tu);
+    EXPECT_NE(p, std::string::npos) << tu;
+    return s.replace(p, tu.size(), thanh);
+  };
+  const struct {
+    std::string file;
+    const char* loi;
+  } bang[] = {
+      {thay("\"ten_tunnel\": \"rededo\"", "\"ten_tunnel\": \"../../evil\""),
+       "doc cau hinh loi: truong \"ten_tunnel\""},
+      {thay("\"mask_mang\": 24", "\"mask_mang\": 0"),
+       "doc cau hinh loi: truong \"mask_mang\" can tu 8 den 30, gap 0"},
+      {thay("\"admin_hash\": \"", "\"admin_hash\": \"\", \"x\": \""),
+       "doc cau hinh loi: truong \"admin_hash\" rong"},
+      {thay("\"admin_salt\": \"", "\"admin_salt\": \"\", \"x\": \""),
+       "doc cau hinh loi: truong \"admin_salt\" rong"},
+  };
+  for (const auto& c : bang) {
+    ghiHet(file("rededo.json"), c.file);
+    Loi loi = napCauHinh();
+    ASSERT_TRUE(loi) << c.loi;
+    EXPECT_EQ(loi.text().rfind(c.loi, 0), 0u) << loi.text();
+    EXPECT_EQ(docHet(file("rededo.json")), c.file);
+  }
+  EXPECT_EQ(tepTrongThuMuc(), (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.json"}));
+}
+
+TEST_F(NapCauHinh, FirstRunWithoutItsNoteKeepsNoRecordAndPrintsNoPassword) {
+  // A folder in the note's place makes its write fail.
+  std::filesystem::create_directories(std::filesystem::u8path(file("mat-khau-ban-dau.txt")));
+  testing::internal::CaptureStdout();
+  Loi loi = napCauHinh();
+  std::string in = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(loi);
+  EXPECT_EQ(loi.text().rfind("ghi file mat khau loi: ", 0), 0u) << loi.text();
+  EXPECT_GT(loi.text().size(), 23u);
+  EXPECT_EQ(in, "");
+  EXPECT_FALSE(tonTai(file("rededo.json")));
+  EXPECT_FALSE(tonTai(file("rededo.json.tmp")));
+
+  // Once the note can be written, the next start sets everything up.
+  std::filesystem::remove(std::filesystem::u8path(file("mat-khau-ban-dau.txt")));
+  std::string lanSau = chayLanDau();
+  size_t p = lanSau.find("   Mat khau           : ");
+  ASSERT_NE(p, std::string::npos) << lanSau;
+  std::string mk = lanSau.substr(p + 24, 10);
+  EXPECT_NE(docHet(file("mat-khau-ban-dau.txt")).find("Mat khau: " + mk + "\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(kiemTraMatKhau(mk));
+}
+
 TEST_F(NapCauHinh, LaterFirstRunReplacesAnOldNote) {
   chayLanDau();
   std::string ghiChu = docHet(file("mat-khau-ban-dau.txt"));

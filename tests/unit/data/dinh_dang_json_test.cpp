@@ -133,4 +133,47 @@ TEST(DinhDangJson, RefusesMalformedFilesAndWrongTypes) {
   EXPECT_EQ(ch.CongLang, INT64_MIN);
 }
 
+// What the library would throw on, or walk through without end, comes back
+// as an error value naming the fault.
+TEST(DinhDangJson, RefusesOverflowsInvalidUtf8AndDeepNestingAsValues) {
+  const std::string sau(100000, '[');
+  const struct {
+    std::string file;
+    const char* loi;
+  } bang[] = {
+      {"{\"mask_mang\": 1e400}", "1e400"},
+      {"{\"cong_lang\": -1e400}", "-1e400"},
+      {"{\"peers\": [{\"thua\": 1E+999}]}", "1E+999"},
+      {"{\"ten_tunnel\": \"a\xFF\"}", "UTF-8"},
+      {"{\"ten_tunnel\": \"\xED\xA0\x80\"}", "UTF-8"},
+      {"{\"thua\": " + sau + std::string(100000, ']') + "}", "long nhau qua 64 tang"},
+      {sau, "long nhau qua 64 tang"},
+  };
+  for (const auto& c : bang) {
+    CauHinh ch;
+    Loi loi = giaiMaCauHinh(c.file, ch);
+    ASSERT_TRUE(loi) << c.loi;
+    EXPECT_NE(loi.text().find(c.loi), std::string::npos) << loi.text();
+    EXPECT_EQ(loi.text().find("[json.exception"), std::string::npos) << loi.text();
+  }
+}
+
+TEST(DinhDangJson, NestingUpToTheLimitStillLoads) {
+  auto longNhau = [](int tang) {
+    // The record itself is the first level.
+    return "{\"thua\": " + std::string(tang - 1, '[') + std::string(tang - 1, ']') + "}";
+  };
+  CauHinh ch;
+  EXPECT_FALSE(giaiMaCauHinh(longNhau(64), ch));
+  EXPECT_TRUE(giaiMaCauHinh(longNhau(65), ch));
+}
+
+TEST(DinhDangJson, EveryTruncationOfAFileIsRefused) {
+  const std::string file = kFileMau;
+  for (size_t n = 0; n < file.size(); ++n) {
+    CauHinh ch;
+    EXPECT_TRUE(giaiMaCauHinh(file.substr(0, n), ch)) << n;
+  }
+}
+
 }  // namespace

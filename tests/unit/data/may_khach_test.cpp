@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "data/cau_hinh_wg.h"
 #include "support/thu_muc_tam.h"
 
 namespace {
@@ -84,6 +85,11 @@ TEST_F(SoDangKy, TrimsNameAndNoteAndRefusesEmptyOrMultiLineOnes) {
       {"A\nB", "", "ten co ky tu dieu khien"},
       {"A\rB", "", "ten co ky tu dieu khien"},
       {"A", "dong 1\ndong 2", "ghi chu co ky tu dieu khien"},
+      {"abc\u202Egpj.exe", "", "ten co ky tu dieu khien"},
+      {"\u202Aa", "", "ten co ky tu dieu khien"},
+      {"a\u2066b\u2069", "", "ten co ky tu dieu khien"},
+      {"a\u2069", "", "ten co ky tu dieu khien"},
+      {"a\u202C", "", "ten co ky tu dieu khien"},
   };
   for (const auto& c : bang) {
     KetQua<MayKhach> kq = themMayKhach(c.ten, c.ghiChu);
@@ -101,6 +107,66 @@ TEST_F(SoDangKy, TrimsNameAndNoteAndRefusesEmptyOrMultiLineOnes) {
   EXPECT_EQ(m.giaTri.Id.size(), 8u);
   EXPECT_EQ(m.giaTri.KhoaCong.size(), 44u);
   EXPECT_NE(json().find(m.giaTri.Id), std::string::npos);
+}
+
+TEST_F(SoDangKy, NamesAndNotesAreLimitedTo200CharactersNotBytes) {
+  std::string truoc = json();
+  auto lap = [](const std::string& s, int n) {
+    std::string ra;
+    for (int i = 0; i < n; ++i) ra += s;
+    return ra;
+  };
+  const std::string ten200 = lap("Đ", 200);  // 400 bytes
+  const struct {
+    std::string ten, ghiChu;
+    const char* loi;
+  } bang[] = {
+      {lap("a", 201), "", "ten qua dai (toi da 200 ky tu)"},
+      {lap("ệ", 201), "", "ten qua dai (toi da 200 ky tu)"},
+      {std::string(480 * 1024, 'x'), "", "ten qua dai (toi da 200 ky tu)"},
+      {"A", lap("ữ", 201), "ghi chu qua dai (toi da 200 ky tu)"},
+      {"A", lap("\xFF", 201), "ghi chu qua dai (toi da 200 ky tu)"},
+  };
+  for (const auto& c : bang) {
+    KetQua<MayKhach> kq = themMayKhach(c.ten, c.ghiChu);
+    ASSERT_TRUE(kq.loi) << c.loi;
+    EXPECT_EQ(kq.loi.text(), c.loi);
+  }
+  EXPECT_TRUE(cfg.Peers.empty());
+  EXPECT_EQ(json(), truoc);
+
+  // Blanks trimmed away do not count; 200 Vietnamese letters fit.
+  KetQua<MayKhach> m = themMayKhach("  " + ten200 + "  ", lap("ờ", 200));
+  ASSERT_FALSE(m.loi) << m.loi.text();
+  EXPECT_EQ(m.giaTri.Ten, ten200);
+}
+
+TEST_F(SoDangKy, BytesThatAreNotUtf8AreReplacedBeforeTheClientIsKept) {
+  const struct {
+    const char* vao;
+    const char* giu;
+  } bang[] = {
+      {"A\xFF", "A\uFFFD"},
+      {"\xC3(x", "\uFFFD(x"},
+      {"s\xED\xA0\x80", "s\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"Vi\xE1\xBB", "Vi\uFFFD\uFFFD"},          // a cut-off character
+      {"Việt", "Việt"},
+  };
+  for (const auto& c : bang) {
+    KetQua<MayKhach> m = themMayKhach(c.vao, c.vao);
+    ASSERT_FALSE(m.loi) << m.loi.text();
+    EXPECT_EQ(m.giaTri.Ten, c.giu);
+    EXPECT_EQ(m.giaTri.GhiChu, c.giu);
+  }
+  // Memory, the file and the server's WireGuard text all hold the same text.
+  CauHinh doc;
+  ASSERT_FALSE(giaiMaCauHinh(json(), doc));
+  ASSERT_EQ(doc.Peers.size(), cfg.Peers.size());
+  for (size_t i = 0; i < doc.Peers.size(); ++i) {
+    EXPECT_EQ(doc.Peers[i].Ten, cfg.Peers[i].Ten);
+    EXPECT_EQ(doc.Peers[i].GhiChu, cfg.Peers[i].GhiChu);
+    EXPECT_NE(cauHinhMayChu(true).find("# " + cfg.Peers[i].Ten + "\n"), std::string::npos);
+  }
 }
 
 TEST_F(SoDangKy, EnablingSavesEvenWithoutChangeAndUnknownIdsTouchNothing) {

@@ -1,0 +1,44 @@
+#include "data/kiem_tra_cau_hinh.h"
+
+#include "platform/url.h"
+
+namespace {
+
+bool laKyTuTenTunnel(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '=' || c == '+' || c == '.' || c == '-';
+}
+
+// Windows opens the device, not a file, for these names.
+bool laTenThietBi(const std::string& ten) {
+  std::string t = platform::thuongAscii(ten);
+  if (t == "con" || t == "prn" || t == "aux" || t == "nul") return true;
+  return t.size() == 4 && (t.compare(0, 3, "com") == 0 || t.compare(0, 3, "lpt") == 0) &&
+         t[3] >= '1' && t[3] <= '9';
+}
+
+}  // namespace
+
+bool laTenTunnelHopLe(const std::string& ten) {
+  if (ten.empty() || ten.size() > 32 || laTenThietBi(ten)) return false;
+  for (char c : ten) {
+    if (!laKyTuTenTunnel(c)) return false;
+  }
+  return true;
+}
+
+Loi kiemTraCauHinh(const CauHinh& ch) {
+  if (!laTenTunnelHopLe(ch.TenTunnel)) {
+    return Loi(
+        "truong \"ten_tunnel\" can 1-32 ky tu a-z A-Z 0-9 _ = + . - va khong phai ten thiet bi "
+        "(CON, NUL, COM1...)");
+  }
+  if (ch.MaskMang < 8 || ch.MaskMang > 30) {
+    return Loi("truong \"mask_mang\" can tu 8 den 30, gap " + std::to_string(ch.MaskMang));
+  }
+  // Every hash and salt we write is filled: an empty one is a damaged
+  // file, against which no password would be accepted.
+  if (ch.AdminHash.empty()) return Loi("truong \"admin_hash\" rong");
+  if (ch.AdminSalt.empty()) return Loi("truong \"admin_salt\" rong");
+  return Loi();
+}

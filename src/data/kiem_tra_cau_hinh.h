@@ -1,0 +1,17 @@
+// Values of a decoded record that would do harm if used, refused at load.
+// Only what breaks something is refused; everything else loads as it is.
+#pragma once
+
+#include <string>
+
+#include "data/cau_hinh.h"
+#include "platform/loi.h"
+
+// What WireGuard for Windows accepts as a tunnel name: 1 to 32 of
+// a-z A-Z 0-9 _ = + . - and not a reserved device name (CON, COM1, ...).
+// The name becomes a file name in the data folder and a service name.
+bool laTenTunnelHopLe(const std::string& ten);
+
+// The first harmful value of ch: a tunnel name as above, a prefix length
+// outside 8..30, an empty password hash or salt.
+Loi kiemTraCauHinh(const CauHinh& ch);

@@ -1,0 +1,89 @@
+// Harmful values refused at load; everything that works still loads.
+#include "data/kiem_tra_cau_hinh.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CauHinh hopLe() {
+  CauHinh ch;
+  ch.TenTunnel = "rededo";
+  ch.MaskMang = 24;
+  ch.AdminSalt = "SALT";
+  ch.AdminHash = "abc";
+  return ch;
+}
+
+TEST(TenTunnel, AcceptsWhatWireGuardForWindowsAccepts) {
+  const struct {
+    std::string ten;
+    bool hopLe;
+  } bang[] = {
+      {"rededo", true},
+      {"a", true},
+      {"A-z_0.9+=", true},
+      {std::string(32, 'x'), true},
+      {"CONx", true},
+      {"COM0", true},
+      {"lpt10", true},
+      {"", false},
+      {std::string(33, 'x'), false},
+      {"../../evil", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"C:evil", false},
+      {"ten tunnel", false},
+      {"tên", false},
+      {"a$b", false},
+      {"a\nb", false},
+      {std::string("a\0b", 3), false},
+      {"CON", false},
+      {"nul", false},
+      {"Aux", false},
+      {"prn", false},
+      {"com1", false},
+      {"LPT9", false},
+  };
+  for (const auto& c : bang) EXPECT_EQ(laTenTunnelHopLe(c.ten), c.hopLe) << c.ten;
+}
+
+TEST(KiemTraCauHinh, RefusesEachHarmfulValueByName) {
+  const struct {
+    void (*doi)(CauHinh&);
+    const char* loi;
+  } bang[] = {
+      {[](CauHinh& c) { c.TenTunnel = "../../evil"; }, "\"ten_tunnel\""},
+      {[](CauHinh& c) { c.TenTunnel = ""; }, "\"ten_tunnel\""},
+      {[](CauHinh& c) { c.MaskMang = 7; }, "\"mask_mang\" can tu 8 den 30, gap 7"},
+      {[](CauHinh& c) { c.MaskMang = 31; }, "\"mask_mang\" can tu 8 den 30, gap 31"},
+      {[](CauHinh& c) { c.MaskMang = INT64_MIN; }, "\"mask_mang\""},
+      {[](CauHinh& c) { c.AdminHash = ""; }, "\"admin_hash\" rong"},
+      {[](CauHinh& c) { c.AdminSalt = ""; }, "\"admin_salt\" rong"},
+  };
+  for (const auto& c : bang) {
+    CauHinh ch = hopLe();
+    c.doi(ch);
+    Loi loi = kiemTraCauHinh(ch);
+    ASSERT_TRUE(loi) << c.loi;
+    EXPECT_NE(loi.text().find(c.loi), std::string::npos) << loi.text();
+  }
+}
+
+TEST(KiemTraCauHinh, LeavesEverythingElseAlone) {
+  CauHinh ch = hopLe();
+  EXPECT_FALSE(kiemTraCauHinh(ch));
+  for (int64_t mask : {8, 30}) {
+    ch.MaskMang = mask;
+    EXPECT_FALSE(kiemTraCauHinh(ch)) << mask;
+  }
+  // Odd but harmless values load as they are.
+  ch.CongLang = -1;
+  ch.DiaChiMC = "khong phai dia chi";
+  ch.AdminUser = "";
+  ch.DiaChiWeb = "";
+  ch.KhoaRiengMC = "";
+  ch.Peers.resize(2);
+  EXPECT_FALSE(kiemTraCauHinh(ch));
+}
+
+}  // namespace
