@@ -9,9 +9,10 @@ bool laKyTuTenTunnel(char c) {
          c == '=' || c == '+' || c == '.' || c == '-';
 }
 
-// Windows opens the device, not a file, for these names.
+// Windows opens the device, not a file, for these names, also with an
+// extension: "con.x.conf" is the console as well.
 bool laTenThietBi(const std::string& ten) {
-  std::string t = platform::thuongAscii(ten);
+  std::string t = platform::thuongAscii(ten.substr(0, ten.find('.')));
   if (t == "con" || t == "prn" || t == "aux" || t == "nul") return true;
   return t.size() == 4 && (t.compare(0, 3, "com") == 0 || t.compare(0, 3, "lpt") == 0) &&
          t[3] >= '1' && t[3] <= '9';

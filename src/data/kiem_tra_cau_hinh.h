@@ -8,8 +8,9 @@
 #include "platform/loi.h"
 
 // What WireGuard for Windows accepts as a tunnel name: 1 to 32 of
-// a-z A-Z 0-9 _ = + . - and not a reserved device name (CON, COM1, ...).
-// The name becomes a file name in the data folder and a service name.
+// a-z A-Z 0-9 _ = + . - and not a reserved device name (CON, COM1, ...),
+// here also not one followed by a dot ("nul.x"), since the name becomes a
+// file name in the data folder (and a service name).
 bool laTenTunnelHopLe(const std::string& ten);
 
 // The first harmful value of ch: a tunnel name as above, a prefix length

@@ -161,7 +161,8 @@ def bang_file_hong(goc):
     bang.append(("tunnel twice, harmful last", them_cuoi(goc, b'"Ten_Tunnel": "../../evil"'), LOI))
     bang.append(("peers twice", thay_chuoi(goc, b"{", b'{"peers": 5, '), CHAY))
     # Values that would do harm.
-    for ten in ("../../evil", "..\\..\\evil", "CON", "nul", "", "a" * 33, "ten tunnel", "tên", "a/b"):
+    for ten in ("../../evil", "..\\..\\evil", "CON", "nul", "con.x", "",
+                "a" * 33, "ten tunnel", "tên", "a/b"):
         bang.append(("tunnel %r" % ten[:40], sua(goc, ten_tunnel=ten), LOI))
     for ten in ("z", "A-z_0.9+=", "a" * 32):
         bang.append(("tunnel %r" % ten, sua(goc, ten_tunnel=ten), CHAY))

@@ -43,6 +43,11 @@ TEST(TenTunnel, AcceptsWhatWireGuardForWindowsAccepts) {
       {"prn", false},
       {"com1", false},
       {"LPT9", false},
+      {"nul.x", false},
+      {"Con.", false},
+      {"a.con", true},
+      {".nul", true},
+      {"..", true},
   };
   for (const auto& c : bang) EXPECT_EQ(laTenTunnelHopLe(c.ten), c.hopLe) << c.ten;
 }
