@@ -53,11 +53,14 @@ std::string tenMayCua(const std::string& diaChiNghe) {
   return ec ? platform::thuongAscii(host) : std::string();
 }
 
-bool cungDiaChiIp(const std::string& a, const std::string& b) {
+// host: an IP literal from a Host header; IPv4 only in its dotted form of
+// four decimals (Windows would also read "2130706433" and other old forms).
+bool cungDiaChiIp(const std::string& host, const std::string& diaChiMay) {
   boost::system::error_code ec1, ec2;
-  auto x = boost::asio::ip::make_address(chuanHoaDiaChi(a), ec1);
-  auto y = boost::asio::ip::make_address(chuanHoaDiaChi(b), ec2);
-  return !ec1 && !ec2 && x == y;
+  auto x = boost::asio::ip::make_address(host, ec1);
+  auto y = boost::asio::ip::make_address(chuanHoaDiaChi(diaChiMay), ec2);
+  if (ec1 || ec2 || (x.is_v4() && x.to_string() != host)) return false;
+  return x == y;
 }
 
 void traLoiSaiHost(TraLoi& w) {
