@@ -6,8 +6,8 @@
 A data folder with 253 clients and a stand-in wg.exe that prints a dump of
 253 peers; then the dashboard "/" (logged in, status child process included):
 median and p99 latency over one kept-alive connection, requests per second
-from four connections; the server's resident memory idle and at its peak
-under that load; a download of an N GiB installer file (default 1) against
+from eight parallel readers; the server's resident memory idle, at its peak
+under that load and during the minute after it; a download of an N GiB installer file (default 1) against
 `cat FILE > /dev/null`, with the memory growth during it. Prints figures and
 asserts nothing; run it on a quiet machine.
 """
@@ -27,6 +27,8 @@ import time
 from datetime import datetime, timezone
 
 CLIENTS = 253
+READERS = 8
+SETTLED_KIB = 10 * 1024
 
 
 def rss_kib(pid, field="VmRSS"):
@@ -35,6 +37,21 @@ def rss_kib(pid, field="VmRSS"):
             if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def settle(pid, seconds=60):
+    """How the resident memory falls once the load has ended: the time it
+    first reads under SETTLED_KIB, else its value a minute later."""
+    t0 = time.monotonic()
+    first = rss_kib(pid)
+    while time.monotonic() - t0 < seconds:
+        now = rss_kib(pid)
+        if now < SETTLED_KIB:
+            return "%.1f MiB at once, %.1f MiB after %.1f s" % (
+                first / 1024, now / 1024, time.monotonic() - t0)
+        time.sleep(0.5)
+    return "%.1f MiB at once, still %.1f MiB after %d s" % (first / 1024, rss_kib(pid) / 1024,
+                                                           seconds)
 
 
 def free_port():
@@ -169,7 +186,7 @@ def main():
         s = threading.Thread(target=sample)
         s.start()
         t0 = time.perf_counter()
-        ws = [threading.Thread(target=worker) for _ in range(4)]
+        ws = [threading.Thread(target=worker) for _ in range(READERS)]
         for w in ws:
             w.start()
         for w in ws:
@@ -177,10 +194,12 @@ def main():
         elapsed = time.perf_counter() - t0
         stop.set()
         s.join()
-        print("dashboard / throughput: %.0f requests/s (4 connections, %d requests)"
-              % (sum(done) / elapsed, sum(done)))
+        print("dashboard / throughput: %.0f requests/s (%d connections, %d requests)"
+              % (sum(done) / elapsed, READERS, sum(done)))
         print("resident memory: idle %.1f MiB, peak under load %.1f MiB"
               % (idle / 1024, peak[0] / 1024))
+        after = settle(proc.pid)
+        print("after the load: %s" % after)
 
         big = os.path.join(data, "bo-cai", "lon.bin")
         os.makedirs(os.path.dirname(big), exist_ok=True)

@@ -11,9 +11,10 @@ bool laDichVu() {
   return !kq.loi && kq.giaTri;
 }
 
-void chayDichVu() {
+bool chayDichVu() {
   dichVu xuLy;
   if (Loi loi = platform::chayBoDieuPhoi(kTenDichVu, xuLy)) {
     platform::ghiNhatKy({"Dich vu loi:", loi.text()});
   }
+  return !xuLy.nenConChay();
 }

@@ -2,6 +2,7 @@
 // background task and the log file.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,36 +11,48 @@
 #include "platform/files.h"
 #include "platform/loi.h"
 #include "platform/service_host.h"
+#include "web/may_chu.h"
 
 // True when the process was started by the Service Control Manager as a
 // service (and the test itself did not fail).
 bool laDichVu();
 
 // Runs the service "REDEDO" until the manager stops it. A dispatcher failure
-// is logged ("Dich vu loi:") and nothing else.
-void chayDichVu();
+// is logged ("Dich vu loi:") and nothing else. False when background work
+// outlived the stop: the caller must then leave without tearing down what
+// that work still uses (the shared records).
+bool chayDichVu();
 
 // The work started beside the control loop: apply once, then serve the web
-// page. Each step's failure is logged; the task never ends the service.
+// page until stopped, trying its address again until it can be had. Each
+// step's failure is logged; the task never ends the service.
 struct CongViecNen {
   std::function<Loi()> apDung;
-  std::function<Loi()> web;
+  std::function<Loi(web::TinHieuDung&)> web;
 };
 CongViecNen congViecNenThat();
-void chayNen(const CongViecNen& viec);
+void chayNen(const CongViecNen& viec, web::TinHieuDung& dung);
 
 // The service's handler. The background work is passed in (the real one by
-// default) and runs on a detached task: nothing stops it, the process exits.
+// default) and runs on a task of its own. On stop it is told to end and
+// waited for, at most choNen; work that takes longer is left running.
 class dichVu : public platform::XuLyDichVu {
  public:
-  explicit dichVu(std::function<void()> nen = [] { chayNen(congViecNenThat()); })
-      : nen_(std::move(nen)) {}
+  using Nen = std::function<void(web::TinHieuDung&)>;
+  explicit dichVu(
+      Nen nen = [](web::TinHieuDung& dung) { chayNen(congViecNenThat(), dung); },
+      std::chrono::milliseconds choNen = std::chrono::seconds(5))
+      : nen_(std::move(nen)), choNen_(choNen) {}
   platform::KetQuaThucThi Execute(const std::vector<std::string>& thamSo,
                                   platform::LuongYeuCau& yeuCau,
                                   platform::NoiBaoTrangThai& tinh) override;
+  // True after Execute when the background work had not ended in time.
+  bool nenConChay() const { return nenConChay_; }
 
  private:
-  std::function<void()> nen_;
+  Nen nen_;
+  std::chrono::milliseconds choNen_;
+  bool nenConChay_ = false;
 };
 
 // The log file "nhat_ky.txt" in the data folder, opened for appending (0640),

@@ -1,4 +1,5 @@
 // The control loop and the background task.
+#include <future>
 #include <thread>
 
 #include "dich_vu/dich_vu.h"
@@ -35,15 +36,59 @@ class NhatKyDichVu {
   std::unique_ptr<platform::FileGhiNoi> file_;
 };
 
+// Under the service the address may be held for a while by the previous
+// instance's connections, or not yet assigned at boot.
+constexpr std::chrono::seconds kThuLaiNghe{5};
+
+// The background task, and what it shares with the control loop; it may
+// outlive Execute.
+class TacVuNen {
+ public:
+  explicit TacVuNen(const dichVu::Nen& nen) {
+    auto chung = chung_;
+    luong_ = std::thread([nen, chung] {
+      nen(chung->dung);
+      chung->xong.set_value();
+    });
+  }
+  // Tells the work to end and waits for it up to t; false when it still runs
+  // (it is then left to itself).
+  bool dung(std::chrono::milliseconds t) {
+    chung_->dung.dung();
+    if (chung_->daXong.wait_for(t) != std::future_status::ready) {
+      luong_.detach();
+      return false;
+    }
+    luong_.join();
+    return true;
+  }
+
+ private:
+  struct Chung {
+    web::TinHieuDung dung;
+    std::promise<void> xong;
+    std::future<void> daXong = xong.get_future();
+  };
+  std::shared_ptr<Chung> chung_ = std::make_shared<Chung>();
+  std::thread luong_;
+};
+
 }  // namespace
 
 CongViecNen congViecNenThat() {
-  return {[] { return apDung().loi; }, [] { return batDauWeb(); }};
+  return {[] { return apDung().loi; },
+          [](web::TinHieuDung& dung) {
+            TuyChonWeb tc;
+            tc.dung = &dung;
+            tc.thuLaiNghe = kThuLaiNghe;
+            return batDauWeb(tc);
+          }};
 }
 
-void chayNen(const CongViecNen& viec) {
+void chayNen(const CongViecNen& viec, web::TinHieuDung& dung) {
   if (Loi loi = viec.apDung()) platform::ghiNhatKy({"Canh bao ap dung:", loi.text()});
-  if (Loi loi = viec.web()) platform::ghiNhatKy({"Web dung:", loi.text()});
+  if (dung.daDung()) return;
+  if (Loi loi = viec.web(dung)) platform::ghiNhatKy({"Web dung:", loi.text()});
 }
 
 platform::KetQuaThucThi dichVu::Execute(const std::vector<std::string>&,
@@ -52,16 +97,17 @@ platform::KetQuaThucThi dichVu::Execute(const std::vector<std::string>&,
   tinh.bao(trangThai(dv::kDangBatDau));
   NhatKyDichVu nhatKy;
   platform::ghiNhatKy({"ZEK VPN: dich vu khoi dong"});
-  std::thread(nen_).detach();
+  TacVuNen nen(nen_);
   tinh.bao(trangThai(dv::kDangChay, dv::kNhanDung | dv::kNhanTatMay));
   platform::YeuCauDieuKhien y;
   while (yeuCau.nhan(&y)) {
     if (y.lenh == dv::kLenhDung || y.lenh == dv::kLenhTatMay) {
       tinh.bao(trangThai(dv::kDangDung));
       platform::ghiNhatKy({"ZEK VPN: dich vu dung"});
-      return {};
+      break;
     }
     if (y.lenh == dv::kLenhHoiTinh) tinh.bao(y.hienTai);
   }
+  nenConChay_ = !nen.dung(choNen_);
   return {};
 }

@@ -1,6 +1,7 @@
 // The entry point: load the configuration, then run exactly one course: a
 // command word, the service, or the foreground server.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -64,7 +65,11 @@ int main(int argc, char** argv) {
     }
   }
   if (laDichVu()) {
-    chayDichVu();
+    if (!chayDichVu()) {
+      // Work still runs on the shared records: leave without destroying them.
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
     return 0;
   }
   return chayTruocMat();

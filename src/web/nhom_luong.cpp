@@ -1,54 +1,120 @@
 #include "web/nhom_luong.h"
 
+#include <algorithm>
+#include <system_error>
+
+#include "platform/resources.h"
+
 namespace web {
 
-NhomLuong::NhomLuong(size_t soLuong) {
-  for (size_t i = 0; i < soLuong; ++i) {
-    tho_.push_back(std::make_unique<Tho>());
-    Tho* t = tho_.back().get();
-    luong_.emplace_back([this, t] { chay(*t); });
-  }
-}
+NhomLuong::NhomLuong(size_t giuLai, std::chrono::milliseconds choRanh)
+    : giuLai_(giuLai), choRanh_(choRanh) {}
 
 NhomLuong::~NhomLuong() {
   {
     std::lock_guard<std::mutex> khoa(mu_);
     dung_ = true;
-    for (auto& t : tho_) t->cv.notify_one();
+    hang_.clear();
+    for (Tho& t : tho_) t.cv.notify_one();
   }
-  for (std::thread& l : luong_) l.join();
+  for (Tho& t : tho_) t.luong.join();
 }
 
 void NhomLuong::giao(std::function<void()> viec) {
+  donThoXong();
   std::lock_guard<std::mutex> khoa(mu_);
-  if (ranh_.empty()) {
-    hang_.push_back(std::move(viec));
+  if (dung_) return;
+  canTraBoNho_ = true;
+  if (!ranh_.empty()) {
+    Tho* t = ranh_.back();
+    ranh_.pop_back();
+    t->viec = std::move(viec);
+    t->cv.notify_one();
     return;
   }
-  Tho* t = ranh_.back();
-  ranh_.pop_back();
-  t->viec = std::move(viec);
-  t->cv.notify_one();
+  tho_.emplace_back();
+  Tho& moi = tho_.back();
+  moi.viec = std::move(viec);
+  try {
+    moi.luong = std::thread([this, &moi] { chay(moi); });
+  } catch (const std::system_error&) {
+    // Out of threads: the job waits for the next free worker.
+    hang_.push_back(std::move(moi.viec));
+    tho_.pop_back();
+  }
+}
+
+size_t NhomLuong::soSongKhongKhoa() const {
+  return static_cast<size_t>(
+      std::count_if(tho_.begin(), tho_.end(), [](const Tho& t) { return !t.xong; }));
+}
+
+size_t NhomLuong::soTho() const {
+  std::lock_guard<std::mutex> khoa(mu_);
+  return soSongKhongKhoa();
+}
+
+size_t NhomLuong::soDangChay() const {
+  std::lock_guard<std::mutex> khoa(mu_);
+  return soSongKhongKhoa() - ranh_.size();
+}
+
+// Takes the next job into tho.viec; false when the worker should end.
+bool NhomLuong::choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& khoa) {
+  if (!hang_.empty()) {
+    tho.viec = std::move(hang_.front());
+    hang_.pop_front();
+    return true;
+  }
+  ranh_.push_back(&tho);
+  for (;;) {
+    tho.cv.wait_for(khoa, choRanh_, [&] { return tho.viec || dung_; });
+    if (tho.viec) return true;
+    if (dung_ || soSongKhongKhoa() > giuLai_) break;
+    if (canTraBoNho_) {
+      // One of the workers kept warm, after a quiet spell.
+      canTraBoNho_ = false;
+      khoa.unlock();
+      platform::traBoNhoRanh();
+      khoa.lock();
+    }
+  }
+  ranh_.erase(std::find(ranh_.begin(), ranh_.end(), &tho));
+  return false;
 }
 
 void NhomLuong::chay(Tho& tho) {
+  std::unique_lock<std::mutex> khoa(mu_);
   for (;;) {
-    std::function<void()> viec;
-    {
-      std::unique_lock<std::mutex> khoa(mu_);
-      if (!hang_.empty()) {
-        viec = std::move(hang_.front());
-        hang_.pop_front();
-      } else {
-        ranh_.push_back(&tho);
-        tho.cv.wait(khoa, [&] { return tho.viec || dung_; });
-        if (!tho.viec) return;  // stopping
-        viec = std::move(tho.viec);
-        tho.viec = nullptr;
-      }
-    }
+    if (!tho.viec && !choViecKhongKhoa(tho, khoa)) break;
+    std::function<void()> viec = std::move(tho.viec);
+    tho.viec = nullptr;
+    khoa.unlock();
     viec();
+    viec = nullptr;  // what the job held goes before the worker waits again
+    khoa.lock();
   }
+  if (dung_) return;
+  tho.xong = true;
+  bool traBoNho = canTraBoNho_;
+  canTraBoNho_ = false;
+  khoa.unlock();
+  // Its heap cache is back in the shared heap now that its jobs are done.
+  if (traBoNho) platform::traBoNhoRanh();
+}
+
+// Joins the workers that have ended by themselves.
+void NhomLuong::donThoXong() {
+  std::list<Tho> xong;
+  {
+    std::lock_guard<std::mutex> khoa(mu_);
+    for (auto it = tho_.begin(); it != tho_.end();) {
+      auto tiep = std::next(it);
+      if (it->xong) xong.splice(xong.end(), tho_, it);
+      it = tiep;
+    }
+  }
+  for (Tho& t : xong) t.luong.join();
 }
 
 }  // namespace web

@@ -99,7 +99,7 @@ TEST_F(DichVuTest, ExecuteAnswersEachControl) {
   for (const Ca& ca : bang) {
     std::remove(file("nhat_ky.txt").c_str());
     std::promise<void> daChay;
-    dichVu xuLy([&] { daChay.set_value(); });
+    dichVu xuLy([&](web::TinHieuDung&) { daChay.set_value(); });
     platform::LuongYeuCau luong;
     for (uint32_t l : ca.lenh) luong.gui(yeuCau(l));
     if (ca.dongLuong) luong.dong();
@@ -116,21 +116,41 @@ TEST_F(DichVuTest, ExecuteAnswersEachControl) {
   }
 }
 
-TEST_F(DichVuTest, StopIsAnsweredWhileTheBackgroundTaskStillRuns) {
-  std::promise<void> thaRa;
-  std::shared_future<void> cho = thaRa.get_future().share();
-  std::promise<void> xong;
-  dichVu xuLy([cho, &xong] {
-    cho.wait();
-    xong.set_value();
-  });
-  platform::LuongYeuCau luong;
-  luong.gui(yeuCau(dv::kLenhDung));
-  NoiGhi noi;
-  xuLy.Execute({}, luong, noi);
-  EXPECT_EQ(noi.ds.back(), (Bao{dv::kDangDung, 0}));
-  thaRa.set_value();
-  EXPECT_EQ(xong.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+TEST_F(DichVuTest, StopEndsTheBackgroundWorkOrLeavesItAfterTheWait) {
+  struct Ca {
+    const char* ten;
+    bool ngheLenhDung;  // the work ends when told to
+    bool conChay;
+  } bang[] = {{"nghe lenh dung", true, false}, {"treo", false, true}};
+  for (const Ca& ca : bang) {
+    std::promise<void> thaRa;
+    std::shared_future<void> cho = thaRa.get_future().share();
+    auto xong = std::make_shared<std::promise<bool>>();
+    bool ngheLenhDung = ca.ngheLenhDung;
+    dichVu xuLy(
+        [cho, xong, ngheLenhDung](web::TinHieuDung& dung) {
+          bool daDung = ngheLenhDung ? dung.cho(std::chrono::seconds(30)) : false;
+          if (!ngheLenhDung) cho.wait();
+          xong->set_value(daDung);
+        },
+        std::chrono::milliseconds(300));
+    platform::LuongYeuCau luong;
+    luong.gui(yeuCau(dv::kLenhDung));
+    NoiGhi noi;
+    auto t0 = std::chrono::steady_clock::now();
+    xuLy.Execute({}, luong, noi);
+    auto da = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(noi.ds.back(), (Bao{dv::kDangDung, 0})) << ca.ten;
+    EXPECT_EQ(xuLy.nenConChay(), ca.conChay) << ca.ten;
+    EXPECT_LT(da, std::chrono::seconds(10)) << ca.ten;
+    if (ca.conChay) {
+      EXPECT_GE(da, std::chrono::milliseconds(300)) << ca.ten;
+    }
+    thaRa.set_value();
+    auto ketQua = xong->get_future();
+    ASSERT_EQ(ketQua.wait_for(std::chrono::seconds(10)), std::future_status::ready) << ca.ten;
+    EXPECT_EQ(ketQua.get(), ca.ngheLenhDung) << ca.ten;
+  }
 }
 
 TEST_F(DichVuTest, BackgroundTaskLogsFailuresAndServesAfterAFailedApply) {
@@ -154,16 +174,33 @@ TEST_F(DichVuTest, BackgroundTaskLogsFailuresAndServesAfterAFailedApply) {
     ASSERT_FALSE(f.loi);
     platform::datFileNhatKy(&f.giaTri);
     bool webDaChay = false;
+    web::TinHieuDung dung;
     chayNen({[&] { return ca.apDung; },
-             [&] {
+             [&](web::TinHieuDung&) {
                webDaChay = true;
                return ca.web;
-             }});
+             }},
+            dung);
     platform::datFileNhatKy(nullptr);
     f.giaTri.dong();
     EXPECT_TRUE(webDaChay);
     EXPECT_EQ(dongNhatKy(docHet(duongDan)), ca.nhatKy);
   }
+}
+
+TEST_F(DichVuTest, StopDuringTheApplyLeavesTheWebUnstarted) {
+  web::TinHieuDung dung;
+  bool webDaChay = false;
+  chayNen({[&] {
+             dung.dung();
+             return Loi();
+           },
+           [&](web::TinHieuDung&) {
+             webDaChay = true;
+             return Loi();
+           }},
+          dung);
+  EXPECT_FALSE(webDaChay);
 }
 
 TEST_F(DichVuTest, LogAboveFiveMebibytesMovesToTheOldGeneration) {
@@ -195,7 +232,7 @@ TEST_F(DichVuTest, LogAboveFiveMebibytesMovesToTheOldGeneration) {
 TEST_F(DichVuTest, LogThatCannotBeOpenedGivesNothingAndTheServiceRunsOn) {
   std::filesystem::create_directories(std::filesystem::u8path(file("nhat_ky.txt")));
   EXPECT_FALSE(moNhatKy());
-  dichVu xuLy([] {});
+  dichVu xuLy([](web::TinHieuDung&) {});
   platform::LuongYeuCau luong;
   luong.gui(yeuCau(dv::kLenhDung));
   NoiGhi noi;
