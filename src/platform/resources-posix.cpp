@@ -1,5 +1,4 @@
 #include <malloc.h>
-#include <pthread.h>
 #include <sys/resource.h>
 
 #include "platform/resources.h"
@@ -9,15 +8,11 @@ namespace platform {
 // glibc gives each thread that meets a locked heap a new one (up to eight per
 // core), and a heap keeps what its threads freed: a pool that grows would
 // leave each of them holding a dashboard's worth of pages.
-void chinhBoNhoLuong(int soVung, size_t nganXep) {
-  mallopt(M_ARENA_MAX, soVung);
-  pthread_attr_t thuocTinh;
-  if (pthread_attr_init(&thuocTinh) != 0) return;
-  if (pthread_attr_setstacksize(&thuocTinh, nganXep) == 0) {
-    pthread_setattr_default_np(&thuocTinh);
-  }
-  pthread_attr_destroy(&thuocTinh);
-}
+//
+// Thread stacks keep the default size on purpose: glibc keeps up to 40 MiB of
+// ended threads' stacks for reuse, each with its top pages resident, so
+// smaller stacks would leave more of them held after a burst.
+void gioiHanVungNho(int soVung) { mallopt(M_ARENA_MAX, soVung); }
 
 void traBoNhoRanh() { malloc_trim(0); }
 

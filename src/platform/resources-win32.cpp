@@ -5,9 +5,9 @@
 namespace platform {
 
 // The C runtime allocates from one process heap for every thread, and a
-// thread's stack is reserved as the program header says and committed only as
-// it is touched: nothing to tune.
-void chinhBoNhoLuong(int, size_t) {}
+// thread's stack is reserved as the program header says, committed only as
+// it is touched and released when the thread ends: nothing to tune.
+void gioiHanVungNho(int) {}
 
 void traBoNhoRanh() { _heapmin(); }
 

@@ -1,16 +1,14 @@
 // The process's own resources, tuned for a server that starts and ends many
-// threads: the C library's heaps, the stack of new threads, and the limit of
-// open descriptors.
+// threads: the C library's heaps and the limit of open descriptors.
 #pragma once
 
 #include <cstddef>
 
 namespace platform {
 
-// Lets every thread share at most soVung heaps of the C library, and gives
-// threads started afterwards nganXep bytes of stack. Call before the threads
-// it should govern are started.
-void chinhBoNhoLuong(int soVung, size_t nganXep);
+// Lets every thread share at most soVung heaps of the C library. Call before
+// the threads it should govern are started.
+void gioiHanVungNho(int soVung);
 
 // Hands the free pages of the C library's heaps back to the system.
 void traBoNhoRanh();

@@ -30,10 +30,8 @@ using tcp = asio::ip::tcp;
 // couple of workers kept warm.
 constexpr int kLuongMang = 2;
 constexpr size_t kThoGiuLai = 2;
-// The C library's heaps shared by all threads, and each new thread's stack:
-// handlers render a page or run a command, nothing deep.
+// The C library's heaps shared by all threads.
 constexpr int kVungNho = 2;
-constexpr size_t kNganXep = 512 * 1024;
 
 class BoNghe {
  public:
@@ -152,7 +150,7 @@ struct MayChu::Trong {
 };
 
 MayChu::MayChu(XuLy xuLy, const GioiHanMayChu& gioiHan) {
-  platform::chinhBoNhoLuong(kVungNho, kNganXep);
+  platform::gioiHanVungNho(kVungNho);
   trong_ = std::make_unique<Trong>();
   trong_->mt.xuLy = std::move(xuLy);
   trong_->mt.gioiHan = gioiHan;

@@ -11,13 +11,15 @@ NhomLuong::NhomLuong(size_t giuLai, std::chrono::milliseconds choRanh)
     : giuLai_(giuLai), choRanh_(choRanh) {}
 
 NhomLuong::~NhomLuong() {
+  std::list<Tho> tatCa;
   {
     std::lock_guard<std::mutex> khoa(mu_);
     dung_ = true;
     hang_.clear();
     for (Tho& t : tho_) t.cv.notify_one();
+    tatCa.splice(tatCa.end(), tho_);
   }
-  for (Tho& t : tho_) t.luong.join();
+  for (Tho& t : tatCa) t.luong.join();
 }
 
 void NhomLuong::giao(std::function<void()> viec) {
@@ -70,14 +72,19 @@ bool NhomLuong::choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& khoa) {
   for (;;) {
     tho.cv.wait_for(khoa, choRanh_, [&] { return tho.viec || dung_; });
     if (tho.viec) return true;
-    if (dung_ || soSongKhongKhoa() > giuLai_) break;
-    if (canTraBoNho_) {
-      // One of the workers kept warm, after a quiet spell.
-      canTraBoNho_ = false;
-      khoa.unlock();
-      platform::traBoNhoRanh();
-      khoa.lock();
+    if (dung_) break;
+    if (soSongKhongKhoa() > giuLai_) {
+      tho.xong = true;  // counted as gone from now on; joined by another
+      break;
     }
+    // One of the workers kept warm, after a quiet spell: the ended workers
+    // are joined (their stacks freed) and the heap handed back.
+    bool traBoNho = canTraBoNho_;
+    canTraBoNho_ = false;
+    khoa.unlock();
+    donThoXong();
+    if (traBoNho) platform::traBoNhoRanh();
+    khoa.lock();
   }
   ranh_.erase(std::find(ranh_.begin(), ranh_.end(), &tho));
   return false;
@@ -95,22 +102,25 @@ void NhomLuong::chay(Tho& tho) {
     khoa.lock();
   }
   if (dung_) return;
-  tho.xong = true;
   bool traBoNho = canTraBoNho_;
   canTraBoNho_ = false;
   khoa.unlock();
+  donThoXong();  // those that ended before it
   // Its heap cache is back in the shared heap now that its jobs are done.
   if (traBoNho) platform::traBoNhoRanh();
 }
 
-// Joins the workers that have ended by themselves.
+// Joins the workers that have ended by themselves (or are about to: join
+// waits for that), never the calling one.
 void NhomLuong::donThoXong() {
   std::list<Tho> xong;
   {
     std::lock_guard<std::mutex> khoa(mu_);
     for (auto it = tho_.begin(); it != tho_.end();) {
       auto tiep = std::next(it);
-      if (it->xong) xong.splice(xong.end(), tho_, it);
+      if (it->xong && it->luong.get_id() != std::this_thread::get_id()) {
+        xong.splice(xong.end(), tho_, it);
+      }
       it = tiep;
     }
   }

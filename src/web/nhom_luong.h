@@ -41,7 +41,7 @@ class NhomLuong {
     std::condition_variable cv;
     std::function<void()> viec;  // handed over directly while it waits
     std::thread luong;
-    bool xong = false;  // its thread has left chay(): join it
+    bool xong = false;  // its thread is leaving chay(): join it
   };
   void chay(Tho& tho);
   size_t soSongKhongKhoa() const;

@@ -1,5 +1,7 @@
 # The web server of the real executable over real HTTP: natively the whole
 # set, for the Windows build a smoke test under Wine with requests from Linux.
+# The lock-out tests (hung WireGuard commands, held connections, slow
+# readers) read the server's memory and descriptors from /proc: native only.
 find_program(PYTHON3 python3 REQUIRED)
 if(WIN32)
   add_test(NAME e2e_web_wine
@@ -10,6 +12,10 @@ else()
   add_test(NAME e2e_web
            COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/web_test.py $<TARGET_FILE:zekvpn>)
   set_tests_properties(e2e_web PROPERTIES TIMEOUT 300)
+  add_test(NAME e2e_web_khong_bi_khoa
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/khong_bi_khoa_test.py
+                   $<TARGET_FILE:zekvpn> $<TARGET_FILE:wg_gia>)
+  set_tests_properties(e2e_web_khong_bi_khoa PROPERTIES TIMEOUT 300)
 endif()
 
 # The site's defences (login limit, Host check, headers) on both builds.

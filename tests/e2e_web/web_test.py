@@ -51,6 +51,7 @@ class Server:
         self.data = os.path.join(self.programdata, "RED-EDO")
         self.proc = None
         self.port = None
+        self.extra_env = {}
         # First start: makes rededo.json (and the password note), then the
         # address is changed to a free port before the real start.
         self.run_once(["--go-tunnel"])
@@ -60,6 +61,7 @@ class Server:
         e = dict(os.environ)
         e["ProgramData"] = self.env_programdata
         e["ZEKVPN_WIREGUARD_DIR"] = self.wgdir
+        e.update(self.extra_env)
         return e
 
     def command(self, args):
