@@ -181,8 +181,8 @@ class HeldConnectionsTest(unittest.TestCase):
         return fd_count(self.s.proc.pid)
 
     def download(self, sock):
-        sock.sendall(("GET /bocai/lon.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: %s\r\n\r\n"
-                      % self.cookie).encode())
+        sock.sendall(("GET /bocai/lon.bin HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nCookie: %s\r\n\r\n"
+                      % (self.s.port, self.cookie)).encode())
 
     def test_half_sent_and_idle_connections_are_closed_and_never_lock_out(self):
         pid = self.s.proc.pid
@@ -233,6 +233,7 @@ class HeldConnectionsTest(unittest.TestCase):
         head = b""
         while b"\r\n\r\n" not in head:
             head += sock.recv(1)
+        self.assertTrue(head.startswith(b"HTTP/1.1 200 "), head)
         while got < size:
             chunk = sock.recv(min(256 << 10, size - got))
             if not chunk:
@@ -253,6 +254,7 @@ class HeldConnectionsTest(unittest.TestCase):
         sock = socket.create_connection(("127.0.0.1", self.s.port), timeout=30)
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 << 10)
         self.download(sock)
+        self.assertTrue(sock.recv(12).startswith(b"HTTP/1.1 200"))
         cut = wait_until(lambda: fd_count(pid) <= idle, self.WRITE + 15)
         self.assertTrue(cut, "the stalled download still holds its connection")
         got = 0
