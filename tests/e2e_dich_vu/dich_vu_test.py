@@ -6,14 +6,17 @@ stand-ins (dv_ghi_lenh) found first on the search path.
 
 Usage: dich_vu_test.py [--wine] ZEKVPN DV_TRUY_VAN DV_GHI_LENH
 """
+import ctypes
 import http.client
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 
@@ -98,6 +101,13 @@ class WineSide:
         shutil.copy(EXE, os.path.join(self.app_dir, "zekvpn.exe"))
         for tool in ("netsh", "schtasks"):
             shutil.copy(GHI_LENH, os.path.join(self.bin_dir, tool + ".exe"))
+        # A process that crashes starts the registered debugger: a recorder of
+        # ours, whose line in lenh.txt tells the crash.
+        shutil.copy(GHI_LENH, os.path.join(self.bin_dir, "sap.exe"))
+        key = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug"
+        self.run(["reg", "add", key, "/v", "Debugger", "/d", "C:\\zek-dv-bin\\sap.exe %ld %ld",
+                  "/f"])
+        self.run(["reg", "add", key, "/v", "Auto", "/d", "1", "/f"])
 
     def run(self, args, timeout=120):
         r = subprocess.run(["wine"] + args, env=self.env, capture_output=True, text=True,
@@ -116,6 +126,9 @@ class WineSide:
         r = self.run(["sc", "stop", SERVICE])
         if r.returncode != 0:
             fail("sc stop: %s %s" % (r.stdout, r.stderr))
+
+    def crashes(self):
+        return [l for l in tool_calls(self) if l.startswith("sap")]
 
     def expected_command_line(self):
         return '"%s"' % self.exe_win
@@ -146,6 +159,11 @@ class LinuxSide:
                         ZEKVPN_SCM_DIR=os.path.join(self.tmp, "scm"),
                         ZEKVPN_WIREGUARD_DIR=wg,
                         PATH=self.bin_dir + os.pathsep + os.environ.get("PATH", ""))
+        # The stand-in manager's services are orphans: adopt them, so that
+        # how each one ended (a signal, a status) can be read.
+        PR_SET_CHILD_SUBREAPER = 36
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+        self.ended = []
 
     def run(self, args, timeout=120):
         return subprocess.run(args, env=self.env, capture_output=True, text=True,
@@ -161,6 +179,22 @@ class LinuxSide:
         r = self.query("dung")
         if r.returncode != 0:
             fail("stop control: " + r.stderr)
+
+    def crashes(self):
+        """Service processes that ended other than with status 0."""
+        bad = []
+        while True:
+            try:
+                pid, status = os.waitpid(-1, os.WNOHANG)
+            except ChildProcessError:
+                break
+            if pid == 0:
+                break
+            if not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0):
+                bad.append("pid %d: %s" % (pid, "signal %d" % os.WTERMSIG(status)
+                                            if os.WIFSIGNALED(status)
+                                            else "status %d" % os.WEXITSTATUS(status)))
+        return bad
 
     def expected_command_line(self):
         return '"%s"' % self.exe
@@ -236,6 +270,90 @@ def listening(port):
         return True
     except OSError:
         return False
+
+
+def web_get(port, path, cookie):
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        conn.request("GET", path, headers={"Cookie": cookie or ""})
+        r = conn.getresponse()
+        r.read()
+        return r.status
+    finally:
+        conn.close()
+
+
+def web_session(port, pw):
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        conn.request("POST", "/login", urllib.parse.urlencode({"user": "admin", "pass": pw}),
+                     {"Content-Type": "application/x-www-form-urlencoded"})
+        r = conn.getresponse()
+        r.read()
+        m = re.match(r"(rededo_sess=[0-9a-f]+)", r.getheader("Set-Cookie") or "")
+        return m.group(1) if m else None
+    finally:
+        conn.close()
+
+
+# What the service may log while it is started and stopped: its own lines,
+# the logins, and the web address tried again while the previous instance
+# still held it.
+ALLOWED_LOG = re.compile(r"^(ZEK VPN: dich vu (khoi dong|dung)|Dang nhap thanh cong tu \S+|"
+                         r"Web: nghe \S+ loi: .*thu lai moi \d+ giay|"
+                         r"Web: da nghe \S+ o lan thu \d+)$")
+
+
+def stops_while_serving(side, port, cycles=20):
+    """Started and stopped again and again while requests keep coming: every
+    stop ends the process cleanly, and the log holds nothing else."""
+    pw = password(side)
+    stop = threading.Event()
+    served = [0]
+
+    def client():
+        cookie = None  # sessions end with the process: log in again then
+        while not stop.is_set():
+            try:
+                if cookie is None:
+                    cookie = web_session(port, pw)
+                if web_get(port, "/", cookie) == 200:
+                    served[0] += 1
+                else:
+                    cookie = None
+                web_get(port, "/bocai/", cookie)
+            except OSError:
+                time.sleep(0.05)
+
+    clients = [threading.Thread(target=client) for _ in range(6)]
+    for t in clients:
+        t.start()
+    try:
+        for i in range(cycles):
+            r = side.query("bat")
+            if r.returncode != 0:
+                fail("start %d: %r %r" % (i, r.stdout, r.stderr))
+            wait_for("the service running (cycle %d)" % i, lambda: state_is(side, "4"))
+            wait_for("the web page (cycle %d)" % i, lambda: listening(port), timeout=60)
+            before = served[0]
+            wait_for("requests served (cycle %d)" % i, lambda: served[0] > before + 2)
+            side.stop_control()
+            s = wait_for("the service stopped (cycle %d)" % i, lambda: state_is(side, "1"))
+            if s["ma_thoat"] != "0":
+                fail("cycle %d: exit code %s" % (i, s["ma_thoat"]))
+            wait_for("the web port to close (cycle %d)" % i, lambda: not listening(port))
+    finally:
+        stop.set()
+        for t in clients:
+            t.join(timeout=30)
+    time.sleep(1)
+    crashes = side.crashes()
+    if crashes:
+        fail("service processes crashed: %r" % crashes)
+    lines = [l[20:] for l in read(os.path.join(side.data, "nhat_ky.txt")).splitlines()]
+    other = [l for l in lines if not ALLOWED_LOG.match(l)]
+    if other:
+        fail("unexpected log lines: %r" % other)
 
 
 def expect_line(r, line):
@@ -316,6 +434,8 @@ def scenario(side):
     if log_lines(side)[-1:] != ["ZEK VPN: dich vu dung"]:
         fail("log after stop: %r" % log_lines(side))
     wait_for("the web port to close", lambda: not listening(port))
+
+    stops_while_serving(side, port)
 
     # Remove: the service is gone, the data folder stays.
     expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")

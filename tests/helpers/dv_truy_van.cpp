@@ -2,8 +2,9 @@
 // them one per line ("ten_hien_thi=...", "trang_thai=4", ...), or
 // "khong_ton_tai" when it cannot be opened. With "dung" or "hoi" after the
 // name it first sends the stop or the interrogate control and prints the
-// status that came with the answer ("tra_loi=4").
-// Usage: dv_truy_van NAME [dung|hoi]
+// status that came with the answer ("tra_loi=4"); with "bat" it first starts
+// the service.
+// Usage: dv_truy_van NAME [dung|hoi|bat]
 #include <cstdio>
 #include <string>
 
@@ -11,7 +12,7 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "cach dung: dv_truy_van TEN [dung|hoi]\n");
+    std::fprintf(stderr, "cach dung: dv_truy_van TEN [dung|hoi|bat]\n");
     return 2;
   }
   auto ql = platform::ketNoiQuanLyDichVu();
@@ -24,7 +25,12 @@ int main(int argc, char** argv) {
     std::printf("khong_ton_tai ma=%ld\n", s.loi.ma());
     return 0;
   }
-  if (argc > 2) {
+  if (argc > 2 && std::string(argv[2]) == "bat") {
+    if (Loi loi = s.giaTri->batDau()) {
+      std::fprintf(stderr, "%s\n", loi.text().c_str());
+      return 1;
+    }
+  } else if (argc > 2) {
     std::string lenh = argv[2];
     auto tl =
         s.giaTri->dieuKhien(lenh == "dung" ? platform::dv::kLenhDung : platform::dv::kLenhHoiTinh);
