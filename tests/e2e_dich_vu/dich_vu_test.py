@@ -304,6 +304,34 @@ ALLOWED_LOG = re.compile(r"^(ZEK VPN: dich vu (khoi dong|dung)|Dang nhap thanh c
                          r"Web: da nghe \S+ o lan thu \d+)$")
 
 
+def web_waits_for_its_address(side, port):
+    """Started while another program holds the web port: the service runs,
+    logs the failed bind once, and listens as soon as the port is free."""
+    holder = socket.socket()
+    holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    holder.bind(("127.0.0.1", port))
+    holder.listen(1)
+    try:
+        r = side.query("bat")
+        if r.returncode != 0:
+            fail("start with the port held: %r %r" % (r.stdout, r.stderr))
+        wait_for("the service running with the port held", lambda: state_is(side, "4"))
+        first = "Web: nghe 127.0.0.1:%d loi: " % port
+        wait_for("the failed bind in the log",
+                 lambda: any(l[20:].startswith(first) for l in
+                             read(os.path.join(side.data, "nhat_ky.txt")).splitlines()))
+    finally:
+        holder.close()
+    wait_for("the web page once the port is free", lambda: listening(port), timeout=30)
+    lines = [l[20:] for l in read(os.path.join(side.data, "nhat_ky.txt")).splitlines()]
+    if len([l for l in lines if l.startswith(first)]) != 1:
+        fail("the failed bind is logged once: %r" % lines)
+    if not any(re.match(r"Web: da nghe 127\.0\.0\.1:%d o lan thu \d+$" % port, l) for l in lines):
+        fail("no success line: %r" % lines)
+    side.stop_control()
+    wait_for("the service stopped after the late bind", lambda: state_is(side, "1"))
+
+
 def stops_while_serving(side, port, cycles=20):
     """Started and stopped again and again while requests keep coming: every
     stop ends the process cleanly, and the log holds nothing else."""
@@ -435,6 +463,7 @@ def scenario(side):
         fail("log after stop: %r" % log_lines(side))
     wait_for("the web port to close", lambda: not listening(port))
 
+    web_waits_for_its_address(side, port)
     stops_while_serving(side, port)
 
     # Remove: the service is gone, the data folder stays.
