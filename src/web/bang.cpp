@@ -6,6 +6,7 @@
 #include "data/may_khach.h"
 #include "platform/clock.h"
 #include "web/du_lieu_trang.h"
+#include "web/kich_thuoc.h"
 #include "web/xu_ly.h"
 #include "wg/ap_dung.h"
 #include "wg/trang_thai.h"
@@ -23,6 +24,12 @@ int64_t khoangCachTu(int64_t batTayGiay, int64_t bayGioNano) {
     return std::numeric_limits<int64_t>::min();
   }
   return bayGioNano - batTayGiay * kGiay;
+}
+
+// a + b for counters that are never negative, held at the largest value.
+int64_t congBaoHoa(int64_t a, int64_t b) {
+  if (b <= 0) return a;
+  return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
 }
 
 std::string dem(int64_t so, const char* donVi) {
@@ -45,24 +52,44 @@ void xuLyBang(const YeuCau& r, TraLoi& w) {
     return;
   }
   // The one status command of this page load.
-  TrangThaiWG tt = trangThaiWG();
+  veBang(r, trangThaiWG(), w);
+}
+
+void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   std::vector<MayKhach> ds = danhSachSapXep();
   int64_t bayGio = platform::unixNanoBayGio();
 
-  DuLieuTrang peers{DuLieuTrang::type::list};
+  DuLieuTrang d;
+  DuLieuTrang& peers = d["Peers"];
+  peers = DuLieuTrang{DuLieuTrang::type::list};
+  // Rows are built in place: the engine gives no mutable access to a list's
+  // items, and copying a row copies every field of it.
+  auto& hang = const_cast<kainjow::mustache::list&>(peers.list_value());
+  hang.reserve(ds.size());
+  int64_t tongNhan = 0, tongGui = 0;
   for (const MayKhach& m : ds) {
-    DuLieuTrang dong = duLieuMay(m);
+    hang.emplace_back();
+    DuLieuTrang& dong = hang.back();
+    ganMay(dong, m);
     bool online = false;
     std::string batTay;
     auto it = tt.peers.find(m.KhoaCong);
-    if (it != tt.peers.end() && it->second.BatTay > 0) {
-      int64_t kc = khoangCachTu(it->second.BatTay, bayGio);
-      online = kc < kTrucTuyen;
-      batTay = docKhoangCach(kc);
+    if (it != tt.peers.end()) {
+      const TrangThaiPeer& p = it->second;
+      if (p.BatTay > 0) {
+        int64_t kc = khoangCachTu(p.BatTay, bayGio);
+        online = kc < kTrucTuyen;
+        batTay = docKhoangCach(kc);
+      }
+      dong["CoTT"] = DuLieuTrang(true);
+      dong["Nhan"] = DuLieuTrang(docKichThuoc(p.Nhan));
+      dong["Gui"] = DuLieuTrang(docKichThuoc(p.Gui));
+      dong["DiemCuoi"] = DuLieuTrang(p.DiemCuoi);
+      tongNhan = congBaoHoa(tongNhan, p.Nhan);
+      tongGui = congBaoHoa(tongGui, p.Gui);
     }
-    dong.set("Online", online);
-    dong.set("BatTay", batTay);
-    peers.push_back(dong);
+    dong["Online"] = DuLieuTrang(online);
+    dong["BatTay"] = DuLieuTrang(batTay);
   }
 
   std::vector<FileBoCai> boCai = danhSachBoCai();
@@ -75,15 +102,15 @@ void xuLyBang(const YeuCau& r, TraLoi& w) {
     dsBoCai.push_back(muc);
   }
 
-  DuLieuTrang d;
-  d.set("Peers", peers);
-  d.set("TunnelBat", tt.dangChay);
-  d.set("CoCaiWG", duongDanWG().coCai);
-  d.set("Cfg", duLieuCfg());
-  d.set("SoMay", std::to_string(ds.size()));
-  d.set("ThongBao", r.giaTriQuery("tb"));
-  d.set("BoCai", dsBoCai);
-  d.set("CoBoCai", !boCai.empty());
+  d["TunnelBat"] = DuLieuTrang(tt.dangChay);
+  d["CoCaiWG"] = DuLieuTrang(duongDanWG().coCai);
+  d["Cfg"] = duLieuCfg();
+  d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));
+  d["TongNhan"] = DuLieuTrang(docKichThuoc(tongNhan));
+  d["TongGui"] = DuLieuTrang(docKichThuoc(tongGui));
+  d["ThongBao"] = DuLieuTrang(r.giaTriQuery("tb"));
+  d["BoCai"] = std::move(dsBoCai);
+  d["CoBoCai"] = DuLieuTrang(!boCai.empty());
   hienTrang(w, "index.html", d);
 }
 

@@ -30,13 +30,17 @@ DuLieuTrang duLieuCfg() {
 
 DuLieuTrang duLieuMay(const MayKhach& m) {
   DuLieuTrang d;
-  d.set("Id", m.Id);
-  d.set("IdURL", maHoaThamSo(m.Id));
-  d.set("Ten", m.Ten);
-  d.set("GhiChu", m.GhiChu);
-  d.set("DiaChiVPN", m.DiaChiVPN);
-  d.set("Bat", m.Bat);
+  ganMay(d, m);
   return d;
+}
+
+void ganMay(DuLieuTrang& d, const MayKhach& m) {
+  d["Id"] = DuLieuTrang(m.Id);
+  d["IdURL"] = DuLieuTrang(maHoaThamSo(m.Id));
+  d["Ten"] = DuLieuTrang(m.Ten);
+  d["GhiChu"] = DuLieuTrang(m.GhiChu);
+  d["DiaChiVPN"] = DuLieuTrang(m.DiaChiVPN);
+  d["Bat"] = DuLieuTrang(m.Bat);
 }
 
 std::string maHoaThamSo(const std::string& s) { return platform::maHoaPhanTram(s, "-._~"); }

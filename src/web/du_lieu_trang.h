@@ -18,6 +18,8 @@ DuLieuTrang duLieuCfg();
 // One client as the pages read it: Id, IdURL (Id for "?id="), Ten, GhiChu,
 // DiaChiVPN, Bat. m is a copy the caller owns.
 DuLieuTrang duLieuMay(const MayKhach& m);
+// The same fields set into d, an object, in place.
+void ganMay(DuLieuTrang& d, const MayKhach& m);
 
 // s as one URL query value: every byte but letters, digits and - . _ ~
 // becomes %XX (a space too, never '+').

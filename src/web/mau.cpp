@@ -14,12 +14,15 @@ namespace mst = kainjow::mustache;
 
 struct BoMau {
   std::map<std::string, std::unique_ptr<mst::mustache>> trang;  // parsed pages by name
-  std::map<std::string, DuLieuTrang> phan;                      // their source, for partials
 };
+
+// A first reservation for a page: one growth at most for the dashboard of a
+// few hundred clients.
+constexpr size_t kCoTrangDau = 64 * 1024;
 
 // Set before the server listens and only read afterwards. Rendering reads the
 // parsed tree without changing it (no lambdas are used, and every partial was
-// checked when the set was loaded), so requests may render concurrently.
+// put in place when the set was loaded), so requests may render concurrently.
 std::unique_ptr<BoMau> tpl;
 
 const DuLieuTrang kSai{false};
@@ -30,10 +33,10 @@ const DuLieuTrang kSai{false};
 // come from the page set, never from page data.
 class NguCanh : public mst::basic_context<std::string> {
  public:
-  NguCanh(const DuLieuTrang* goc, const BoMau& bo) : bo_(bo) { muc_.push_back(goc); }
+  explicit NguCanh(const DuLieuTrang* goc) { muc_.push_back(goc); }
 
-  void push(const DuLieuTrang* d) override { muc_.insert(muc_.begin(), d); }
-  void pop() override { muc_.erase(muc_.begin()); }
+  void push(const DuLieuTrang* d) override { muc_.push_back(d); }
+  void pop() override { muc_.pop_back(); }
 
   const DuLieuTrang* get(const std::string& ten) const override {
     const DuLieuTrang* v = tim(ten);
@@ -41,50 +44,84 @@ class NguCanh : public mst::basic_context<std::string> {
     return v;
   }
 
-  const DuLieuTrang* get_partial(const std::string& ten) const override {
-    auto it = bo_.phan.find(ten);
-    return it == bo_.phan.end() ? nullptr : &it->second;
-  }
+  // Partials were put in place when the set was loaded.
+  const DuLieuTrang* get_partial(const std::string&) const override { return nullptr; }
 
  private:
   const DuLieuTrang* tim(const std::string& ten) const {
-    if (ten == ".") return muc_.front();
-    std::vector<std::string> phan;
-    size_t dau = 0;
-    for (size_t i = 0; i <= ten.size(); ++i) {
-      if (i == ten.size() || ten[i] == '.') {
-        phan.push_back(ten.substr(dau, i - dau));
-        dau = i + 1;
+    if (ten == ".") return muc_.back();
+    size_t cham = ten.find('.');
+    if (cham == std::string::npos) {
+      // The common case, without a copy of the name.
+      for (auto it = muc_.rbegin(); it != muc_.rend(); ++it) {
+        if (const DuLieuTrang* v = (*it)->get(ten)) return v;
       }
+      return nullptr;
     }
-    for (const DuLieuTrang* muc : muc_) {
-      const DuLieuTrang* v = muc;
-      for (const std::string& p : phan) {
-        v = v->get(p);
-        if (v == nullptr) break;
+    for (auto it = muc_.rbegin(); it != muc_.rend(); ++it) {
+      const DuLieuTrang* v = *it;
+      size_t dau = 0;
+      for (;;) {
+        size_t cuoi = ten.find('.', dau);
+        v = v->get(ten.substr(dau, cuoi == std::string::npos ? std::string::npos : cuoi - dau));
+        if (v == nullptr || cuoi == std::string::npos) break;
+        dau = cuoi + 1;
       }
       if (v != nullptr) return v;
     }
     return nullptr;
   }
 
-  const BoMau& bo_;
-  std::vector<const DuLieuTrang*> muc_;
+  std::vector<const DuLieuTrang*> muc_;  // innermost last
 };
+
+// The engine's output sink: appends to one string, reserved once.
+struct DauRa {
+  std::string s;
+  DauRa& operator<<(const std::string& phan) {
+    s += phan;
+    return *this;
+  }
+};
+
+// Every "{{> name}}" of a page replaced by the source of that page, so the
+// engine never parses a partial while it renders. An unknown name is an error.
+KetQua<std::string> datPhan(std::string nguon, const std::map<std::string, std::string>& phan) {
+  size_t i = 0;
+  int lan = 0;
+  while ((i = nguon.find("{{>", i)) != std::string::npos) {
+    size_t cuoi = nguon.find("}}", i);
+    if (cuoi == std::string::npos) break;
+    std::string ten = nguon.substr(i + 3, cuoi - i - 3);
+    ten.erase(0, ten.find_first_not_of(' '));
+    ten.erase(ten.find_last_not_of(' ') + 1);
+    auto it = phan.find(ten);
+    if (it == phan.end()) return {"", Loi("thieu trang " + ten)};
+    // Scanned again from i, so a partial may hold partials; a cycle ends here.
+    if (++lan > 64) return {"", Loi("trang " + ten + " long nhau qua sau")};
+    nguon.replace(i, cuoi + 2 - i, it->second);
+  }
+  return {std::move(nguon), Loi()};
+}
 
 }  // namespace
 
 Loi napMau() {
   auto bo = std::make_unique<BoMau>();
   const std::string thuMuc = "web/";
+  std::map<std::string, std::string> nguon;
   for (size_t i = 0; i < kSoFileMau; ++i) {
     std::string duongDan = kFileMau[i].ten;
     if (duongDan.compare(0, thuMuc.size(), thuMuc) != 0) continue;
-    std::string ten = duongDan.substr(thuMuc.size());
-    std::string nguon(reinterpret_cast<const char*>(kFileMau[i].duLieu), kFileMau[i].doDai);
-    auto m = std::make_unique<mst::mustache>(nguon);
+    nguon.emplace(
+        duongDan.substr(thuMuc.size()),
+        std::string(reinterpret_cast<const char*>(kFileMau[i].duLieu), kFileMau[i].doDai));
+  }
+  for (const auto& [ten, van] : nguon) {
+    KetQua<std::string> day = datPhan(van, nguon);
+    if (day.loi) return Loi("doc trang " + ten + " loi: " + day.loi.text());
+    auto m = std::make_unique<mst::mustache>(day.giaTri);
     if (!m->is_valid()) return Loi("doc trang " + ten + " loi: " + m->error_message());
-    bo->phan.emplace(ten, DuLieuTrang(nguon));
     bo->trang.emplace(ten, std::move(m));
   }
   if (bo->trang.count("style.html") == 0) return Loi("thieu trang style.html");
@@ -100,8 +137,11 @@ void hienTrang(TraLoi& w, const std::string& ten, const DuLieuTrang& duLieu) {
     return;
   }
   auto it = tpl->trang.find(ten);
-  NguCanh nguCanh(&duLieu, *tpl);
-  w.trangHtml(it->second->render(nguCanh));
+  NguCanh nguCanh(&duLieu);
+  DauRa ra;
+  ra.s.reserve(kCoTrangDau);
+  it->second->render(nguCanh, ra);
+  w.trangHtml(std::move(ra.s));
 }
 
 }  // namespace web

@@ -7,6 +7,7 @@
 
 #include "platform/loi.h"
 #include "web/http.h"
+#include "wg/trang_thai.h"
 
 namespace web {
 
@@ -19,7 +20,10 @@ Loi napMau();
 void hienTrang(TraLoi& w, const std::string& ten, const DuLieuTrang& duLieu);
 
 // --- handlers ---
-void xuLyBang(const YeuCau& r, TraLoi& w);              // "/"
+void xuLyBang(const YeuCau& r, TraLoi& w);  // "/"
+// The dashboard's own work after its one status command: rows, totals and
+// the page. Takes cfg.mu for its copies only.
+void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w);
 void xuLyThem(const YeuCau& r, TraLoi& w);              // "/them"
 void xuLyBatTat(const YeuCau& r, TraLoi& w, bool bat);  // "/bat", "/tat"
 void xuLyXoa(const YeuCau& r, TraLoi& w);               // "/xoa"

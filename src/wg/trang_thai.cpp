@@ -57,7 +57,9 @@ BangTrangThai docDump(const std::string& dump) {
   for (size_t i = 1; i < dong.size(); ++i) {
     std::vector<std::string> truong = tach(dong[i], '\t');
     if (truong.size() < 7) continue;
-    bang[truong[0]] = TrangThaiPeer{docSo(truong[4]), docSo(truong[5]), docSo(truong[6])};
+    std::string diemCuoi = truong[2] == "(none)" ? "" : std::move(truong[2]);
+    bang[std::move(truong[0])] =
+        TrangThaiPeer{docSo(truong[4]), docSo(truong[5]), docSo(truong[6]), std::move(diemCuoi)};
   }
   return bang;
 }

@@ -6,9 +6,10 @@
 #include <string>
 
 struct TrangThaiPeer {
-  int64_t BatTay = 0;  // last handshake, Unix seconds; 0: never
-  int64_t Nhan = 0;    // bytes received from the peer
-  int64_t Gui = 0;     // bytes sent to the peer
+  int64_t BatTay = 0;    // last handshake, Unix seconds; 0: never
+  int64_t Nhan = 0;      // bytes received from the peer
+  int64_t Gui = 0;       // bytes sent to the peer
+  std::string DiemCuoi;  // the address it last connected from; "" when none
 };
 
 // Peers by public key, exactly as WireGuard prints it.
@@ -25,6 +26,6 @@ TrangThaiWG trangThaiWG();
 
 // The peers of a dump text. The first line (the interface, with the server's
 // private key) is skipped and never kept. Lines of fewer than 7 tab-separated
-// fields are skipped; a number that is not a decimal integer reads as 0, one
-// beyond 64 bits as the nearest limit; a repeated key replaces the earlier.
+// fields are skipped; an endpoint of "(none)" reads as ""; a number that is not a decimal integer
+// reads as 0, one beyond 64 bits as the nearest limit; a repeated key replaces the earlier.
 BangTrangThai docDump(const std::string& dump);

@@ -163,6 +163,51 @@ TEST_F(Bang, RowsShowStateAndHandshakeFromOneStatusDump) {
   }
 }
 
+TEST_F(Bang, RowsShowTrafficAndEndpointAndTheHeaderTheirTotals) {
+  std::string a = them("A");
+  std::string b = them("B");
+  std::string c = them("C không trạng thái");
+  std::string d = them("D");
+  cai(kWg);
+  // A peer of the tunnel that is no client of ours counts in no total.
+  kichBan(kWg, "PRIV\tPUB\t51820\toff\n" + khoaCong(a) +
+                   "\t(none)\t203.0.113.7:51820\t10.0.0.2/32\t0\t1536\t3355443\t0\n" + khoaCong(b) +
+                   "\t(none)\t[2001:db8::5]:4500\t10.0.0.3/32\t0\t512\t1073741824\t0\n" +
+                   khoaCong(d) + "\t(none)\t(none)\t10.0.0.5/32\t0\t0\t0\t0\n" +
+                   "LA=\t(none)\t198.51.100.1:1\t10.0.0.99/32\t0\t99999999\t99999999\t0\n");
+
+  std::string html = taiBang();
+  EXPECT_EQ(cacLanGoi(kWg).size(), 1u);
+  EXPECT_TRUE(co(html, "<th>Kết nối cuối</th><th>Lưu lượng</th><th>Kết nối từ</th><th></th>"));
+  // 1536 + 512 received, 3355443 + 1 GiB sent.
+  EXPECT_TRUE(co(html, "<p class=\"mo\">Tổng lưu lượng: nhận 2,0 KiB • gửi 1,0 GiB</p>"));
+  struct Ca {
+    const char* luuLuong;
+    const char* diemCuoi;
+  };
+  const Ca ca[] = {
+      {"<div>Nhận 1,5 KiB</div><div>Gửi 3,2 MiB</div>", "203.0.113.7:51820"},
+      {"<div>Nhận 512 B</div><div>Gửi 1,0 GiB</div>", "[2001:db8::5]:4500"},
+      {"—", "—"},                                      // no status entry
+      {"<div>Nhận 0 B</div><div>Gửi 0 B</div>", "—"},  // never connected: endpoint "(none)"
+  };
+  std::vector<std::string> h = hang(html);
+  ASSERT_EQ(h.size(), 4u);
+  for (size_t i = 0; i < h.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(co(h[i], std::string(">") + ca[i].luuLuong + "</td>\n<td class=\"mo\">" +
+                             ca[i].diemCuoi + "</td>"));
+  }
+}
+
+TEST_F(Bang, WithoutATunnelEveryRowHasNoTrafficAndTheTotalsAreZero) {
+  them("A");
+  std::string html = taiBang();
+  EXPECT_TRUE(co(html, "Tổng lưu lượng: nhận 0 B • gửi 0 B"));
+  ASSERT_EQ(hang(html).size(), 1u);
+  EXPECT_TRUE(co(hang(html)[0], ">—</td>\n<td class=\"mo\">—</td>"));
+}
+
 TEST_F(Bang, AFailingStatusCommandLeavesEveryRowOffline) {
   std::string id = them("A");
   cai(kWg);

@@ -25,7 +25,7 @@ bool bang(const BangTrangThai& a, const BangTrangThai& b) {
   for (const auto& [khoa, tt] : a) {
     auto it = b.find(khoa);
     if (it == b.end() || it->second.BatTay != tt.BatTay || it->second.Nhan != tt.Nhan ||
-        it->second.Gui != tt.Gui) {
+        it->second.Gui != tt.Gui || it->second.DiemCuoi != tt.DiemCuoi) {
       return false;
     }
   }
@@ -46,19 +46,24 @@ TEST(DocDump, ReadsPeersAsWireGuardPrintsThem) {
       {"two peers, trailing line break and blanks",
        kGiaoDien + dongPeer("k1=", "1700000000", "10", "20") + dongPeer("k2=", "0", "0", "0") +
            "\n  \n",
-       {{"k1=", {1700000000, 10, 20}}, {"k2=", {0, 0, 0}}}},
+       {{"k1=", {1700000000, 10, 20, "203.0.113.5:4242"}}, {"k2=", {0, 0, 0, "203.0.113.5:4242"}}}},
       {"CRLF line ends leave the last field only",
        "iface\r\nk1=\tp\te\ta\t5\t6\t7\t25\r\n",
-       {{"k1=", {5, 6, 7}}}},
+       {{"k1=", {5, 6, 7, "e"}}}},
       {"seven fields accepted, six skipped",
        kGiaoDien + "k7=\tp\te\ta\t1\t2\t3\n" + "k6=\tp\te\ta\t1\t2\n",
-       {{"k7=", {1, 2, 3}}}},
+       {{"k7=", {1, 2, 3, "e"}}}},
       {"blank and short lines between peers skipped",
        kGiaoDien + "\n" + "rac\n" + dongPeer("k1=", "1", "2", "3"),
-       {{"k1=", {1, 2, 3}}}},
+       {{"k1=", {1, 2, 3, "203.0.113.5:4242"}}}},
       {"a repeated key replaces the earlier entry",
        kGiaoDien + dongPeer("k1=", "1", "1", "1") + dongPeer("k1=", "9", "8", "7"),
-       {{"k1=", {9, 8, 7}}}},
+       {{"k1=", {9, 8, 7, "203.0.113.5:4242"}}}},
+      {"endpoints: none, IPv6, and the last one of a repeated key",
+       kGiaoDien + "k1=\tp\t(none)\ta\t1\t2\t3\t0\n" +
+           "k2=\tp\t[2001:db8::1]:51820\ta\t1\t2\t3\t0\n" +
+           "k3=\tp\t198.51.100.7:1\ta\t1\t2\t3\t0\n" + "k3=\tp\t(none)\ta\t1\t2\t3\t0\n",
+       {{"k1=", {1, 2, 3, ""}}, {"k2=", {1, 2, 3, "[2001:db8::1]:51820"}}, {"k3=", {1, 2, 3, ""}}}},
   };
   for (const CaDump& c : ca) {
     EXPECT_TRUE(bang(docDump(c.dump), c.mongDoi)) << c.ten;

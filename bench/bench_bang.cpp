@@ -1,0 +1,106 @@
+// Prints the dashboard's own work for 253 clients: everything a load of "/"
+// does apart from its status child process (the copy and sort of the clients,
+// the rows, the installer folder, the page), with the parts on their own.
+//
+//   build/linux/bench_bang [runs]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/cau_hinh.h"
+#include "data/may_khach.h"
+#include "web/xu_ly.h"
+#include "wg/trang_thai.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Median of n runs, in milliseconds.
+template <typename F>
+double trungViMs(int n, F f) {
+  std::vector<double> t;
+  for (int i = 0; i < n; ++i) {
+    auto dau = std::chrono::steady_clock::now();
+    f();
+    t.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dau).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+std::string khoa(int i) {
+  std::string k = "PEER" + std::to_string(i);
+  k.resize(43, 'A');
+  return k + "=";
+}
+
+// Names as an office types them: accented, mixed case, not in order.
+std::string ten(int i) {
+  static const char* const kTen[] = {"Công ty Minh Phát", "Cửa hàng Hoa Mai",  "Văn phòng Hà Nội",
+                                     "Đại lý Bình Dương", "chi nhánh Ẩn Danh", "Xưởng Số"};
+  return std::string(kTen[(i * 7) % 6]) + " " + std::to_string((i * 37) % 253);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 300;
+  fs::path tam = fs::temp_directory_path() / "zekvpn-bench-bang";
+  fs::remove_all(tam);
+  fs::create_directories(tam);
+#ifdef _WIN32
+  _putenv_s("ProgramData", tam.u8string().c_str());
+#else
+  setenv("ProgramData", tam.c_str(), 1);
+#endif
+  if (Loi loi = web::napMau()) {
+    std::fprintf(stderr, "%s\n", loi.text().c_str());
+    return 1;
+  }
+  std::string dump = "SERVERPRIVATEKEY=\tSERVERPUB=\t51820\toff\n";
+  for (int i = 0; i < 253; ++i) {
+    MayKhach m;
+    m.Id = "id" + std::to_string(i);
+    m.Ten = ten(i);
+    m.GhiChu = i % 3 ? "" : "Kế toán";
+    m.DiaChiVPN = "10.0.0." + std::to_string(i + 2);
+    m.KhoaRieng = khoa(1000 + i);
+    m.KhoaCong = khoa(i);
+    m.Bat = i % 7 != 0;
+    cfg.Peers.push_back(m);
+    if (i % 5 == 4) continue;  // a few clients without a status entry
+    dump += khoa(i) + "\t(none)\t203.0.113." + std::to_string(i) + ":51820\t10.0.0." +
+            std::to_string(i + 2) + "/32\t" + std::to_string(i % 2 ? 1700000000 : 0) + "\t" +
+            std::to_string(123456789LL * i) + "\t" + std::to_string(98765LL * i) + "\t25\n";
+  }
+  cfg.DiemCuoi = "vpn.congty.vn:51820";
+  TrangThaiWG tt;
+  tt.peers = docDump(dump);
+  tt.dangChay = true;
+
+  web::YeuCau r;
+  r.phuongThuc = "GET";
+  r.duongDan = r.duongDanGoc = "/";
+  size_t doDai = 0;
+  double trang = trungViMs(n, [&] {
+    web::TraLoi w;
+    web::veBang(r, tt, w);
+    doDai = w.than.size();
+  });
+  double sapXep = trungViMs(n, [] { danhSachSapXep(); });
+  double dump253 = trungViMs(n, [&] { docDump(dump); });
+
+  std::printf("median of %d runs; 253 clients, %zu peers in the status, page %zu bytes\n", n,
+              tt.peers.size(), doDai);
+  std::printf("  dashboard's own work (veBang)        %9.3f ms\n", trang);
+  std::printf("    copy and sort of the clients       %9.3f ms\n", sapXep);
+  std::printf("  parse of the status dump (docDump)   %9.3f ms\n", dump253);
+  fs::remove_all(tam);
+  return 0;
+}
