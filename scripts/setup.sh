@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
   wine wine64
   wireguard-go wireguard-tools iproute2 iputils-ping procps
+  node-qrcode-generator zbar-tools
   chromium nodejs npm curl openssl python3
   clang libclang-rt-dev
 )

@@ -31,6 +31,7 @@ web::BoDinhTuyen taoDinhTuyen() {
   r.dangKy("/xem", canDangNhap(xuLyXem));
   r.dangKy("/apdung", canDangNhap(xuLyApDung));
   r.dangKy("/thietlap", canDangNhap(xuLyThietLap));
+  r.dangKy("/js/", canDangNhap(xuLyJs));
   r.dangKy(kTienToBoCai, canDangNhap(xuLyBoCai));
   return r;
 }

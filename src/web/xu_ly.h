@@ -31,6 +31,7 @@ void xuLyTaiFile(const YeuCau& r, TraLoi& w);           // "/taifile"
 void xuLyXem(const YeuCau& r, TraLoi& w);               // "/xem"
 void xuLyApDung(const YeuCau& r, TraLoi& w);            // "/apdung"
 void xuLyThietLap(const YeuCau& r, TraLoi& w);          // "/thietlap"
+void xuLyJs(const YeuCau& r, TraLoi& w);                // "/js/": the page scripts
 
 // Relative time of an interval in nanoseconds: "%d giay truoc", ...
 std::string docKhoangCach(int64_t d);

@@ -62,9 +62,9 @@ describe('giao dien bang dieu khien', () => {
 
   it('draws the rows of an online, a locked and an idle client', async () => {
     const truongHop = [
-      { ten: 'Công ty Minh Phát', co: ['Kế toán', 'Online'], nut: 'Khóa' },
+      { ten: 'Công ty Minh Phát', co: ['Kế toán', 'Online', 'Nhận 1,5 MiB', 'Gửi 3,2 MiB', 'từ 198.51.100.23:51820'], nut: 'Khóa' },
       { ten: 'Cửa hàng Hoa Mai', co: ['Đã khóa', '—'], nut: 'Mở' },
-      { ten: 'Văn phòng Hà Nội', co: ['Máy giám đốc', 'Offline', '—'], nut: 'Khóa' },
+      { ten: 'Văn phòng Hà Nội', co: ['Máy giám đốc', 'Offline', '—', 'Nhận 0 B', 'Gửi 0 B'], nut: 'Khóa' },
     ];
     for (const t of truongHop) {
       const dong = h.dongMayKhach(page, t.ten);
@@ -78,6 +78,11 @@ describe('giao dien bang dieu khien', () => {
       const cao = await dong.locator('td').last().evaluate((td) => td.getBoundingClientRect().height);
       assert.ok(cao < 60, `${t.ten}: actions cell ${cao}px high`);
     }
+    // The list header sums the rows: only the online client moved data.
+    const tong = await page.getByText(/^Tổng lưu lượng:/).innerText();
+    assert.equal(tong, 'Tổng lưu lượng: nhận 1,5 MiB • gửi 3,2 MiB');
+    const cot = (await page.locator('.the table').last().locator('th').allInnerTexts()).map((t) => t.trim().toLowerCase());
+    assert.deepEqual(cot.slice(3, 5), ['kết nối cuối', 'lưu lượng']);
     const ten = await h.dongMayKhach(page, 'Công ty Minh Phát').locator('b, strong').first()
       .evaluate((e) => getComputedStyle(e).fontWeight);
     assert.ok(Number(ten) >= 600, 'names are bold');

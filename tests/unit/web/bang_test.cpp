@@ -178,26 +178,22 @@ TEST_F(Bang, RowsShowTrafficAndEndpointAndTheHeaderTheirTotals) {
 
   std::string html = taiBang();
   EXPECT_EQ(cacLanGoi(kWg).size(), 1u);
-  EXPECT_TRUE(co(html, "<th>Kết nối cuối</th><th>Lưu lượng</th><th>Kết nối từ</th><th></th>"));
+  EXPECT_TRUE(co(html, "<th>Kết nối cuối</th><th>Lưu lượng</th><th></th>"));
   // 1536 + 512 received, 3355443 + 1 GiB sent.
   EXPECT_TRUE(co(html, "<p class=\"mo\">Tổng lưu lượng: nhận 2,0 KiB • gửi 1,0 GiB</p>"));
-  struct Ca {
-    const char* luuLuong;
-    const char* diemCuoi;
-  };
-  const Ca ca[] = {
-      {"<div>Nhận 1,5 KiB</div><div>Gửi 3,2 MiB</div>", "203.0.113.7:51820"},
-      {"<div>Nhận 512 B</div><div>Gửi 1,0 GiB</div>", "[2001:db8::5]:4500"},
-      {"—", "—"},                                      // no status entry
-      {"<div>Nhận 0 B</div><div>Gửi 0 B</div>", "—"},  // never connected: endpoint "(none)"
+  // The endpoint goes under the last handshake (no handshake here: "—").
+  const std::string kLuuLuong = "</td>\n<td class=\"mo\" style=\"white-space:nowrap\">";
+  const std::string ca[] = {
+      "—<div>từ 203.0.113.7:51820</div>" + kLuuLuong +
+          "<div>Nhận 1,5 KiB</div><div>Gửi 3,2 MiB</div>",
+      "—<div>từ [2001:db8::5]:4500</div>" + kLuuLuong +
+          "<div>Nhận 512 B</div><div>Gửi 1,0 GiB</div>",
+      "—" + kLuuLuong + "—</td>",                                      // no status entry
+      "—" + kLuuLuong + "<div>Nhận 0 B</div><div>Gửi 0 B</div></td>",  // endpoint "(none)"
   };
   std::vector<std::string> h = hang(html);
   ASSERT_EQ(h.size(), 4u);
-  for (size_t i = 0; i < h.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_TRUE(co(h[i], std::string(">") + ca[i].luuLuong + "</td>\n<td class=\"mo\">" +
-                             ca[i].diemCuoi + "</td>"));
-  }
+  for (size_t i = 0; i < h.size(); ++i) EXPECT_TRUE(co(h[i], ca[i])) << i << "\n" << h[i];
 }
 
 TEST_F(Bang, WithoutATunnelEveryRowHasNoTrafficAndTheTotalsAreZero) {
@@ -205,7 +201,7 @@ TEST_F(Bang, WithoutATunnelEveryRowHasNoTrafficAndTheTotalsAreZero) {
   std::string html = taiBang();
   EXPECT_TRUE(co(html, "Tổng lưu lượng: nhận 0 B • gửi 0 B"));
   ASSERT_EQ(hang(html).size(), 1u);
-  EXPECT_TRUE(co(hang(html)[0], ">—</td>\n<td class=\"mo\">—</td>"));
+  EXPECT_TRUE(co(hang(html)[0], ">—</td>\n<td class=\"mo\" style=\"white-space:nowrap\">—</td>"));
 }
 
 TEST_F(Bang, AFailingStatusCommandLeavesEveryRowOffline) {

@@ -1,0 +1,18 @@
+// Draws, beside the configuration text of the view page, the QR code of
+// exactly that text (UTF-8 bytes), for the WireGuard app of a phone. The
+// QR box and its caption stay hidden unless the code was drawn.
+(function () {
+  'use strict';
+  var nguon = document.querySelector('.canh .ma');
+  var khung = document.getElementById('qr');
+  if (!nguon || !khung || typeof qrcode !== 'function') return;
+  qrcode.stringToBytes = qrcode.stringToBytesFuncs['UTF-8'];
+  // Version chosen by length; level M survives a screen's glare and moire.
+  var qr = qrcode(0, 'M');
+  qr.addData(nguon.textContent, 'Byte');
+  qr.make();
+  // About 300 px for a client's configuration: 5 px a module on a white
+  // border of four modules, as scanners expect.
+  khung.innerHTML = qr.createSvgTag({ cellSize: 5, margin: 20 });
+  document.getElementById('qr-o').hidden = false;
+})();
