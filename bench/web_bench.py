@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Figures of the web server of the real executable (Linux build):
 
-  python3 bench/web_bench.py build/linux/zekvpn [--gib N]
+  python3 bench/web_bench.py build/linux/zekvpn [--gib N] [--c-wg]
+  python3 bench/web_bench.py build/linux/zekvpn --real-wg      (root)
 
 A data folder with 253 clients and a stand-in wg.exe that prints a dump of
 253 peers; then the dashboard "/" (logged in, status child process included):
@@ -10,6 +11,13 @@ from eight parallel readers; the server's resident memory idle, at its peak
 under that load and during the minute after it; a download of an N GiB installer file (default 1) against
 `cat FILE > /dev/null`, with the memory growth during it. Prints figures and
 asserts nothing; run it on a quiet machine.
+
+--c-wg: the stand-in wg.exe is a minimal C program printing the dump (as the
+real `wg` is), compiled with cc, instead of the tests' C++ helper.
+--real-wg: only the dashboard, against the real `wg` reading a real
+wireguard-go interface with 253 peers, brought up by `zekvpn --apdung`
+through tools/wireguard-linux inside a network namespace of its own
+(namespace "zekbench-XXXXXX", tunnel "zb" + the same hex), removed after.
 """
 import base64
 import http.client
@@ -108,6 +116,8 @@ def prepare(exe, tmp):
         with open(os.path.join(wg, "wg.exe"), "w") as f:
             f.write('#!/bin/sh\nexec cat "$(dirname "$0")/dump.txt"\n')
         os.chmod(os.path.join(wg, "wg.exe"), 0o755)
+    if "--c-wg" in sys.argv:
+        c_standin(wg, dump)
     with open(os.path.join(data, "mat-khau-ban-dau.txt")) as f:
         password = re.search(r"Mat khau: (\S+)", f.read()).group(1)
     return env, data, port, password
@@ -138,6 +148,8 @@ def dashboard(port, cookie, n, path="/"):
 
 def main():
     exe = os.path.abspath(sys.argv[1])
+    if "--real-wg" in sys.argv:
+        return real_wg_main(exe)
     gib = int(sys.argv[sys.argv.index("--gib") + 1]) if "--gib" in sys.argv else 1
     tmp = tempfile.mkdtemp(prefix="zekbench-")
     proc = None
@@ -240,6 +252,149 @@ def main():
         if proc:
             proc.kill()
             proc.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+# --- the minimal C stand-in (--c-wg) ---
+
+C_WG = r"""
+#include <fcntl.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+  static char buf[1 << 16];
+  int fd = open(DUMP, O_RDONLY);
+  ssize_t n;
+  if (fd < 0) return 1;
+  while ((n = read(fd, buf, sizeof buf)) > 0) write(1, buf, (size_t)n);
+  return 0;
+}
+"""
+
+
+def c_standin(wg, dump):
+    """wg.exe becomes a compiled C program printing dump (ignores arguments)."""
+    path = os.path.join(wg, "dump.txt")
+    with open(path, "w") as f:
+        f.write(dump)
+    src = os.path.join(wg, "wg.c")
+    with open(src, "w") as f:
+        f.write(C_WG)
+    exe = os.path.join(wg, "wg.exe")
+    if os.path.exists(exe):
+        os.remove(exe)
+    subprocess.run(["cc", "-O2", "-DDUMP=%s" % json.dumps(path), "-o", exe, src], check=True)
+
+
+# --- the real wg on a real wireguard-go interface (--real-wg) ---
+
+CLONE_NEWNET = 0x40000000
+
+
+def enter_netns(name):
+    """Moves this (single-threaded) process into network namespace name."""
+    import ctypes
+    libc = ctypes.CDLL(None, use_errno=True)
+    fd = os.open("/var/run/netns/" + name, os.O_RDONLY)
+    try:
+        if libc.setns(fd, CLONE_NEWNET) != 0:
+            raise OSError(ctypes.get_errno(), "setns " + name)
+    finally:
+        os.close(fd)
+
+
+def prepare_real_wg(exe, tmp, tunnel):
+    pd = os.path.join(tmp, "pd")
+    os.makedirs(pd)
+    tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
+                         "wireguard-linux")
+    tools = os.path.abspath(tools)
+    run = os.path.join(tmp, "run")
+    os.makedirs(run)
+    env = dict(os.environ, ProgramData=pd, ZEKVPN_WIREGUARD_DIR=tools,
+               ZEKVPN_WIREGUARD_RUN=run, PATH=tools + ":" + os.environ["PATH"])
+    # The first start without WireGuard: the data folder and its record.
+    subprocess.run([exe, "--go-tunnel"], env=dict(env, ZEKVPN_WIREGUARD_DIR=tmp),
+                   capture_output=True, timeout=60)
+    data = os.path.join(pd, "RED-EDO")
+    cfg_path = os.path.join(data, "rededo.json")
+    with open(cfg_path) as f:
+        cfg = json.load(f)
+    now = datetime.now(timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    cfg["peers"] = [{"id": "id%06d" % i, "ten": "May khach %03d" % i, "ghi_chu": "",
+                     "dia_chi_vpn": "10.8.0.%d" % (i + 2), "khoa_rieng": key(),
+                     "khoa_cong": key(), "bat": True, "tao": now} for i in range(CLIENTS)]
+    cfg.update(ten_tunnel=tunnel, dia_chi_mc="10.8.0.1", mask_mang=24, cong_lang=51820)
+    port = free_port()
+    cfg["dia_chi_web"] = "127.0.0.1:%d" % port
+    with open(cfg_path, "w") as f:
+        json.dump(cfg, f)
+    r = subprocess.run([exe, "--apdung"], env=env, capture_output=True, text=True, timeout=120)
+    if r.returncode != 0:
+        raise RuntimeError("zekvpn --apdung: " + r.stdout + r.stderr)
+    with open(os.path.join(data, "mat-khau-ban-dau.txt")) as f:
+        password = re.search(r"Mat khau: (\S+)", f.read()).group(1)
+    return env, port, password
+
+
+def stop_wireguard_go(run):
+    """Kills a wireguard-go of this run that --go-tunnel left behind."""
+    for name in os.listdir(run) if os.path.isdir(run) else []:
+        if not name.endswith(".pid"):
+            continue
+        try:
+            with open(os.path.join(run, name)) as f:
+                pid = int(f.read().strip())
+            with open("/proc/%d/comm" % pid) as f:
+                if f.read().strip() == "wireguard-go":
+                    os.kill(pid, 9)
+        except (OSError, ValueError):
+            pass
+
+
+def real_wg_main(exe):
+    if os.geteuid() != 0 or not shutil.which("wireguard-go") or not shutil.which("wg"):
+        sys.exit("--real-wg needs root, wireguard-go and wg (scripts/setup.sh)")
+    tag = os.urandom(3).hex()
+    ns, tunnel = "zekbench-" + tag, "zb" + tag
+    tmp = tempfile.mkdtemp(prefix="zekbench-")
+    subprocess.run(["ip", "netns", "add", ns], check=True)
+    proc = None
+    env = None
+    try:
+        enter_netns(ns)
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        env, port, password = prepare_real_wg(exe, tmp, tunnel)
+        dump = subprocess.run(["wg", "show", tunnel, "dump"], capture_output=True, text=True,
+                              check=True).stdout
+        peers = len(dump.splitlines()) - 1
+        t0 = time.perf_counter()
+        for _ in range(50):
+            subprocess.run(["wg", "show", tunnel, "dump"], stdout=subprocess.DEVNULL)
+        wg_ms = (time.perf_counter() - t0) / 50 * 1000
+        proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        for _ in range(600):
+            try:
+                socket.create_connection(("127.0.0.1", port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+        cookie = login(port, password)
+        dashboard(port, cookie, 20)  # warm-up
+        times = sorted(dashboard(port, cookie, 500))
+        print("dashboard / with %d clients, real wg on wireguard-go (%d peers): "
+              "median %.2f ms, p99 %.2f ms (one connection)"
+              % (CLIENTS, peers, statistics.median(times) * 1000,
+                 times[int(len(times) * 0.99) - 1] * 1000))
+        print("for comparison: `wg show %s dump` from Python %.2f ms" % (tunnel, wg_ms))
+    finally:
+        if proc:
+            proc.kill()
+            proc.wait()
+        if env:
+            subprocess.run([exe, "--go-tunnel"], env=env, capture_output=True, timeout=60)
+        stop_wireguard_go(os.path.join(tmp, "run"))
+        subprocess.run(["ip", "netns", "del", ns])
         shutil.rmtree(tmp, ignore_errors=True)
 
 
