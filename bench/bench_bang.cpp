@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,18 +21,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Median of n runs, in milliseconds.
+struct TrungVi {
+  double ms;     // wall clock
+  double cpuMs;  // processor time of this process (on a busy machine, the steadier)
+};
+
+// Medians of n runs, in milliseconds.
 template <typename F>
-double trungViMs(int n, F f) {
-  std::vector<double> t;
+TrungVi trungViMs(int n, F f) {
+  std::vector<double> t, cpu;
   for (int i = 0; i < n; ++i) {
+    std::clock_t c = std::clock();
     auto dau = std::chrono::steady_clock::now();
     f();
     t.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dau).count());
+    cpu.push_back(1000.0 * static_cast<double>(std::clock() - c) / CLOCKS_PER_SEC);
   }
   std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  std::sort(cpu.begin(), cpu.end());
+  return {t[t.size() / 2], cpu[cpu.size() / 2]};
 }
 
 std::string khoa(int i) {
@@ -88,19 +97,20 @@ int main(int argc, char** argv) {
   r.phuongThuc = "GET";
   r.duongDan = r.duongDanGoc = "/";
   size_t doDai = 0;
-  double trang = trungViMs(n, [&] {
+  TrungVi trang = trungViMs(n, [&] {
     web::TraLoi w;
     web::veBang(r, tt, w);
     doDai = w.than.size();
   });
-  double sapXep = trungViMs(n, [] { danhSachSapXep(); });
-  double dump253 = trungViMs(n, [&] { docDump(dump); });
+  TrungVi sapXep = trungViMs(n, [] { danhSachSapXep(); });
+  TrungVi dump253 = trungViMs(n, [&] { docDump(dump); });
 
   std::printf("median of %d runs; 253 clients, %zu peers in the status, page %zu bytes\n", n,
               tt.peers.size(), doDai);
-  std::printf("  dashboard's own work (veBang)        %9.3f ms\n", trang);
-  std::printf("    copy and sort of the clients       %9.3f ms\n", sapXep);
-  std::printf("  parse of the status dump (docDump)   %9.3f ms\n", dump253);
+  std::printf("                                          wall ms    cpu ms\n");
+  std::printf("  dashboard's own work (veBang)        %9.3f %9.3f\n", trang.ms, trang.cpuMs);
+  std::printf("    copy and sort of the clients       %9.3f %9.3f\n", sapXep.ms, sapXep.cpuMs);
+  std::printf("  parse of the status dump (docDump)   %9.3f %9.3f\n", dump253.ms, dump253.cpuMs);
   fs::remove_all(tam);
   return 0;
 }
