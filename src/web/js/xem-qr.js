@@ -11,8 +11,10 @@
   var qr = qrcode(0, 'M');
   qr.addData(nguon.textContent, 'Byte');
   qr.make();
-  // About 300 px for a client's configuration: 5 px a module on a white
-  // border of four modules, as scanners expect.
-  khung.innerHTML = qr.createSvgTag({ cellSize: 5, margin: 20 });
+  // Whole pixels a module, as many as fit in 330 px (5 for an ordinary
+  // configuration, never under 3), on a white border of four modules as
+  // scanners expect.
+  var o = Math.max(3, Math.floor(330 / (qr.getModuleCount() + 8)));
+  khung.innerHTML = qr.createSvgTag({ cellSize: o, margin: 4 * o });
   document.getElementById('qr-o').hidden = false;
 })();
