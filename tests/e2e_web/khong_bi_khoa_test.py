@@ -4,8 +4,11 @@ WireGuard commands hang, while thousands of connections are held open
 half-sent or idle, and while downloads are read slowly or not at all. Prints
 the server's resident memory and descriptors along the way.
 
-Usage: khong_bi_khoa_test.py PATH/TO/zekvpn PATH/TO/wg_gia            (native)
-       khong_bi_khoa_test.py --wine PATH/TO/zekvpn.exe PATH/TO/wg_gia.exe
+Usage: khong_bi_khoa_test.py PATH/TO/zekvpn PATH/TO/wg_gia   (native)
+       khong_bi_khoa_test.py --wine PATH/TO/zekvpn.exe          (Windows build)
+Under Wine the WireGuard folder is fixed inside the prefix and the process
+seen from here is Wine's, so the hung commands and the /proc figures are left
+to the native run.
 """
 import http.client
 import os
@@ -178,7 +181,7 @@ class HeldConnectionsTest(unittest.TestCase):
 
     def idle_fds(self):
         time.sleep(0.3)
-        return fd_count(self.s.proc.pid)
+        return None if web_test.WINE else fd_count(self.s.proc.pid)
 
     def download(self, sock):
         sock.sendall(("GET /bocai/lon.bin HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nCookie: %s\r\n\r\n"
@@ -187,17 +190,22 @@ class HeldConnectionsTest(unittest.TestCase):
     def test_half_sent_and_idle_connections_are_closed_and_never_lock_out(self):
         pid = self.s.proc.pid
         idle = self.idle_fds()
+        held_open = 1500 if web_test.WINE else 4000
         socks = []
         try:
-            for i in range(4000):
+            for i in range(held_open):
                 s = socket.create_connection(("127.0.0.1", self.s.port), timeout=10)
                 if i % 2:
                     s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n")  # never finished
                 socks.append(s)
-            held = fd_count(pid)
             took, cookie = timed(self.s.login)
-            self.assertLess(took, 1.0, "login with 4000 connections held")
+            self.assertLess(took, 1.0, "login with %d connections held" % held_open)
             self.assertEqual(self.s.request("GET", "/", {"Cookie": cookie})[0], 200)
+            # The oldest held ones were closed to make room.
+            self.assertEqual(socks[0].recv(1), b"")
+            if web_test.WINE:
+                return
+            held = fd_count(pid)
             self.assertLess(held, idle + 1100, "the connection cap")
             back = wait_until(lambda: fd_count(pid) <= idle + 2, self.HEAD * 2 + 10)
             print("\ndescriptors: idle %d, with 4000 connections held %d, after the head "
@@ -255,8 +263,11 @@ class HeldConnectionsTest(unittest.TestCase):
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 64 << 10)
         self.download(sock)
         self.assertTrue(sock.recv(12).startswith(b"HTTP/1.1 200"))
-        cut = wait_until(lambda: fd_count(pid) <= idle, self.WRITE + 15)
-        self.assertTrue(cut, "the stalled download still holds its connection")
+        if idle is not None:
+            cut = wait_until(lambda: fd_count(pid) <= idle, self.WRITE + 15)
+            self.assertTrue(cut, "the stalled download still holds its connection")
+        else:
+            time.sleep(self.WRITE + 3)
         got = 0
         while True:
             try:
@@ -303,7 +314,7 @@ class AddressTest(unittest.TestCase):
                 s.set_address(address)
                 r = s.run_once([])
                 self.assertEqual(r.returncode, 1, (address, r.stdout, r.stderr))
-                self.assertTrue(r.stderr.startswith("Loi web: "), (address, r.stderr))
+                self.assertIn("Loi web: ", r.stderr, address)
                 self.assertIn(address, r.stderr)
                 self.assertNotIn(web_test.START_LINE, r.stdout, address)
         finally:
@@ -321,9 +332,11 @@ if __name__ == "__main__":
         web_test.WINE = True
         args = args[1:]
     web_test.EXE = os.path.abspath(args[0])
-    WG_GIA = os.path.abspath(args[1])
     loader = unittest.TestLoader()
-    cases = [StuckWireGuardTest, HeldConnectionsTest, AddressTest]
+    cases = [HeldConnectionsTest, AddressTest]
+    if not web_test.WINE:
+        WG_GIA = os.path.abspath(args[1])
+        cases.insert(0, StuckWireGuardTest)
     suite = unittest.TestSuite([loader.loadTestsFromTestCase(c) for c in cases])
     ok = unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful()
     sys.exit(0 if ok else 1)

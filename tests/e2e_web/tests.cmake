@@ -1,13 +1,18 @@
 # The web server of the real executable over real HTTP: natively the whole
 # set, for the Windows build a smoke test under Wine with requests from Linux.
 # The lock-out tests (hung WireGuard commands, held connections, slow
-# readers) read the server's memory and descriptors from /proc: native only.
+# readers): the whole set natively, where /proc shows the server's memory and
+# descriptors; the connection deadlines and the address under Wine.
 find_program(PYTHON3 python3 REQUIRED)
 if(WIN32)
   add_test(NAME e2e_web_wine
            COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/web_test.py --wine
                    $<TARGET_FILE:zekvpn>)
   set_tests_properties(e2e_web_wine PROPERTIES TIMEOUT 300)
+  add_test(NAME e2e_web_khong_bi_khoa_wine
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/khong_bi_khoa_test.py --wine
+                   $<TARGET_FILE:zekvpn>)
+  set_tests_properties(e2e_web_khong_bi_khoa_wine PROPERTIES TIMEOUT 300)
 else()
   add_test(NAME e2e_web
            COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/web_test.py $<TARGET_FILE:zekvpn>)
