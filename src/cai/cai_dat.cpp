@@ -153,6 +153,7 @@ KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string
   platform::CachChay cach;
   cach.gopLoi = true;
   cach.an = true;
+  cach.congCuHeThong = true;
   return platform::chayChuongTrinh(ten, tham, cach);
 }
 

@@ -18,7 +18,8 @@ Loi goBo();
 // the caller's next step.
 void dungDichVu(platform::DichVuMo& s);
 
-// Runs the tool `ten` from the search path with its window hidden; gives its
+// Runs the system tool `ten` (on Windows from the system folder, see
+// CachChay::congCuHeThong) with its window hidden; gives its
 // standard output and error together, also when it fails (start error, or
 // "exit status N").
 KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string>& tham);

@@ -1,11 +1,16 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,20 @@ namespace {
 // The one place where an errno becomes our error text.
 Loi loiHeThong(const std::string& viec, int so = errno) {
   return Loi(viec + ": " + std::strerror(so), so);
+}
+
+// Where system tools are run from in tests instead of the search path.
+std::mutex khoaThuMucThu;
+std::string thuMucThu;
+
+// The name to start: a system tool from the tests' folder when one is set;
+// otherwise as given, and a name without a slash is searched on PATH (the
+// system tools here are development stand-ins).
+std::string timChuongTrinh(const std::string& chuongTrinh, bool congCuHeThong) {
+  if (!congCuHeThong || chuongTrinh.find('/') != std::string::npos) return chuongTrinh;
+  std::lock_guard<std::mutex> khoa(khoaThuMucThu);
+  if (thuMucThu.empty()) return chuongTrinh;
+  return thuMucThu + "/" + chuongTrinh;
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -112,65 +131,120 @@ class ThietLapKhoiChay {
 };
 
 KetQua<pid_t> khoiChay(const std::string& chuongTrinh, const std::vector<std::string>& thamSo,
-                       int ghi, bool gopLoi) {
+                       int ghi, CachChay cach) {
+  std::string ungDung = timChuongTrinh(chuongTrinh, cach.congCuHeThong);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(chuongTrinh.c_str()));
   for (const std::string& s : thamSo) argv.push_back(const_cast<char*>(s.c_str()));
   argv.push_back(nullptr);
 
   ThietLapKhoiChay tl;
-  tl.datLuong(ghi, gopLoi);
+  tl.datLuong(ghi, cach.gopLoi);
   pid_t pid = -1;
   // posix_spawnp searches PATH only for a name without a slash.
-  int so =
-      ::posix_spawnp(&pid, chuongTrinh.c_str(), tl.viec(), tl.thuocTinh(), argv.data(), environ);
+  int so = ::posix_spawnp(&pid, ungDung.c_str(), tl.viec(), tl.thuocTinh(), argv.data(), environ);
   if (so != 0) return {-1, loiHeThong("khong chay duoc " + chuongTrinh, so)};
   return {pid, Loi()};
 }
 
-Loi docHet(int fd, std::string& ra) {
+// The started child, waited for once: its status is kept from the first wait
+// that saw it end.
+class Con {
+ public:
+  explicit Con(pid_t pid) : pid_(pid) {}
+  Con(const Con&) = delete;
+  Con& operator=(const Con&) = delete;
+
+  // True once the child has ended (or cannot be waited for); never blocks.
+  bool daKetThuc() { return cho(WNOHANG); }
+
+  // Waits for the end, then its status as our error value.
+  Loi ketQua() {
+    cho(0);
+    if (loi_) return loi_;
+    if (WIFEXITED(trangThai_)) {
+      int ma = WEXITSTATUS(trangThai_);
+      if (ma == 0) return Loi();
+      return Loi("exit status " + std::to_string(ma), ma);
+    }
+    if (WIFSIGNALED(trangThai_)) {
+      return Loi("bi dung boi tin hieu " + std::to_string(WTERMSIG(trangThai_)));
+    }
+    return Loi("ket thuc bat thuong");
+  }
+
+ private:
+  bool cho(int co) {
+    while (!xong_) {
+      pid_t r = ::waitpid(pid_, &trangThai_, co);
+      if (r == pid_) xong_ = true;
+      if (r < 0 && errno != EINTR) {
+        loi_ = loiHeThong("cho chuong trinh");
+        xong_ = true;
+      }
+      if (r == 0) return false;
+    }
+    return true;
+  }
+
+  pid_t pid_;
+  bool xong_ = false;
+  int trangThai_ = 0;
+  Loi loi_;
+};
+
+using DongHo = std::chrono::steady_clock;
+
+// How long to wait for output before looking at the child again.
+int thoiGianCho(const std::optional<DongHo::time_point>& han) {
+  constexpr int kNhipMs = 50;
+  if (!han) return kNhipMs;
+  auto conLai = std::chrono::duration_cast<std::chrono::milliseconds>(*han - DongHo::now());
+  return static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(kNhipMs, conLai.count())));
+}
+
+// Reads until the pipe ends, or until the grace after the child's end runs
+// out (a process the child left behind may keep the pipe open).
+Loi docDauRa(int fd, Con& con, std::string& ra) {
   char buf[16384];
+  std::optional<DongHo::time_point> han;  // set when the child has ended
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
+    if (!han && con.daKetThuc()) han = DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs);
+    if (han && DongHo::now() >= *han) return Loi();
+    pollfd p{fd, POLLIN, 0};
+    int n = ::poll(&p, 1, thoiGianCho(han));
+    if (n < 0 && errno != EINTR) return loiHeThong("doc ong");
+    if (n <= 0) continue;
+    ssize_t k = ::read(fd, buf, sizeof buf);
+    if (k < 0) {
       if (errno == EINTR) continue;
       return loiHeThong("doc ong");
     }
-    if (n == 0) return Loi();
-    ra.append(buf, static_cast<size_t>(n));
+    if (k == 0) return Loi();
+    ra.append(buf, static_cast<size_t>(k));
   }
-}
-
-Loi choKetThuc(pid_t pid) {
-  int trangThai = 0;
-  while (::waitpid(pid, &trangThai, 0) < 0) {
-    if (errno != EINTR) return loiHeThong("cho chuong trinh");
-  }
-  if (WIFEXITED(trangThai)) {
-    int ma = WEXITSTATUS(trangThai);
-    if (ma == 0) return Loi();
-    return Loi("exit status " + std::to_string(ma), ma);
-  }
-  if (WIFSIGNALED(trangThai)) {
-    return Loi("bi dung boi tin hieu " + std::to_string(WTERMSIG(trangThai)));
-  }
-  return Loi("ket thuc bat thuong");
 }
 
 }  // namespace
+
+void datThuMucCongCuHeThong(const std::string& thuMuc) {
+  std::lock_guard<std::mutex> khoa(khoaThuMucThu);
+  thuMucThu = thuMuc;
+}
 
 KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                     const std::vector<std::string>& thamSo, CachChay cach) {
   KetQua<std::string> kq;
   Ong ong;
   if ((kq.loi = taoOng(ong))) return kq;
-  KetQua<pid_t> con = khoiChay(chuongTrinh, thamSo, ong.ghi.get(), cach.gopLoi);
-  if ((kq.loi = con.loi)) return kq;
-  // Only the child may hold the write end now, so the pipe ends with it.
+  KetQua<pid_t> conPid = khoiChay(chuongTrinh, thamSo, ong.ghi.get(), cach);
+  if ((kq.loi = conPid.loi)) return kq;
+  // Only the child (and what it starts) may hold the write end now.
   ong.ghi.dong();
-  Loi loiDoc = docHet(ong.doc.get(), kq.giaTri);
+  Con con(conPid.giaTri);
+  Loi loiDoc = docDauRa(ong.doc.get(), con, kq.giaTri);
   ong.doc.dong();
-  kq.loi = choKetThuc(con.giaTri);
+  kq.loi = con.ketQua();
   if (!kq.loi) kq.loi = loiDoc;
   return kq;
 }

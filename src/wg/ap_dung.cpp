@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "wg/lan_luot.h"
 
 namespace {
 
@@ -24,21 +25,30 @@ KetQua<std::string> chayLenhWG(const std::string& chuongTrinh,
 // "%v - %s": the run failure, then the captured output as it is.
 std::string moTaLoiLenh(const KetQua<std::string>& kq) { return kq.loi.text() + " - " + kq.giaTri; }
 
+// WireGuard may read the file at any moment (another apply, the tunnel
+// service): it gets the old text or the new one, never a part. An empty file
+// would remove every peer.
+Loi ghiThayThe(const std::string& duongDan, const std::string& noiDung) {
+  std::string tam = duongDan + ".tmp";
+  // It holds the server's private key: owner only, and on disk before the
+  // rename makes it the file WireGuard reads.
+  if (Loi loi = platform::ghiFile(tam, noiDung, 0600, true)) return loi;
+  return platform::doiTen(tam, duongDan);
+}
+
 }  // namespace
 
 KetQua<FileMayChu> ghiCauHinhMayChu() {
   KetQua<FileMayChu> kq;
-  // Both texts come from one state of the record, and two applies never
-  // write the files at the same moment.
+  // Both texts come from one state of the record, and two calls never write
+  // the files at the same moment.
   std::lock_guard<std::mutex> khoa(cfg.mu);
   std::string thuMuc = thuMucDuLieu();
   kq.giaTri.fileDayDu = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".conf");
   kq.giaTri.fileRutGon = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".sync.conf");
-  // They hold the server's private key: owner only, and on disk before
-  // WireGuard reads them.
-  kq.loi = platform::ghiFile(kq.giaTri.fileDayDu, cauHinhMayChu(true), 0600, true);
+  kq.loi = ghiThayThe(kq.giaTri.fileDayDu, cauHinhMayChu(true));
   if (kq.loi) return kq;
-  kq.loi = platform::ghiFile(kq.giaTri.fileRutGon, cauHinhMayChu(false), 0600, true);
+  kq.loi = ghiThayThe(kq.giaTri.fileRutGon, cauHinhMayChu(false));
   return kq;
 }
 
@@ -46,6 +56,7 @@ bool tunnelDaCai() {
   // The tunnel name never changes after the load: read without the lock.
   platform::CachChay cach;
   cach.gopLoi = true;
+  cach.congCuHeThong = true;
   KetQua<std::string> kq =
       platform::chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + cfg.TenTunnel}, cach);
   // Only the words count, not sc's exit status; a query that cannot run at
@@ -54,7 +65,10 @@ bool tunnelDaCai() {
          kq.giaTri.find("STATE") != std::string::npos;
 }
 
-KetQua<std::string> apDung() {
+namespace {
+
+// Writes the server files, then installs or synchronises the tunnel.
+KetQua<std::string> apDungMotLan() {
   KetQua<FileMayChu> files = ghiCauHinhMayChu();
   if (files.loi) return {"", files.loi};
 
@@ -78,6 +92,17 @@ KetQua<std::string> apDung() {
       chayLenhWG(dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
   if (kq.loi) return {"", Loi("cai tunnel loi: " + moTaLoiLenh(kq))};
   return {"Da cai & bat tunnel '" + cfg.TenTunnel + "'.", Loi()};
+}
+
+}  // namespace
+
+KetQua<std::string> apDung() {
+  // Applies take turns: the files are written and handed to WireGuard in the
+  // order their texts were taken, and a later change is never followed by an
+  // apply that read the record before it. Never destroyed, since a web
+  // worker may still be applying while the program exits.
+  static LanLuot& lanLuot = *new LanLuot;
+  return lanLuot.chay(apDungMotLan);
 }
 
 Loi goTunnel() {

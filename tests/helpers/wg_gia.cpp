@@ -6,6 +6,11 @@
 //   <ten>.loi   then written to standard error
 //   <ten>.ma    the exit status (default 0)
 //   <ten>.cho   when present, wait (at most 20 s) until <ten>.tiep exists
+//   <ten>.tep   every argument naming an existing file is read (as many times
+//               as <ten>.doclai says, default once, 2 ms apart), each read
+//               appended as its size in decimal, a line feed, and its bytes
+//   <ten>.chong a line is appended when a call starts while another call of
+//               the same copy is still running
 //   <ten>.dichvu  (Windows) "/installtunnelservice FILE" creates the service
 //                 "WireGuardTunnel$" + FILE's name without ".conf",
 //                 "/uninstalltunnelservice NAME" deletes "WireGuardTunnel$" + NAME
@@ -80,6 +85,43 @@ int dichVu(const std::vector<std::string>& thamSo) {
 
 }  // namespace
 
+// Records what each file argument holds while this call runs.
+void ghiNoiDungFile(const std::vector<std::string>& thamSo) {
+  std::string lan = doc(".doclai");
+  int soLan = lan.empty() ? 1 : std::atoi(lan.c_str());
+  for (size_t i = 1; i < thamSo.size(); ++i) {
+    std::error_code ec;
+    fs::path f = fs::u8path(thamSo[i]);
+    if (!fs::is_regular_file(f, ec)) continue;
+    for (int k = 0; k < soLan; ++k) {
+      if (k > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::ifstream vao(f, std::ios::binary);
+      std::stringstream ss;
+      ss << vao.rdbuf();
+      std::ofstream ra(fileDieuKhien(".tep"), std::ios::binary | std::ios::app);
+      ra << ss.str().size() << "\n" << ss.str();
+    }
+  }
+}
+
+// A folder is made atomically on every platform: it marks a running call.
+class DangChay {
+ public:
+  DangChay() : dau_(fileDieuKhien(".dang")) {
+    std::error_code ec;
+    rieng_ = fs::create_directory(dau_, ec);
+    if (!rieng_) std::ofstream(fileDieuKhien(".chong"), std::ios::app) << "chong\n";
+  }
+  ~DangChay() {
+    std::error_code ec;
+    if (rieng_) fs::remove(dau_, ec);
+  }
+
+ private:
+  fs::path dau_;
+  bool rieng_ = false;
+};
+
 int chinh(const std::vector<std::string>& thamSo) {
   KetQua<std::string> minh = platform::duongDanChuongTrinh();
   if (minh.loi) return 100;
@@ -94,6 +136,9 @@ int chinh(const std::vector<std::string>& thamSo) {
     std::ofstream f(fileDieuKhien(".goi"), std::ios::binary | std::ios::app);
     f << dong << "\n";
   }
+
+  DangChay dangChay;
+  ghiNoiDungFile(thamSo);
 
   if (coFile(".cho")) {
     auto het = std::chrono::steady_clock::now() + std::chrono::seconds(20);

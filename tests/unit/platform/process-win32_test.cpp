@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/process.h"
@@ -29,6 +30,33 @@ TEST(ChayChuongTrinhWin32, RunsACmdFileByItsFullName) {
   std::filesystem::remove(p);
   EXPECT_EQ(kq.giaTri.substr(0, 6), "tu cmd");
   EXPECT_EQ(kq.loi.text(), "exit status 4");
+}
+
+// An "sc.exe" planted in a folder of PATH (often writable by users) is never
+// what the service runs as a system tool; it is found by an ordinary search,
+// so the plant itself works.
+TEST(ChayChuongTrinhWin32, SystemToolsComeFromTheSystemFolderNotThePath) {
+  namespace fs = std::filesystem;
+  fs::path thuMuc = fs::temp_directory_path() / "zekvpn-thu-path";
+  fs::create_directories(thuMuc);
+  fs::copy_file(fs::u8path(kiem_thu::chuongTrinhPhu("wg_gia")), thuMuc / "sc.exe",
+                fs::copy_options::overwrite_existing);
+  const char* v = std::getenv("PATH");
+  const std::string pathCu = v ? v : "";
+  kiem_thu::datBienMoiTruong("PATH", (thuMuc.u8string() + ";" + pathCu).c_str());
+  platform::datThuMucCongCuHeThong("");
+
+  for (bool heThong : {true, false}) {
+    fs::remove(thuMuc / "sc.goi");
+    platform::CachChay cach;
+    cach.gopLoi = true;
+    cach.congCuHeThong = heThong;
+    platform::chayChuongTrinh("sc", {"query", "zekvpn-khong-co-dich-vu"}, cach);
+    EXPECT_EQ(fs::exists(thuMuc / "sc.goi"), !heThong) << heThong;
+  }
+  kiem_thu::datBienMoiTruong("PATH", pathCu.c_str());
+  std::error_code ec;
+  fs::remove_all(thuMuc, ec);
 }
 
 }  // namespace

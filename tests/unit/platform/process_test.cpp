@@ -118,6 +118,35 @@ TEST(ChayChuongTrinh, MissingProgramIsAStartErrorWithoutOutput) {
   }
 }
 
+// A tool that leaves a process behind holding its output (schtasks starting
+// the desktop under Wine) must not keep us waiting for that process: its own
+// output and exit status come back shortly after it ends.
+TEST(ChayChuongTrinh, ProcessLeftBehindByTheChildDoesNotHoldUsUp) {
+  struct Ca {
+    bool gopLoi;
+    int ma;
+    size_t them;  // beyond any pipe's buffer: read after the child's end
+  };
+  const Ca ca[] = {{true, 0, 0}, {false, 7, 300000}};
+  for (const Ca& c : ca) {
+    CachChay cach;
+    cach.gopLoi = c.gopLoi;
+    auto dau = std::chrono::steady_clock::now();
+    KetQua<std::string> kq =
+        chayChuongTrinh(kiem_thu::chuongTrinhPhu("de_lai_con"),
+                        {"xong", std::to_string(c.ma), std::to_string(c.them)}, cach);
+    auto giay =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - dau);
+    // The process left behind writes its first byte after 12 s.
+    EXPECT_LT(giay.count(), 10) << c.gopLoi;
+    std::string mongDoi = "xong\n" + std::string(c.them, 'x');
+    EXPECT_EQ(kq.giaTri.size(), mongDoi.size()) << c.gopLoi;
+    EXPECT_TRUE(kq.giaTri == mongDoi) << c.gopLoi;
+    EXPECT_EQ(kq.loi.ma(), c.ma);
+    EXPECT_EQ(kq.loi.text(), c.ma == 0 ? "" : "exit status " + std::to_string(c.ma));
+  }
+}
+
 // Restores PATH after a test changed it.
 class DuongDanTim : public ::testing::Test {
  protected:

@@ -1,9 +1,10 @@
 // The tunnel's whole life against Wine's (or Windows') own service manager
-// and its own sc: the stand-in wireguard.exe creates and deletes a real
+// and its own sc, run from the system folder: the stand-in wireguard.exe creates and deletes a real
 // service, and only sc tells apDung whether it exists.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/process.h"
 #include "wg/ap_dung.h"
 #include "wg/cong_cu_gia.h"
 
@@ -28,6 +29,8 @@ class ApDungDichVuThat : public kiem_thu::CongCuGia {
     CongCuGia::SetUp();
     if (boQua) return;
     cfg.TenTunnel = "zekvpnthu";
+    // sc from the system folder, as the program runs it.
+    platform::datThuMucCongCuHeThong("");
     xoaDichVu();
     cai(kWg);
     cai(kWireGuard);

@@ -171,8 +171,10 @@ TEST_F(ApDung, UnwritableServerFileStopsBeforeAnyCommand) {
   kichBan(kSc, kScCo);
   fs::create_directories(fs::u8path(fileDayDu()));
   kiem_thu::ghiHet(fileRutGon(), "cu");
-  // The file system's own error, unchanged.
-  Loi mongDoi = platform::ghiFile(fileDayDu(), "x", 0600, true);
+  // The file system's own error, unchanged: the new text is written beside
+  // the file and cannot be renamed over a folder.
+  kiem_thu::ghiHet(fileDayDu() + ".tmp", "x");
+  Loi mongDoi = platform::doiTen(fileDayDu() + ".tmp", fileDayDu());
   ASSERT_TRUE(mongDoi);
 
   KetQua<std::string> kq = apDung();

@@ -1,9 +1,9 @@
 #include "wg/cong_cu_gia.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "support/chuong_trinh_phu.h"
 
 namespace fs = std::filesystem;
@@ -12,12 +12,6 @@ namespace kiem_thu {
 namespace {
 
 const char* const kDauHieu = "zekvpn-cong-cu-gia";
-
-#ifdef _WIN32
-const char kPhanCachPath = ';';
-#else
-const char kPhanCachPath = ':';
-#endif
 
 }  // namespace
 
@@ -45,15 +39,12 @@ void CongCuGia::SetUp() {
   ghiHet(platform::noiDuongDan(thuMucWG, kDauHieu), "");
   thuMucSc_ = platform::noiDuongDan(goc, "bin");
   fs::create_directories(fs::u8path(thuMucSc_));
-  const char* v = std::getenv("PATH");
-  pathCu_ = v ? v : "";
-  std::string moi = thuMucSc_ + kPhanCachPath + pathCu_;
-  datBienMoiTruong("PATH", moi.c_str());
+  platform::datThuMucCongCuHeThong(thuMucSc_);
 }
 
 void CongCuGia::TearDown() {
+  platform::datThuMucCongCuHeThong("");
   if (!boQua) {
-    datBienMoiTruong("PATH", pathCu_.c_str());
     std::error_code ec;
     fs::remove_all(fs::u8path(thuMucWG), ec);
   }

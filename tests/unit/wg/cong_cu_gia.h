@@ -5,7 +5,7 @@
 // ZEKVPN_WIREGUARD_DIR; on Windows the fixed "C:\Program Files\WireGuard",
 // used only when absent or left by an earlier run of these tests (a marker
 // file tells), so a real WireGuard is never touched. sc: a temporary folder
-// put first on PATH.
+// that system tools are run from for the test's duration.
 #pragma once
 
 #include <string>
@@ -36,13 +36,14 @@ class CongCuGia : public ThuMucDuLieuTam {
   std::vector<std::string> cacLanGoi(CongCu c) const;
   void quenLanGoi();
 
+  // The stem of the stand-in's control files (see tests/helpers/wg_gia.cpp).
+  std::string gocDieuKhien(CongCu c) const;
+
   std::string thuMucWG;
   bool boQua = false;  // a real WireGuard is installed: the test is skipped
 
  private:
-  std::string gocDieuKhien(CongCu c) const;  // the stem of the control files
   std::string thuMucSc_;
-  std::string pathCu_;
 };
 
 }  // namespace kiem_thu

@@ -1,0 +1,86 @@
+#include "wg/lan_luot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A job that numbers its runs and, for the first run, waits to be let go.
+struct ViecDem {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool thaRa = false;
+  std::atomic<int> soLan{0};
+  std::atomic<int> dangChay{0};
+  std::atomic<int> nhieuNhat{0};
+
+  KetQua<std::string> operator()() {
+    int chay = ++dangChay;
+    if (chay > nhieuNhat) nhieuNhat = chay;
+    int lan = ++soLan;
+    if (lan == 1) {
+      std::unique_lock<std::mutex> k(mu);
+      cv.wait(k, [&] { return thaRa; });
+    }
+    --dangChay;
+    return {std::to_string(lan), Loi()};
+  }
+  void tha() {
+    std::lock_guard<std::mutex> k(mu);
+    thaRa = true;
+    cv.notify_all();
+  }
+};
+
+// A call that arrives during a run must not take that run's result: the run
+// read the state before the caller's change.
+TEST(LanLuot, CallsArrivingDuringARunShareOneLaterRun) {
+  LanLuot lanLuot;
+  ViecDem viec;
+  LanLuot::Viec chay = [&] { return viec(); };
+
+  std::string dau;
+  std::thread t1([&] { dau = lanLuot.chay(chay).giaTri; });
+  while (viec.soLan == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  constexpr int kSau = 5;
+  std::vector<std::string> sau(kSau);
+  std::vector<std::thread> luong;
+  for (int i = 0; i < kSau; ++i) {
+    luong.emplace_back([&, i] { sau[i] = lanLuot.chay(chay).giaTri; });
+  }
+  // Time for the later calls to queue up; a slow start only adds runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  viec.tha();
+  t1.join();
+  for (std::thread& t : luong) t.join();
+
+  EXPECT_EQ(dau, "1");
+  for (const std::string& kq : sau) EXPECT_NE(kq, "1");
+  EXPECT_EQ(viec.nhieuNhat, 1);
+  // Those that waited together were served by one run, not one each.
+  EXPECT_LE(viec.soLan, kSau);
+  EXPECT_GE(viec.soLan, 2);
+}
+
+TEST(LanLuot, ACallAloneRunsItsOwnJobAndGetsItsError) {
+  LanLuot lanLuot;
+  int lan = 0;
+  KetQua<std::string> kq = lanLuot.chay([&] {
+    ++lan;
+    return KetQua<std::string>{"", Loi("hong")};
+  });
+  EXPECT_EQ(kq.loi.text(), "hong");
+  kq = lanLuot.chay([&] { return KetQua<std::string>{std::to_string(++lan), Loi()}; });
+  EXPECT_FALSE(kq.loi);
+  EXPECT_EQ(kq.giaTri, "2");
+}
+
+}  // namespace
