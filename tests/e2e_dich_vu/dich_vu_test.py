@@ -2,7 +2,9 @@
 """Install, run, stop, reinstall and remove the real executable as the service
 "REDEDO": with --wine under Wine's real service manager (a prefix of its own),
 otherwise under the Linux stand-in manager. netsh and schtasks are recording
-stand-ins (dv_ghi_lenh) found first on the search path.
+stand-ins (dv_ghi_lenh): under Wine in place of Wine's own in the prefix's
+system folder (where the program runs system tools from), on Linux first on
+the search path.
 
 Usage: dich_vu_test.py [--wine] ZEKVPN DV_TRUY_VAN DV_GHI_LENH
 """
@@ -65,12 +67,15 @@ class WineSide:
     def __init__(self):
         build = os.path.dirname(os.path.abspath(TRUY_VAN))
         self.prefix = os.path.join(build, "e2e-dichvu-prefix")
+        # Wine runs its own builtin tools even when system32 holds another
+        # program under their names, unless told to load the file there.
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=", WINEPATH="C:\\zek-dv-bin")
+                        WINEDLLOVERRIDES="mscoree,mshtml=;netsh.exe,schtasks.exe=n")
+        self.env.pop("WINEPATH", None)
         drive = os.path.join(self.prefix, "drive_c")
         self.app_dir = os.path.join(drive, "Program Files", "ZEK VPN")
         self.exe_win = "C:\\Program Files\\ZEK VPN\\zekvpn.exe"
-        self.bin_dir = os.path.join(drive, "zek-dv-bin")
+        self.bin_dir = os.path.join(drive, "windows", "system32")
         self.data = os.path.join(drive, "ProgramData", "RED-EDO")
         if not os.path.exists(os.path.join(self.prefix, "system.reg")):
             os.makedirs(self.prefix, exist_ok=True)
@@ -86,8 +91,11 @@ class WineSide:
         # A service left by an earlier, interrupted run starts with the server.
         self.run(["sc", "stop", SERVICE])
         self.run(["sc", "delete", SERVICE])
-        for d in (self.app_dir, self.bin_dir, self.data):
+        for d in (self.app_dir, self.data):
             shutil.rmtree(d, ignore_errors=True)
+        for f in ("lenh.txt", "netsh.thoat"):
+            if os.path.exists(os.path.join(self.bin_dir, f)):
+                os.remove(os.path.join(self.bin_dir, f))
         # Wine gives services ProgramData=C:\users\Public (Windows gives
         # C:\ProgramData, as Wine's consoles get): point the service's view at
         # the same data folder, as on Windows.
@@ -97,7 +105,6 @@ class WineSide:
         shutil.rmtree(public, ignore_errors=True)
         os.symlink(self.data, public)
         os.makedirs(self.app_dir)
-        os.makedirs(self.bin_dir)
         shutil.copy(EXE, os.path.join(self.app_dir, "zekvpn.exe"))
         for tool in ("netsh", "schtasks"):
             shutil.copy(GHI_LENH, os.path.join(self.bin_dir, tool + ".exe"))

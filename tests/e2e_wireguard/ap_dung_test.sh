@@ -134,3 +134,72 @@ dat "the program reads the tunnel as stopped" bang "$(trang_thai)" "dung"
 ra=$(zek --apdung 2>&1)
 dat "the next --apdung installs it again" bang "$ra" "Da cai & bat tunnel '$tunnel'."
 dat "with the enabled client only" bang "$(dump | tail -n +2 | cut -f1)" "$khoa2"
+
+# --- Simultaneous changes: only whole texts reach WireGuard, the last wins ---
+# wg.exe in a copy of the tools keeps every text syncconf is handed, and notes
+# when two syncconf runs overlap.
+cong_cu_ghi=$thu_muc_tam/cong-cu-ghi
+cp -a "$cong_cu/." "$cong_cu_ghi/"
+cat >"$cong_cu_ghi/wg.exe" <<'SH'
+#!/usr/bin/env bash
+here=$(dirname "$(readlink -f "$0")")
+if [ "${1-}" = syncconf ] && [ $# -eq 3 ]; then
+  mkdir "$here/dang" 2>/dev/null || echo chong >>"$here/chong"
+  ban=$(mktemp)
+  cat "$3" >"$ban" 2>/dev/null
+  { stat -c %s "$ban"; cat "$ban"; } >>"$here/syncconf.ghi"
+  rm -f "$ban"
+  wg "$@"
+  ma=$?
+  rmdir "$here/dang" 2>/dev/null
+  exit $ma
+fi
+exec wg "$@"
+SH
+IFS=$'\t' read -r id3 _ khoa3 < <("$them_may_khach" them "may ba")
+IFS=$'\t' read -r id4 _ khoa4 < <("$them_may_khach" them "may bon")
+# Never changed and stored last: a text cut short loses it.
+IFS=$'\t' read -r id5 _ khoa5 < <("$them_may_khach" them "may nam")
+dat "three more clients are added" test -n "$id3" -a -n "$id4" -a -n "$id5"
+dat "three clients are flipped three times each at once, applying after each" \
+  ip netns exec "$ns_mc" env ZEKVPN_WIREGUARD_DIR="$cong_cu_ghi" PATH="$cong_cu_ghi:$PATH" \
+  timeout 60 "$them_may_khach" dong-thoi 3 "$id1" "$id3" "$id4"
+dat "no two syncconf runs overlapped" test ! -e "$cong_cu_ghi/chong"
+
+# kiem_tra_van_ban GHI JSON KHOA_CUOI: every recorded text is whole (the
+# interface, then complete peer blocks ending with the last stored client),
+# and the last one holds exactly the enabled clients of rededo.json.
+kiem_tra_van_ban() {
+  python3 - "$@" <<'PY'
+import json, re, sys
+ghi, json_path, khoa_cuoi = sys.argv[1:]
+data = open(ghi, "rb").read()
+texts, i = [], 0
+while i < len(data):
+    lf = data.index(b"\n", i)
+    n = int(data[i:lf])
+    texts.append(data[lf + 1:lf + 1 + n].decode("utf-8"))
+    i = lf + 1 + n
+whole = re.compile(r"\[Interface\]\nPrivateKey = \S+\nListenPort = \d+\n"
+                   r"(\n\[Peer\]\n# [^\n]*\nPublicKey = (\S+)\nAllowedIPs = \S+/32\n)*\Z")
+if not texts:
+    sys.exit("no syncconf run recorded")
+for t in texts:
+    keys = re.findall(r"^PublicKey = (\S+)$", t, re.M)
+    if not whole.match(t) or not keys or keys[-1] != khoa_cuoi:
+        sys.exit("a text that is not whole:\n" + t)
+with open(json_path, encoding="utf-8") as f:
+    cfg = json.load(f)
+want = [p["khoa_cong"] for p in cfg["peers"] if p["bat"]]
+got = re.findall(r"^PublicKey = (\S+)$", texts[-1], re.M)
+if got != want:
+    sys.exit("last text %r, enabled in rededo.json %r" % (got, want))
+print(" ".join(sorted(want)))
+PY
+}
+bat_cuoi=$(kiem_tra_van_ban "$cong_cu_ghi/syncconf.ghi" "$thu_muc_du_lieu/rededo.json" "$khoa5")
+dat "every text syncconf got is whole and the last is the saved record's" test -n "$bat_cuoi"
+dat "the tunnel's peers are the enabled clients of rededo.json" \
+  bang "$(dump | tail -n +2 | cut -f1 | sort | tr '\n' ' ' | sed 's/ $//')" "$bat_cuoi"
+dat "after three flips client 1 is enabled, clients 3 and 4 disabled" \
+  bang "$bat_cuoi" "$(printf '%s\n' "$khoa1" "$khoa2" "$khoa5" | sort | tr '\n' ' ' | sed 's/ $//')"

@@ -4,19 +4,26 @@
 //                                       address and public key, tab-separated
 //   them_may_khach tat ID | bat ID      disables / enables the client
 //   them_may_khach van-ban ID           prints the client's WireGuard text
+//   them_may_khach dong-thoi N ID...    one thread per client: N times it
+//                                       flips the client's enabled flag and
+//                                       applies, all threads at once, as
+//                                       simultaneous dashboard posts do
 //   them_may_khach trang-thai           prints what the dashboard reads of
 //                                       the tunnel: "dang chay" or "dung",
 //                                       then per peer its key, handshake,
 //                                       received and sent bytes, tab-separated
 // Errors go to standard error with exit status 1.
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/cau_hinh.h"
 #include "data/cau_hinh_wg.h"
 #include "data/may_khach.h"
+#include "wg/ap_dung.h"
 #include "wg/trang_thai.h"
 
 namespace {
@@ -35,6 +42,35 @@ int vanBan(const std::string& id) {
     s = cauHinhMayKhach(*m);
   }
   std::fwrite(s.data(), 1, s.size(), stdout);
+  return 0;
+}
+
+int dongThoi(int soLan, const std::vector<std::string>& ids) {
+  std::vector<std::string> loiGap(ids.size());
+  std::vector<std::thread> luong;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    luong.emplace_back([&, i] {
+      for (int lan = 0; lan < soLan && loiGap[i].empty(); ++lan) {
+        bool bat = false;
+        {
+          std::lock_guard<std::mutex> khoa(cfg.mu);
+          const MayKhach* m = timMayKhach(ids[i]);
+          if (m == nullptr) {
+            loiGap[i] = "khong thay may khach " + ids[i];
+            return;
+          }
+          bat = !m->Bat;
+        }
+        if (Loi l = datBat(ids[i], bat)) loiGap[i] = l.text();
+        KetQua<std::string> kq = apDung();
+        if (kq.loi) loiGap[i] = kq.loi.text();
+      }
+    });
+  }
+  for (std::thread& t : luong) t.join();
+  for (const std::string& l : loiGap) {
+    if (!l.empty()) return loi(l);
+  }
   return 0;
 }
 
@@ -57,11 +93,11 @@ int main(int argc, char** argv) {
   const size_t n = thamSo.size();
   bool hopLe = (lenh == "them" && (n == 3 || n == 4)) ||
                ((lenh == "tat" || lenh == "bat" || lenh == "van-ban") && n == 3) ||
-               (lenh == "trang-thai" && n == 2);
+               (lenh == "trang-thai" && n == 2) || (lenh == "dong-thoi" && n >= 4);
   if (!hopLe)
     return loi(
         "cach dung: them_may_khach them TEN [GHI_CHU] | tat ID | bat ID | van-ban ID | "
-        "trang-thai");
+        "dong-thoi N ID... | trang-thai");
 
   if (Loi l = napCauHinh()) return loi("nap cau hinh loi: " + l.text());
   if (lenh == "them") {
@@ -73,6 +109,9 @@ int main(int argc, char** argv) {
   }
   if (lenh == "van-ban") return vanBan(thamSo[2]);
   if (lenh == "trang-thai") return trangThai();
+  if (lenh == "dong-thoi") {
+    return dongThoi(std::atoi(thamSo[2].c_str()), {thamSo.begin() + 3, thamSo.end()});
+  }
   if (Loi l = datBat(thamSo[2], lenh == "bat")) return loi(l.text());
   return 0;
 }
