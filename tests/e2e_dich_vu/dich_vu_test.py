@@ -112,8 +112,8 @@ class WineSide:
         # ours, whose line in lenh.txt tells the crash.
         shutil.copy(GHI_LENH, os.path.join(self.bin_dir, "sap.exe"))
         key = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug"
-        self.run(["reg", "add", key, "/v", "Debugger", "/d", "C:\\zek-dv-bin\\sap.exe %ld %ld",
-                  "/f"])
+        self.run(["reg", "add", key, "/v", "Debugger", "/d",
+                  "C:\\windows\\system32\\sap.exe %ld %ld", "/f"])
         self.run(["reg", "add", key, "/v", "Auto", "/d", "1", "/f"])
 
     def run(self, args, timeout=120):
