@@ -173,6 +173,8 @@ def main():
         p99 = times[int(len(times) * 0.99) - 1] * 1000
         print("dashboard / with %d clients: median %.2f ms, p99 %.2f ms (one connection)"
               % (CLIENTS, med, p99))
+        if "--c-wg" in sys.argv:
+            print_cpu_per_load(proc.pid, port, cookie)
 
         login_page = statistics.median(dashboard(port, "", 300, "/login")) * 1000
         t0 = time.perf_counter()
@@ -253,6 +255,27 @@ def main():
             proc.kill()
             proc.wait()
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+# --- processor time per dashboard load (with --c-wg and --real-wg) ---
+
+def cpu_ms(pid):
+    """(own, waited-for children) processor time of pid so far, in ms."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    tick = os.sysconf("SC_CLK_TCK")
+    return ((int(fields[11]) + int(fields[12])) * 1000 / tick,
+            (int(fields[13]) + int(fields[14])) * 1000 / tick)
+
+
+def print_cpu_per_load(pid, port, cookie, n=500):
+    """The server's own processor time per dashboard load and its status
+    child's: steadier than wall time on a busy machine."""
+    own0, kids0 = cpu_ms(pid)
+    dashboard(port, cookie, n)
+    own1, kids1 = cpu_ms(pid)
+    print("processor time per dashboard load: server %.2f ms, status child %.2f ms (%d loads)"
+          % ((own1 - own0) / n, (kids1 - kids0) / n, n))
 
 
 # --- the minimal C stand-in (--c-wg) ---
@@ -387,6 +410,7 @@ def real_wg_main(exe):
               % (CLIENTS, peers, statistics.median(times) * 1000,
                  times[int(len(times) * 0.99) - 1] * 1000))
         print("for comparison: `wg show %s dump` from Python %.2f ms" % (tunnel, wg_ms))
+        print_cpu_per_load(proc.pid, port, cookie)
     finally:
         if proc:
             proc.kill()
