@@ -155,6 +155,40 @@ class StuckWireGuardTest(unittest.TestCase):
         self.assertTrue(settled, "memory stayed at %.1f MiB" % (after / 1024))
 
 
+class BusyCapTest(unittest.TestCase):
+    """At the cap (lowered to 5 for the test) with every connection busy on a
+    hung dashboard, a new connection is closed at once; the listener stays."""
+
+    def test_new_connection_closed_at_once_when_all_are_busy(self):
+        s = Server()
+        s.extra_env["ZEKVPN_WEB_GIOI_HAN"] = "ketnoi=5"
+        try:
+            shutil.copy(WG_GIA, os.path.join(s.wgdir, "wg.exe"))
+            s.start()
+            cookie = s.login()
+            open(os.path.join(s.wgdir, "wg.cho"), "w").close()
+            statuses = []
+            threads = [threading.Thread(
+                target=lambda: statuses.append(s.request("GET", "/", {"Cookie": cookie})[0]))
+                for _ in range(5)]
+            for t in threads:
+                t.start()
+            self.assertTrue(wait_until(
+                lambda: count_lines(os.path.join(s.wgdir, "wg.goi")) >= 5, 30))
+            extra = socket.create_connection(("127.0.0.1", s.port), timeout=10)
+            t0 = time.monotonic()
+            self.assertEqual(extra.recv(1), b"")
+            self.assertLess(time.monotonic() - t0, 5)
+            extra.close()
+            open(os.path.join(s.wgdir, "wg.tiep"), "w").close()
+            for t in threads:
+                t.join(timeout=60)
+            self.assertEqual(statuses, [200] * 5)
+            self.assertEqual(s.request("GET", "/login")[0], 200)
+        finally:
+            s.cleanup()
+
+
 class HeldConnectionsTest(unittest.TestCase):
     """Deadlines shortened for the test (the server only takes shorter ones):
     a request head within 1.5 s, a kept-alive connection idle 4 s, an answer
@@ -336,7 +370,7 @@ if __name__ == "__main__":
     cases = [HeldConnectionsTest, AddressTest]
     if not web_test.WINE:
         WG_GIA = os.path.abspath(args[1])
-        cases.insert(0, StuckWireGuardTest)
+        cases[:0] = [StuckWireGuardTest, BusyCapTest]
     suite = unittest.TestSuite([loader.loadTestsFromTestCase(c) for c in cases])
     ok = unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful()
     sys.exit(0 if ok else 1)
