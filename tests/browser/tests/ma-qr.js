@@ -45,9 +45,12 @@ describe('ma QR cua cau hinh', () => {
 
     const anh = path.join(process.env.ZEKVPN_ARTIFACTS, 'ma-qr.png');
     await page.locator('#qr').screenshot({ path: anh });
-    const tai = await page.request.get(`${h.URL_GOC}/taifile?id=${encodeURIComponent(m.id)}`);
-    assert.equal(tai.status(), 200);
-    const conf = await tai.text();
+    const [tai] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('link', { name: '⬇ Tải file .conf' }).click(),
+    ]);
+    assert.equal(tai.suggestedFilename(), `${ten}.conf`);
+    const conf = fs.readFileSync(await tai.path(), 'utf8');
     assert.equal(conf, h.cauHinhKhachMongDoi(h.docCauHinh(), m));
     assert.equal(giaiMa(anh), conf);
 
