@@ -97,6 +97,8 @@ int main() {
   fs::copy_file(gia, wg / "wireguard.exe");
   fs::copy_file(gia, tam / "bin" / (std::string("sc") + kExe));
   ghi(tam / "bin" / "sc.ra", "SERVICE_NAME: WireGuardTunnel$rededo\nSTATE : 4 RUNNING\n");
+  // apDung runs sc as a system tool (on Windows from the system folder).
+  platform::datThuMucCongCuHeThong((tam / "bin").u8string());
   ghi(wg / "wg.ra", dump253());
 
   cfg.KhoaRiengMC = "SERVERPRIVATEKEYAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
@@ -123,8 +125,10 @@ int main() {
   // The children: an empty program, then the stand-ins as apDung and
   // trangThaiWG run them.
   double batDau = trungViMs(n, [&] { platform::chayChuongTrinh(trong, {"--"}); });
+  platform::CachChay heThong = gop;
+  heThong.congCuHeThong = true;
   double giaSc = trungViMs(n, [&] {
-    platform::chayChuongTrinh("sc", {"query", "WireGuardTunnel$rededo"}, gop);
+    platform::chayChuongTrinh("sc", {"query", "WireGuardTunnel$rededo"}, heThong);
   });
   double giaSync = trungViMs(n, [&] {
     platform::chayChuongTrinh(wgExe, {"syncconf", "rededo", "x"}, gop);
