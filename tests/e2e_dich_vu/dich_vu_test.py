@@ -346,16 +346,25 @@ def stops_while_serving(side, port, cycles=20):
     stop = threading.Event()
     served = [0]
 
+    session = {"cookie": None}  # one login per run, shared: sessions end with the process
+    login_lock = threading.Lock()
+
+    def current_cookie():
+        with login_lock:
+            if session["cookie"] is None:
+                session["cookie"] = web_session(port, pw)
+            return session["cookie"]
+
     def client():
-        cookie = None  # sessions end with the process: log in again then
         while not stop.is_set():
             try:
-                if cookie is None:
-                    cookie = web_session(port, pw)
+                cookie = current_cookie()
                 if web_get(port, "/", cookie) == 200:
                     served[0] += 1
                 else:
-                    cookie = None
+                    with login_lock:
+                        if session["cookie"] == cookie:
+                            session["cookie"] = None
                 web_get(port, "/bocai/", cookie)
             except OSError:
                 time.sleep(0.05)
@@ -375,7 +384,8 @@ def stops_while_serving(side, port, cycles=20):
             side.stop_control()
             s = wait_for("the service stopped (cycle %d)" % i, lambda: state_is(side, "1"))
             if s["ma_thoat"] != "0":
-                fail("cycle %d: exit code %s" % (i, s["ma_thoat"]))
+                time.sleep(1)
+                fail("cycle %d: exit code %s, processes: %r" % (i, s["ma_thoat"], side.crashes()))
             wait_for("the web port to close (cycle %d)" % i, lambda: not listening(port))
     finally:
         stop.set()
@@ -494,6 +504,9 @@ def main():
         print("FAIL:", e)
         for name in ("nhat_ky.txt",):
             print("--- %s:\n%s" % (name, read(os.path.join(side.data, name))))
+        if not WINE:
+            print("--- standard output and error:\n%s"
+                  % read(os.path.join(side.tmp, "scm", SERVICE + ".console")))
         return 1
     finally:
         side.close()
