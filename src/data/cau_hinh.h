@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct MayKhach {
   std::string KhoaCong;
   bool Bat = false;
   ThoiDiem Tao;
+  // When set, the moment from which the client is locked (data/het_han.h).
+  std::optional<ThoiDiem> HetHan;
 };
 
 // The whole lasting state. Copying copies the fields, never the lock.

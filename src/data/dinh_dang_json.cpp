@@ -32,6 +32,8 @@ json mayKhachJson(const MayKhach& m) {
   j["khoa_cong"] = m.KhoaCong;
   j["bat"] = m.Bat;
   j["tao"] = m.Tao.rfc3339();
+  // Absent when not set, so files without expiry dates keep their bytes.
+  if (m.HetHan) j["het_han"] = m.HetHan->rfc3339();
   return j;
 }
 
@@ -105,6 +107,14 @@ Loi docThoiDiem(const std::string& khoa, const json& v, ThoiDiem& ra) {
   return Loi();
 }
 
+Loi docThoiDiemTuyChon(const std::string& khoa, const json& v, std::optional<ThoiDiem>& ra) {
+  if (v.is_null()) return Loi();
+  ThoiDiem t;
+  if (Loi loi = docThoiDiem(khoa, v, t)) return loi;
+  ra = t;
+  return Loi();
+}
+
 using BoDoc = std::function<Loi(const json&)>;
 using BangTruong = std::map<std::string, BoDoc>;
 
@@ -140,6 +150,7 @@ Loi docMayKhach(const json& v, MayKhach& m) {
       truong("khoa_cong", m.KhoaCong, docChuoi),
       truong("bat", m.Bat, docBool),
       truong("tao", m.Tao, docThoiDiem),
+      truong("het_han", m.HetHan, docThoiDiemTuyChon),
   };
   return docDoiTuong(v, "may khach", bang);
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "data/het_han.h"
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 
 KetQua<std::string> diaChiTiepTheo() {
@@ -30,7 +32,8 @@ KetQua<std::string> diaChiTiepTheo() {
   return {"", Loi("het dia chi VPN trong dai")};
 }
 
-KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu) {
+KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu,
+                              const std::optional<ThoiDiem>& hetHan) {
   std::lock_guard<std::mutex> khoa(cfg.mu);
   KetQua<std::string> tenSach = lamSachNhan(ten, "ten", true);
   if (tenSach.loi) return {{}, tenSach.loi};
@@ -52,6 +55,7 @@ KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu)
   m.KhoaCong = cap.giaTri.Cong;
   m.Bat = true;
   m.Tao = ThoiDiem::bayGio();
+  m.HetHan = hetHan;
   cfg.Peers.push_back(m);
   cfg.PeersNull = false;
   return {m, luuCauHinhKhongKhoa()};
@@ -68,6 +72,9 @@ Loi datBat(const std::string& id, bool bat) {
   std::lock_guard<std::mutex> khoa(cfg.mu);
   MayKhach* m = timMayKhach(id);
   if (m == nullptr) return Loi("khong thay may khach");
+  if (bat && !m->Bat && daHetHan(*m, platform::unixNanoBayGio())) {
+    return Loi("may khach da het han, hay doi ngay het han truoc khi mo khoa");
+  }
   m->Bat = bat;
   return luuCauHinhKhongKhoa();
 }

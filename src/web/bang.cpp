@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "data/bo_cai.h"
+#include "data/het_han.h"
 #include "data/may_khach.h"
 #include "platform/clock.h"
 #include "web/du_lieu_trang.h"
@@ -88,6 +89,8 @@ void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
       tongNhan = congBaoHoa(tongNhan, p.Nhan);
       tongGui = congBaoHoa(tongGui, p.Gui);
     }
+    // Locked because its date has passed (by the sweep, or by hand since).
+    dong["HetHanKhoa"] = DuLieuTrang(!m.Bat && daHetHan(m, bayGio));
     dong["Online"] = DuLieuTrang(online);
     dong["BatTay"] = DuLieuTrang(batTay);
   }
@@ -108,7 +111,10 @@ void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));
   d["TongNhan"] = DuLieuTrang(docKichThuoc(tongNhan));
   d["TongGui"] = DuLieuTrang(docKichThuoc(tongGui));
-  d["ThongBao"] = DuLieuTrang(r.giaTriQuery("tb"));
+  std::string thongBao = r.giaTriQuery("tb");
+  // A failed action's notice: the error style.
+  d["ThongBaoLoi"] = DuLieuTrang(thongBao.rfind("Loi:", 0) == 0);
+  d["ThongBao"] = DuLieuTrang(std::move(thongBao));
   d["BoCai"] = std::move(dsBoCai);
   d["CoBoCai"] = DuLieuTrang(!boCai.empty());
   hienTrang(w, "index.html", d);

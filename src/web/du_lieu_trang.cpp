@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "data/het_han.h"
 #include "platform/url.h"
 
 namespace web {
@@ -41,6 +42,8 @@ void ganMay(DuLieuTrang& d, const MayKhach& m) {
   d["GhiChu"] = DuLieuTrang(m.GhiChu);
   d["DiaChiVPN"] = DuLieuTrang(m.DiaChiVPN);
   d["Bat"] = DuLieuTrang(m.Bat);
+  d["HetHan"] = DuLieuTrang(m.HetHan ? hienThiNgay(*m.HetHan) : std::string());
+  d["HetHanO"] = DuLieuTrang(m.HetHan ? giaTriONgay(*m.HetHan) : std::string());
 }
 
 std::string maHoaThamSo(const std::string& s) { return platform::maHoaPhanTram(s, "-._~"); }

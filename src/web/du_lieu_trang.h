@@ -16,7 +16,8 @@ namespace web {
 DuLieuTrang duLieuCfg();
 
 // One client as the pages read it: Id, IdURL (Id for "?id="), Ten, GhiChu,
-// DiaChiVPN, Bat. m is a copy the caller owns.
+// DiaChiVPN, Bat, and its expiry date as HetHan (shown) and HetHanO (the
+// date input's value), both empty without one. m is a copy the caller owns.
 DuLieuTrang duLieuMay(const MayKhach& m);
 // The same fields set into d, an object, in place.
 void ganMay(DuLieuTrang& d, const MayKhach& m);

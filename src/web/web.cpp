@@ -13,6 +13,7 @@
 #include "web/dinh_tuyen.h"
 #include "web/may_chu.h"
 #include "web/phien.h"
+#include "web/quet_het_han.h"
 #include "web/xu_ly.h"
 
 namespace {
@@ -27,6 +28,7 @@ web::BoDinhTuyen taoDinhTuyen() {
   r.dangKy("/bat", canDangNhap([](const YeuCau& yc, TraLoi& w) { xuLyBatTat(yc, w, true); }));
   r.dangKy("/tat", canDangNhap([](const YeuCau& yc, TraLoi& w) { xuLyBatTat(yc, w, false); }));
   r.dangKy("/xoa", canDangNhap(xuLyXoa));
+  r.dangKy("/hethan", canDangNhap(xuLyHetHan));
   r.dangKy("/taifile", canDangNhap(xuLyTaiFile));
   r.dangKy("/xem", canDangNhap(xuLyXem));
   r.dangKy("/apdung", canDangNhap(xuLyApDung));
@@ -76,6 +78,7 @@ Loi batDauWeb(const TuyChonWeb& tuyChon) {
     std::lock_guard<std::mutex> khoa(cfg.mu);
     diaChi = cfg.DiaChiWeb;
   }
+  web::batDauQuetHetHan();
   KetQua<web::DiaChiNghe> dc = web::tachDiaChi(diaChi);
   if (dc.loi) return dc.loi;
   std::string hieuLuc = web::diaChiHieuLuc(diaChi);

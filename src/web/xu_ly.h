@@ -27,6 +27,7 @@ void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w);
 void xuLyThem(const YeuCau& r, TraLoi& w);              // "/them"
 void xuLyBatTat(const YeuCau& r, TraLoi& w, bool bat);  // "/bat", "/tat"
 void xuLyXoa(const YeuCau& r, TraLoi& w);               // "/xoa"
+void xuLyHetHan(const YeuCau& r, TraLoi& w);            // "/hethan"
 void xuLyTaiFile(const YeuCau& r, TraLoi& w);           // "/taifile"
 void xuLyXem(const YeuCau& r, TraLoi& w);               // "/xem"
 void xuLyApDung(const YeuCau& r, TraLoi& w);            // "/apdung"

@@ -23,6 +23,11 @@ class HanhDong : public TrangWeb {
     EXPECT_EQ(w.trangThai, 303);
     EXPECT_EQ(tieuDe(w, "Location"), "/");
   }
+  // Back to the dashboard with "Loi: " and the error as its notice.
+  static void expectLoi(const web::TraLoi& w, const std::string& loi) {
+    EXPECT_EQ(w.trangThai, 303);
+    EXPECT_EQ(tieuDe(w, "Location"), "/?tb=" + web::maHoaTruyVan("Loi: " + loi));
+  }
   MayKhach may(const std::string& id) {
     std::lock_guard<std::mutex> k(cfg.mu);
     return *timMayKhach(id);
@@ -39,7 +44,7 @@ TEST_F(HanhDong, AddAppliesOnlyWhenTheClientWasAdded) {
   EXPECT_TRUE(co(fileMayChu(), "PublicKey = " + cfg.Peers[0].KhoaCong));
 
   xoaFileMayChu();
-  expectVeBang(chay(web::xuLyThem, post("/them", {{"ten", "   "}})));
+  expectLoi(chay(web::xuLyThem, post("/them", {{"ten", "   "}})), "thieu ten");
   EXPECT_EQ(cfg.Peers.size(), 1u);
   EXPECT_EQ(fileMayChu(), "") << "a refused add is not applied";
 }
@@ -59,14 +64,15 @@ TEST_F(HanhDong, LockUnlockAndDeleteChangeTheRecordAndReapplyEachTime) {
   EXPECT_TRUE(may(id).Bat);
   EXPECT_TRUE(co(fileMayChu(), khoa));
 
-  // An unknown id changes nothing but is still applied.
+  // An unknown id changes nothing but is still applied, and says so.
   xoaFileMayChu();
   web::xuLyBatTat(post("/tat", {{"id", "khong-co"}}), w, false);
+  expectLoi(w, "khong thay may khach");
   EXPECT_TRUE(may(id).Bat);
   EXPECT_TRUE(co(fileMayChu(), khoa));
 
   xoaFileMayChu();
-  expectVeBang(chay(web::xuLyXoa, post("/xoa", {{"id", "khong-co"}})));
+  expectLoi(chay(web::xuLyXoa, post("/xoa", {{"id", "khong-co"}})), "khong thay may khach");
   EXPECT_EQ(cfg.Peers.size(), 1u);
   EXPECT_NE(fileMayChu(), "");
 
@@ -251,12 +257,15 @@ TEST_F(HanhDong, ChangingActionsFromElsewhereChangeNothingAndGoHome) {
     expectVeBang(w);
     web::xuLyXoa(tao("/xoa" + q + id), w);
     expectVeBang(w);
+    web::xuLyHetHan(tao("/hethan" + q + id + "&het_han=2999-01-01T00:00"), w);
+    expectVeBang(w);
     web::xuLyApDung(tao("/apdung"), w);
     expectVeBang(w);
   }
   EXPECT_EQ(cfg.Peers.size(), 2u);
   EXPECT_TRUE(may(id).Bat);
   EXPECT_FALSE(may(tat).Bat);
+  EXPECT_FALSE(may(id).HetHan.has_value());
   EXPECT_TRUE(cacLanGoi(kWg).empty()) << "nothing was applied";
   EXPECT_EQ(fileMayChu(), "");
 }

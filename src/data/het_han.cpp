@@ -1,0 +1,96 @@
+#include "data/het_han.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "data/may_khach.h"
+#include "data/van_ban.h"
+
+namespace {
+constexpr int64_t kGiay = 1000000000;
+}
+
+bool daQua(const ThoiDiem& t, int64_t bayGioNano) {
+  // Compared as seconds, then the fraction: nanoseconds of year 9999 do not
+  // fit 64 bits.
+  int64_t giay = bayGioNano / kGiay;
+  int64_t nano = bayGioNano % kGiay;
+  if (nano < 0) {
+    giay -= 1;
+    nano += kGiay;
+  }
+  int64_t hh = t.unixGiay();
+  return hh < giay || (hh == giay && t.nano <= nano);
+}
+
+bool daHetHan(const MayKhach& m, int64_t bayGioNano) {
+  return m.HetHan && daQua(*m.HetHan, bayGioNano);
+}
+
+KetQua<std::vector<MayKhach>> khoaMayHetHan(int64_t bayGioNano) {
+  std::lock_guard<std::mutex> khoa(cfg.mu);
+  std::vector<size_t> viTri;
+  for (size_t i = 0; i < cfg.Peers.size(); ++i) {
+    if (cfg.Peers[i].Bat && daHetHan(cfg.Peers[i], bayGioNano)) viTri.push_back(i);
+  }
+  if (viTri.empty()) return {{}, Loi()};
+  for (size_t i : viTri) cfg.Peers[i].Bat = false;
+  if (Loi loi = luuCauHinhKhongKhoa()) {
+    for (size_t i : viTri) cfg.Peers[i].Bat = true;
+    return {{}, loi};
+  }
+  std::vector<MayKhach> ra;
+  ra.reserve(viTri.size());
+  for (size_t i : viTri) ra.push_back(cfg.Peers[i]);
+  return {ra, Loi()};
+}
+
+KetQua<MayKhach> datHetHan(const std::string& id, const std::optional<ThoiDiem>& hetHan) {
+  std::lock_guard<std::mutex> khoa(cfg.mu);
+  MayKhach* m = timMayKhach(id);
+  if (m == nullptr) return {{}, Loi("khong thay may khach")};
+  std::optional<ThoiDiem> cu = m->HetHan;
+  m->HetHan = hetHan;
+  if (Loi loi = luuCauHinhKhongKhoa()) {
+    m->HetHan = cu;
+    return {{}, loi};
+  }
+  return {*m, Loi()};
+}
+
+KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri, int32_t lechGiay) {
+  std::string s = catKhoangTrang(giaTri);
+  if (s.empty()) return {std::nullopt, Loi()};
+  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
+  if (s.size() == 10) s += "T00:00";
+  if (s.size() == 16) s += ":00";
+  bool coLech =
+      s.size() > 19 && (s.back() == 'Z' || s.find_first_of("+-", 19) != std::string::npos);
+  KetQua<ThoiDiem> t = ThoiDiem::docRfc3339(coLech ? s : s + "Z");
+  // The text itself is not repeated: it may hold anything.
+  if (t.loi) return {std::nullopt, Loi("ngay het han khong dung dang nam-thang-ngay gio:phut")};
+  if (!coLech) t.giaTri.lechGiay = lechGiay;
+  return {t.giaTri, Loi()};
+}
+
+std::string hienThiNgay(const ThoiDiem& t) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d", t.ngay, t.thang, t.nam, t.gio, t.phut);
+  std::string s = buf;
+  if (t.giay != 0) {
+    std::snprintf(buf, sizeof buf, ":%02d", t.giay);
+    s += buf;
+  }
+  return s;
+}
+
+std::string giaTriONgay(const ThoiDiem& t) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d", t.nam, t.thang, t.ngay, t.gio, t.phut);
+  std::string s = buf;
+  if (t.giay != 0) {
+    std::snprintf(buf, sizeof buf, ":%02d", t.giay);
+    s += buf;
+  }
+  return s;
+}

@@ -1,0 +1,41 @@
+// Client expiry dates: when a date has passed, locking the clients past
+// theirs, and the date as the forms send it and the pages show it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/cau_hinh.h"
+#include "platform/loi.h"
+
+// True when t lies at or before the instant bayGioNano (Unix nanoseconds).
+// Exact to the nanosecond for every year a date can hold.
+bool daQua(const ThoiDiem& t, int64_t bayGioNano);
+
+// True when m has an expiry date and it has passed at bayGioNano.
+bool daHetHan(const MayKhach& m, int64_t bayGioNano);
+
+// Locks every enabled client whose date has passed and saves once, holding
+// cfg.mu throughout (takes it). Returns copies of the clients it locked, in
+// the list's order; none locked: nothing is saved. When the save fails their
+// flags are put back and the error returned: the record stays as the file.
+KetQua<std::vector<MayKhach>> khoaMayHetHan(int64_t bayGioNano);
+
+// Sets, or with nullopt clears, a client's expiry date and saves. Takes
+// cfg.mu. Returns a copy of the client as saved. An unknown id changes
+// nothing; a failed save keeps the old date.
+KetQua<MayKhach> datHetHan(const std::string& id, const std::optional<ThoiDiem>& hetHan);
+
+// The date of a form field: blank is no date; otherwise "YYYY-MM-DDTHH:MM",
+// with ":SS" (and a fraction), a blank for the "T", or only "YYYY-MM-DD"
+// (the start of that day), read as local time at UTC offset lechGiay; an
+// RFC 3339 time with its own offset is taken as it is.
+KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri, int32_t lechGiay);
+
+// "31/12/2026 23:59" (seconds only when not zero), in the date's own offset.
+std::string hienThiNgay(const ThoiDiem& t);
+
+// The value of a datetime-local input: "2026-12-31T23:59" (":SS" when not zero).
+std::string giaTriONgay(const ThoiDiem& t);

@@ -1,0 +1,34 @@
+// The expiry sweep: once a client's date has passed it is locked, with one
+// log line per client and one apply for all the clients locked together.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/loi.h"
+
+namespace web {
+
+// What a sweep uses from outside, so that tests can set the time and watch
+// the applies.
+struct MoiTruongQuet {
+  std::function<int64_t()> bayGioNano;          // Unix nanoseconds
+  std::function<KetQua<std::string>()> apDung;  // called without cfg.mu
+};
+MoiTruongQuet moiTruongQuetThat();
+
+// One sweep: locks and saves every enabled client past its date
+// (khoaMayHetHan), logs each, then applies once when any was locked. A failed
+// save is logged and changes nothing; the next sweep tries again. Returns how
+// many clients were locked.
+KetQua<size_t> quetHetHan(const MoiTruongQuet& mt);
+
+// Seconds between sweeps: a date is acted on within this time of passing.
+constexpr int kChuKyQuetGiay = 10;
+
+// Starts the sweep on a task of its own, the first one at once: on the first
+// call only, later calls do nothing. The task runs until the process ends.
+void batDauQuetHetHan();
+
+}  // namespace web
