@@ -77,6 +77,7 @@ for i in $(seq 150); do
   sleep 0.1
 done
 
+export ZEKVPN_EXE=$exe
 export ZEKVPN_URL=http://127.0.0.1:$port
 export ZEKVPN_DATA=$data
 export ZEKVPN_WG_STANDIN=$wgdir

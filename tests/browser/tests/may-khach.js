@@ -74,12 +74,12 @@ describe('may khach tren bang dieu khien', () => {
     await h.chupAnh(page, 'bang-sau-khi-them');
   });
 
-  it('does not add a client whose name is only blanks', async () => {
+  it('does not add a client whose name is only blanks, and says why', async () => {
     const truoc = h.docCauHinh().peers.length;
     await themMayKhach(page, '   ', 'khong ten');
-    assert.equal(page.url(), `${h.URL_GOC}/`);
+    assert.equal(page.url(), `${h.URL_GOC}/?tb=Loi%3A+thieu+ten`);
     assert.equal(h.docCauHinh().peers.length, truoc);
-    assert.equal(await page.locator('.toast').count(), 0);
+    assert.equal(await page.locator('.toast.loi').innerText(), 'Loi: thieu ten');
   });
 
   it('shows a client online with the time of its last handshake', async () => {

@@ -167,7 +167,7 @@ TEST_F(ThongBao, TheViewPageSetsChangesAndClearsTheDate) {
     html = w.than;
   }
   EXPECT_TRUE(co(html, "<form method=\"post\" action=\"/hethan\""));
-  EXPECT_TRUE(co(html, "name=\"het_han\" value=\"\""));
+  EXPECT_TRUE(co(html, "name=\"het_han\" step=\"1\" value=\"\""));
   EXPECT_FALSE(co(html, "Bỏ hạn")) << "nothing to clear";
 
   web::TraLoi w = chay(kHetHan, post("/hethan", {{"id", id}, {"het_han", "2999-03-04T05:06"}}));
@@ -177,7 +177,7 @@ TEST_F(ThongBao, TheViewPageSetsChangesAndClearsTheDate) {
   EXPECT_EQ(may(id).HetHan->lechGiay, ThoiDiem::bayGio().lechGiay) << "local time";
 
   web::xuLyXem(get("/xem?id=" + id), w);
-  EXPECT_TRUE(co(w.than, "name=\"het_han\" value=\"2999-03-04T05:06\""));
+  EXPECT_TRUE(co(w.than, "name=\"het_han\" step=\"1\" value=\"2999-03-04T05:06\""));
   EXPECT_TRUE(co(w.than, "Hạn dùng đến 04/03/2999 05:06"));
   EXPECT_TRUE(co(w.than, ">Bỏ hạn</button>"));
   EXPECT_TRUE(co(bang("/"), "Hạn dùng đến 04/03/2999 05:06"));
