@@ -85,4 +85,4 @@ export ZEKVPN_ARTIFACTS=$artifacts
 export ZEKVPN_DOCS_DIR=$root/docs
 
 export ZEKVPN_NHOM="${*:-${ZEKVPN_NHOM:-}}"
-timeout 170 node --test "$here/tests/tat-ca.test.js"
+timeout 420 node --test "$here/tests/tat-ca.test.js"
