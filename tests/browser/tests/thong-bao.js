@@ -55,6 +55,7 @@ describe('thong bao khi hanh dong that bai', () => {
     const cases = [
       { ten: '   ', loi: 'Loi: thieu ten' },
       { ten: 'A\u0001B', loi: 'Loi: ten co ky tu dieu khien' },
+      { ten: 'Đ'.repeat(201), loi: 'Loi: ten qua dai (toi da 200 ky tu)' },
       { ten: 'Qua han', hetHan: ngayQua, loi: 'Loi: ngay het han da qua' },
     ];
     for (const c of cases) {

@@ -66,6 +66,10 @@ TEST_F(ThongBao, EveryRefusedChangeGoesHomeWithItsReason) {
          "A\x01"
          "B"}},
        "ten co ky tu dieu khien"},
+      {"too long a name",
+       kThem,
+       {{"ten", std::string(201, 'x')}},
+       "ten qua dai (toi da 200 ky tu)"},
       {"control in note",
        kThem,
        {{"ten", "A"}, {"ghi_chu", "x\ny"}},
