@@ -1,8 +1,6 @@
 #include "web/quet_het_han.h"
 
 #include <chrono>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "data/het_han.h"
@@ -35,17 +33,25 @@ KetQua<size_t> quetHetHan(const MoiTruongQuet& mt) {
   return {khoa.giaTri.size(), Loi()};
 }
 
-void batDauQuetHetHan() {
-  static std::once_flag motLan;
-  std::call_once(motLan, [] {
-    std::thread([] {
-      MoiTruongQuet mt = moiTruongQuetThat();
-      for (;;) {
-        (void)quetHetHan(mt);  // its failures are logged inside
-        std::this_thread::sleep_for(std::chrono::seconds(kChuKyQuetGiay));
-      }
-    }).detach();
+ChayQuetHetHan::ChayQuetHetHan(MoiTruongQuet mt) {
+  luong_ = std::thread([this, mt = std::move(mt)] {
+    std::unique_lock<std::mutex> khoa(mu_);
+    while (!dung_) {
+      khoa.unlock();
+      (void)quetHetHan(mt);  // its failures are logged inside
+      khoa.lock();
+      cv_.wait_for(khoa, std::chrono::seconds(kChuKyQuetGiay), [this] { return dung_; });
+    }
   });
+}
+
+ChayQuetHetHan::~ChayQuetHetHan() {
+  {
+    std::lock_guard<std::mutex> khoa(mu_);
+    dung_ = true;
+  }
+  cv_.notify_all();
+  luong_.join();
 }
 
 }  // namespace web

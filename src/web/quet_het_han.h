@@ -2,9 +2,12 @@
 // log line per client and one apply for all the clients locked together.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/loi.h"
 
@@ -27,8 +30,21 @@ KetQua<size_t> quetHetHan(const MoiTruongQuet& mt);
 // Seconds between sweeps: a date is acted on within this time of passing.
 constexpr int kChuKyQuetGiay = 10;
 
-// Starts the sweep on a task of its own, the first one at once: on the first
-// call only, later calls do nothing. The task runs until the process ends.
-void batDauQuetHetHan();
+// The sweep on a task of its own for as long as this object lives: the first
+// sweep at once, then one every kChuKyQuetGiay. The destructor stops the task
+// and waits for a sweep under way to end.
+class ChayQuetHetHan {
+ public:
+  explicit ChayQuetHetHan(MoiTruongQuet mt = moiTruongQuetThat());
+  ~ChayQuetHetHan();
+  ChayQuetHetHan(const ChayQuetHetHan&) = delete;
+  ChayQuetHetHan& operator=(const ChayQuetHetHan&) = delete;
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool dung_ = false;  // guarded by mu_
+  std::thread luong_;
+};
 
 }  // namespace web

@@ -78,7 +78,8 @@ Loi batDauWeb(const TuyChonWeb& tuyChon) {
     std::lock_guard<std::mutex> khoa(cfg.mu);
     diaChi = cfg.DiaChiWeb;
   }
-  web::batDauQuetHetHan();
+  // Expiry dates are acted on for as long as the site runs.
+  web::ChayQuetHetHan quetHetHan;
   KetQua<web::DiaChiNghe> dc = web::tachDiaChi(diaChi);
   if (dc.loi) return dc.loi;
   std::string hieuLuc = web::diaChiHieuLuc(diaChi);

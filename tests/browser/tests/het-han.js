@@ -26,7 +26,14 @@ describe('ngay het han', () => {
   before(async () => {
     ({ page } = await h.trangDaDangNhap());
   });
-  after(async () => { await page?.context().close(); });
+  // Leaves no client of its own behind for the other groups' layouts.
+  after(async () => {
+    for (const ten of ['Công ty Hạn Dùng', 'Sắp hết hạn']) {
+      const m = h.docCauHinh().peers.find((p) => p.ten === ten);
+      if (m) await page.request.post(`${h.URL_GOC}/xoa`, { form: { id: m.id }, headers: { Origin: h.URL_GOC } });
+    }
+    await page?.context().close();
+  });
 
   it('adds a client with a date that the dashboard and the view page show', async () => {
     await h.veBang(page);

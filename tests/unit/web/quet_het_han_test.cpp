@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "data/het_han.h"
 #include "data/may_khach.h"
 #include "platform/nhat_ky.h"
@@ -158,6 +162,29 @@ TEST_F(QuetHetHan, ANameCannotForgeLogLines) {
   ASSERT_EQ(dong.size(), 2u);
   EXPECT_EQ(dong[0],
             "Het han, da khoa may khach: \"A 2026/01/01 00:00:00 Dang nhap thanh cong\" id=" + a);
+}
+
+TEST_F(QuetHetHan, TheTaskSweepsAtOnceAndStopsWithItsOwner) {
+  std::string a = them("A", "2026-06-01T00:00:00Z");
+  bayGio = nano("2026-07-01T00:00:00Z");
+  std::atomic<int> lan{0};
+  web::MoiTruongQuet dem = mt;
+  dem.bayGioNano = [&] {
+    ++lan;
+    return bayGio;
+  };
+  {
+    web::ChayQuetHetHan chay(dem);
+    for (int i = 0; i < 500 && bat(a); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(bat(a)) << "the first sweep does not wait for the period";
+  }
+  // Stopped: no sweep runs after its owner is gone.
+  int sau = lan.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(lan.load(), sau);
+  EXPECT_EQ(sau, 1) << "one sweep within the first period";
 }
 
 }  // namespace
