@@ -13,6 +13,7 @@
 #include "web/du_lieu_trang.h"
 #include "web/may_chu.h"
 #include "web/nguon_yeu_cau.h"
+#include "web/nhat_ky_viec.h"
 #include "web/phien.h"
 #include "web/xu_ly.h"
 #include "wg/ap_dung.h"
@@ -125,8 +126,15 @@ ThietLapMoi docThietLap(const YeuCau& r) {
   return m;
 }
 
-void luuThietLap(const ThietLapMoi& m) {
+// Stores the accepted fields. Returns the names of those that changed, for
+// the activity log (names only: never a value).
+std::vector<std::string> luuThietLap(const ThietLapMoi& m) {
+  std::vector<std::string> doi;
   std::lock_guard<std::mutex> khoa(cfg.mu);
+  if (m.coDiemCuoi && m.diemCuoi != cfg.DiemCuoi) doi.push_back("diem_cuoi");
+  if (m.cong && *m.cong != cfg.CongLang) doi.push_back("cong_lang");
+  if (m.coDiaChiWeb && m.diaChiWeb != cfg.DiaChiWeb) doi.push_back("dia_chi_web");
+  if (!m.hash.empty()) doi.push_back("mat_khau_moi");
   if (m.coDiemCuoi) cfg.DiemCuoi = m.diemCuoi;
   if (m.cong) cfg.CongLang = *m.cong;
   if (m.coDiaChiWeb) cfg.DiaChiWeb = m.diaChiWeb;
@@ -135,6 +143,13 @@ void luuThietLap(const ThietLapMoi& m) {
     cfg.AdminHash = m.hash;
   }
   (void)luuCauHinhKhongKhoa();
+  return doi;
+}
+
+std::string noiTen(const std::vector<std::string>& ten) {
+  std::string ra;
+  for (const std::string& t : ten) ra += (ra.empty() ? "" : " ") + t;
+  return ra;
 }
 
 }  // namespace
@@ -157,7 +172,9 @@ void xuLyThietLap(const YeuCau& r, TraLoi& w) {
     return;
   }
   ThietLapMoi moi = docThietLap(r);
-  luuThietLap(moi);
+  std::vector<std::string> doi = luuThietLap(moi);
+  ghiViec("Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) +
+                                (moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai)));
   // A new password ends every session but this one: whoever knew the old
   // one is logged out.
   if (!moi.hash.empty()) xoaPhienKhac(r);

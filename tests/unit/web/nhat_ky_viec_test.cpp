@@ -144,4 +144,39 @@ TEST_F(NhatKyViec, AFailedApplyAfterAChangeIsItsOwnLine) {
   EXPECT_EQ(dong[0].rfind("Ap dung loi: syncconf loi: ", 0), 0u) << dong[0];
 }
 
+TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
+  cfg.DiemCuoi = "cu.vd:51820";
+  cfg.CongLang = 51820;
+  struct Ca {
+    web::CapGiaTri form;
+    std::string dong;
+  };
+  const Ca cac[] = {
+      {{{"diem_cuoi", "cu.vd:51820"}, {"cong_lang", "51820"}, {"dia_chi_web", kiem_thu::kHost}},
+       "Luu thiet lap: khong doi truong nao"},
+      {{{"diem_cuoi", "moi.vd:51820"},
+        {"cong_lang", "51821"},
+        {"dia_chi_web", kiem_thu::kHost},
+        {"mat_khau_moi", "MatKhauBiMat123"}},
+       "Luu thiet lap: diem_cuoi cong_lang mat_khau_moi"},
+      {{{"diem_cuoi", "moi.vd:51820"},
+        {"cong_lang", "99999"},
+        {"dia_chi_web", kiem_thu::kHost},
+        {"mat_khau_moi", "ngan"}},
+       "Luu thiet lap: khong doi truong nao, tu choi cong_lang mat_khau_moi"},
+  };
+  for (const Ca& ca : cac) {
+    web::TraLoi w;
+    web::xuLyThietLap(postCoCookie("/thietlap", ca.form), w);
+    std::vector<std::string> dong = dongMoi();
+    ASSERT_EQ(dong.size(), 1u) << ca.dong;
+    EXPECT_EQ(dong[0], ca.dong);
+  }
+  std::string tatCa = kiem_thu::docHet(file("nhat_ky.txt"));
+  for (const std::string& bimat : {std::string("MatKhauBiMat123"), std::string("ngan"),
+                                   cfg.AdminHash, cfg.AdminSalt, std::string("moi.vd")}) {
+    EXPECT_EQ(tatCa.find(bimat), std::string::npos) << bimat;
+  }
+}
+
 }  // namespace
