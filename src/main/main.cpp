@@ -8,6 +8,7 @@
 #include "cai/cai_dat.h"
 #include "data/cau_hinh.h"
 #include "dich_vu/dich_vu.h"
+#include "platform/bao_ve_thu_muc.h"
 #include "platform/console.h"
 #include "web/web.h"
 #include "wg/ap_dung.h"
@@ -15,13 +16,13 @@
 namespace {
 
 int thanhCong(const std::string& dong) {
-  std::printf("%s\n", dong.c_str());
+  platform::inRa(dong + "\n");
   return 0;
 }
 
 int thatBai(const std::string& truoc, const Loi& loi) {
   std::string dong = truoc.empty() ? loi.text() : truoc + " " + loi.text();
-  std::fprintf(stderr, "%s\n", dong.c_str());
+  platform::inLoi(dong + "\n");
   return 1;
 }
 
@@ -56,6 +57,9 @@ int chayTruocMat() {
 
 int main(int argc, char** argv) {
   platform::chuanBiConsole();
+  // Before anything in the folder is read or written: whoever made it must
+  // no longer be able to read the keys or plant a configuration.
+  if (Loi loi = platform::baoVeThuMuc(thuMucDuLieu())) return thatBai("", loi);
   if (Loi loi = napCauHinh()) return thatBai("Loi nap cau hinh:", loi);
   if (argc > 1) {
     int ma = chayLenh(argv[1]);

@@ -107,6 +107,12 @@ Loi doiTen(const std::string& tu, const std::string& den) {
   return Loi();
 }
 
+KetQua<intptr_t> moFileDoc(const std::string& duongDan) {
+  int fd = ::open(duongDan.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {-1, loiHeThong("mo", duongDan)};
+  return {fd, Loi()};
+}
+
 KetQua<ThongTinFile> thongTin(const std::string& duongDan) {
   struct stat st {};
   if (::stat(duongDan.c_str(), &st) != 0) return {{}, loiHeThong("stat", duongDan)};
@@ -134,11 +140,16 @@ KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) {
     std::string ten = e->d_name;
     if (ten == "." || ten == "..") continue;
     bool laThuMuc = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+    bool laLienKet = e->d_type == DT_LNK;
+    if (e->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      laLienKet = ::lstat((duongDan + "/" + ten).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    if (e->d_type == DT_UNKNOWN || laLienKet) {
       struct stat st {};
       laThuMuc = ::stat((duongDan + "/" + ten).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    kq.giaTri.push_back({ten, laThuMuc});
+    kq.giaTri.push_back({ten, laThuMuc, laLienKet});
   }
   ::closedir(d);
   std::sort(kq.giaTri.begin(), kq.giaTri.end(),

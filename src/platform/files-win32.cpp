@@ -15,13 +15,9 @@ namespace platform {
 namespace {
 
 using win32::Handle;
+using win32::kAclBaoVe;
 using win32::loiHeThong;
 using win32::rong;
-
-// Only SYSTEM and the Administrators group, with full access, inherited by
-// every file and folder inside; "P" stops ProgramData's own entries (which
-// let every user read) from flowing in.
-constexpr wchar_t kAclBaoVe[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
 struct GiaiPhongLocal {
   void operator()(void* p) const { LocalFree(p); }
@@ -76,6 +72,13 @@ size_t doDaiGoc(const std::string& p) {
   if (p.size() >= 2 && p[1] == ':') return p.size() > 2 && laPhanCach(p[2]) ? 3 : 2;
   return laPhanCach(p[0]) ? 1 : 0;
 }
+
+// A file that another program holds open (a backup agent, a virus scanner)
+// answers a rename with one of these for as long as it holds it.
+bool laBiGiu(DWORD ma) {
+  return ma == ERROR_ACCESS_DENIED || ma == ERROR_SHARING_VIOLATION || ma == ERROR_LOCK_VIOLATION;
+}
+constexpr int kLanThuDoiTen = 10;  // 100 ms apart
 
 // FILETIME counts 100 ns steps from 1601-01-01.
 int64_t unixGiay(const FILETIME& ft) {
@@ -160,12 +163,25 @@ Loi ghiFile(const std::string& duongDan, const std::string& bytes, int /*quyen*/
 }
 
 Loi doiTen(const std::string& tu, const std::string& den) {
-  if (!MoveFileExW(rong(tu).c_str(), rong(den).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DWORD ma = GetLastError();
-    return loiHeThong("doi ten", tu + " -> " + den, ma);
+  std::wstring wTu = rong(tu);
+  std::wstring wDen = rong(den);
+  DWORD ma = 0;
+  for (int lan = 0; lan < kLanThuDoiTen; ++lan) {
+    if (lan > 0) Sleep(100);
+    if (MoveFileExW(wTu.c_str(), wDen.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return Loi();
+    }
+    ma = GetLastError();
+    if (!laBiGiu(ma)) break;
   }
-  return Loi();
+  return loiHeThong("doi ten", tu + " -> " + den, ma);
+}
+
+KetQua<intptr_t> moFileDoc(const std::string& duongDan) {
+  HANDLE h = CreateFileW(rong(duongDan).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {-1, loiHeThong("mo", duongDan)};
+  return {reinterpret_cast<intptr_t>(h), Loi()};
 }
 
 KetQua<ThongTinFile> thongTin(const std::string& duongDan) {
@@ -193,7 +209,8 @@ KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) {
   do {
     std::string ten = win32::hep(d.cFileName);
     if (ten == "." || ten == "..") continue;
-    kq.giaTri.push_back({ten, (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    kq.giaTri.push_back({ten, (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                         (d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
   } while (FindNextFileW(tim.get(), &d));
   DWORD ma = GetLastError();
   if (ma != ERROR_NO_MORE_FILES) kq.loi = loiHeThong("doc thu muc", duongDan, ma);

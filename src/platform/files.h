@@ -32,8 +32,16 @@ KetQua<NoiDungFile> docFile(const std::string& duongDan);
 // data is flushed to the disk before the file is closed.
 Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bool dongBo);
 
-// Renames, replacing the target if it exists.
+// Renames, replacing the target if it exists. On Windows a target held open
+// by another program (a backup agent, a virus scanner) is tried again for
+// about a second before the rename fails.
 Loi doiTen(const std::string& tu, const std::string& den);
+
+// Opens a file for reading only. Others may still read, rename and delete it
+// while it is open, so that a slow download never keeps the administrator
+// from replacing the file. Gives the descriptor (a HANDLE on Windows), which
+// the caller owns and closes.
+KetQua<intptr_t> moFileDoc(const std::string& duongDan);
 
 struct ThongTinFile {
   bool laThuMuc = false;
@@ -44,7 +52,8 @@ KetQua<ThongTinFile> thongTin(const std::string& duongDan);
 
 struct MucThuMuc {
   std::string ten;
-  bool laThuMuc = false;
+  bool laThuMuc = false;   // a link to a folder counts as one
+  bool laLienKet = false;  // a symbolic link, or on Windows any reparse point
 };
 // The folder's entries (without "." and ".."), sorted by name byte by byte.
 // On a read error the entries read so far are returned with the error.

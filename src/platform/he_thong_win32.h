@@ -12,6 +12,11 @@
 
 namespace platform::win32 {
 
+// The data folder's access list: only SYSTEM and the Administrators group,
+// with full access, inherited by every file and folder inside; "P" stops
+// ProgramData's own entries (which let every user read) from flowing in.
+inline constexpr wchar_t kAclBaoVe[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
 // UTF-8 -> UTF-16. Bytes that are not valid UTF-8 become U+FFFD.
 std::wstring rong(const std::string& utf8);
 

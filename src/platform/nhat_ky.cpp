@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/console.h"
+
 namespace platform {
 namespace {
 
@@ -34,7 +36,7 @@ void ghiNhatKy(std::initializer_list<std::string> phan) {
   if (fileHienTai != nullptr && fileHienTai->dangMo()) {
     (void)fileHienTai->ghi(dong);
   } else {
-    std::fputs(dong.c_str(), stderr);
+    inLoi(dong);
     std::fflush(stderr);
   }
 }

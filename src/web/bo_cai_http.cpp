@@ -137,7 +137,7 @@ void guiFile(const std::string& duongDan, const platform::ThongTinFile& tt, cons
              TraLoi& w) {
   boost::beast::error_code ec;
   boost::beast::file f;
-  f.open(duongDan.c_str(), boost::beast::file_mode::scan, ec);
+  moFileGui(f, duongDan, ec);
   if (ec) {
     traLoiLoi(w, maTrangThai(ec));
     return;

@@ -7,4 +7,30 @@
 #if defined(_WIN32) && !defined(BOOST_BEAST_USE_WIN32_FILE)
 #define BOOST_BEAST_USE_WIN32_FILE 1
 #endif
+#include <boost/beast/core/error.hpp>
 #include <boost/beast/core/file.hpp>
+#include <string>
+
+#include "platform/files.h"
+
+namespace web {
+
+// Opens a file to send. Beast's own open shares a file with readers only, so
+// a slow download would keep the administrator from replacing or deleting
+// it; this one lets others rename and delete it meanwhile.
+inline void moFileGui(boost::beast::file& f, const std::string& duongDan,
+                      boost::beast::error_code& ec) {
+  KetQua<intptr_t> kq = platform::moFileDoc(duongDan);
+  if (kq.loi) {
+    ec = {static_cast<int>(kq.loi.ma()), boost::system::system_category()};
+    return;
+  }
+#ifdef _WIN32
+  f.native_handle(reinterpret_cast<boost::beast::file::native_handle_type>(kq.giaTri));
+#else
+  f.native_handle(static_cast<boost::beast::file::native_handle_type>(kq.giaTri));
+#endif
+  ec = {};
+}
+
+}  // namespace web

@@ -65,7 +65,7 @@ void dungCauTraLoi(TraLoi& w, bool laHead, bool giuKetNoi, unsigned phienBan, Ca
   if (!w.fileGui.empty() && !laHead && !khongThan) {
     ThanFile::value_type than;
     beast::error_code ec;
-    than.file.open(w.fileGui.c_str(), beast::file_mode::scan, ec);
+    moFileGui(than.file, w.fileGui, ec);
     if (ec) {
       platform::ghiNhatKy({"web:", "mo file", "loi:", ec.message()});
       traLoiDonGian(ra, http::status::internal_server_error, "500 Internal Server Error\n",
