@@ -102,6 +102,9 @@ Loi caiDatVoi(const MoiTruongCai& mt) {
   if (them.loi) {
     return Loi("mo cong 51820 loi: " + them.loi.text() + " - " + them.giaTri, them.loi.ma());
   }
+  KetQua<std::string> daDat = mt.datChuongTrinh(exe.giaTri);
+  if (daDat.loi) return daDat.loi.boc("khong chep duoc chuong trinh");
+  exe.giaTri = daDat.giaTri;
 
   auto ql = mt.ketNoi();
   if (ql.loi) return ql.loi.boc("khong mo duoc trinh quan ly dich vu");
@@ -142,6 +145,9 @@ Loi goBoVoi(const MoiTruongCai& mt) {
 MoiTruongCai moiTruongThat() {
   MoiTruongCai mt;
   mt.duongDanChuongTrinh = platform::duongDanChuongTrinh;
+  mt.datChuongTrinh = [](const std::string& chuongTrinh) {
+    return chepChuongTrinh(chuongTrinh, platform::duongDanCaiDat());
+  };
   mt.chayAn = chayAn;
   mt.ketNoi = platform::ketNoiQuanLyDichVu;
   mt.goTunnel = goTunnel;

@@ -7,7 +7,9 @@
 #include "platform/loi.h"
 #include "platform/service_manager.h"
 
-// Opens the firewall port, creates or updates the service "REDEDO" and starts it.
+// Opens the firewall port, copies the program to its installed place
+// (platform::duongDanCaiDat), creates or updates the service "REDEDO" to run
+// that copy and starts it.
 Loi caiDat();
 
 // Stops and removes the service, the tunnel and the firewall rule. Never fails.

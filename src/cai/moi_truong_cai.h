@@ -13,6 +13,8 @@
 
 struct MoiTruongCai {
   std::function<KetQua<std::string>()> duongDanChuongTrinh;
+  // Puts the running program at its installed place and gives that path.
+  std::function<KetQua<std::string>(const std::string& chuongTrinh)> datChuongTrinh;
   std::function<KetQua<std::string>(const std::string&, const std::vector<std::string>&)> chayAn;
   std::function<KetQua<std::unique_ptr<platform::QuanLyDichVu>>()> ketNoi;
   std::function<Loi()> goTunnel;
@@ -24,6 +26,12 @@ MoiTruongCai moiTruongThat();
 Loi caiDatVoi(const MoiTruongCai& mt);
 Loi goBoVoi(const MoiTruongCai& mt);
 void dungDichVuVoi(platform::DichVuMo& s, const std::function<void(int ms)>& cho);
+
+// Copies the program to `dich` (its folder made when missing) through a
+// temporary file beside it, replacing an older copy; an older copy that is
+// still running is first moved aside to "<dich>.cu". Nothing is copied when
+// the program already runs from `dich`. Gives `dich`.
+KetQua<std::string> chepChuongTrinh(const std::string& chuongTrinh, const std::string& dich);
 
 // The service's command line: the executable's path, in double quotes when
 // luonNgoac or when it holds a blank or a tab.

@@ -31,6 +31,14 @@ KetQua<std::string> duongDanChuongTrinh() {
   return {buf, Loi()};
 }
 
+std::string duongDanCaiDat() {
+  const char* v = std::getenv("ProgramFiles");
+  std::string goc = v == nullptr || *v == '\0' ? "/opt" : v;
+  return noiDuongDan(noiDuongDan(goc, "ZEK VPN"), "zekvpn");
+}
+
+bool cungDuongDan(const std::string& a, const std::string& b) { return a == b; }
+
 std::string thuMucWireGuard() {
   const char* v = std::getenv("ZEKVPN_WIREGUARD_DIR");
   if (v == nullptr || *v == '\0') return "/opt/WireGuard";

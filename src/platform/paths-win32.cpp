@@ -36,6 +36,33 @@ KetQua<std::string> duongDanChuongTrinh() {
   }
 }
 
+std::string duongDanCaiDat() {
+  std::wstring buf(MAX_PATH, L'\0');
+  std::string goc = "C:\\Program Files";
+  for (;;) {
+    DWORD n = GetEnvironmentVariableW(L"ProgramFiles", buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) break;  // unset, or set to nothing
+    if (n < buf.size()) {
+      goc = win32::hep(buf.data(), n);
+      break;
+    }
+    buf.resize(n);
+  }
+  return noiDuongDan(noiDuongDan(goc, "ZEK VPN"), "zekvpn.exe");
+}
+
+bool cungDuongDan(const std::string& a, const std::string& b) {
+  std::wstring x = win32::rong(a);
+  std::wstring y = win32::rong(b);
+  for (std::wstring* s : {&x, &y}) {
+    for (wchar_t& c : *s) {
+      if (c == L'/') c = L'\\';
+    }
+  }
+  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(),
+                              static_cast<int>(y.size()), TRUE) == CSTR_EQUAL;
+}
+
 // Fixed: where WireGuard for Windows installs itself.
 std::string thuMucWireGuard() { return "C:\\Program Files\\WireGuard"; }
 

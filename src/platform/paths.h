@@ -20,6 +20,16 @@ std::string thuMucProgramData();
 // Full path of the running executable.
 KetQua<std::string> duongDanChuongTrinh();
 
+// Where the installed program lives, a folder only administrators may write
+// to: "<ProgramFiles>\ZEK VPN\zekvpn.exe" on Windows, with the environment
+// variable "ProgramFiles" or "C:\Program Files"; elsewhere
+// "<ProgramFiles>/ZEK VPN/zekvpn", with "/opt" when the variable is unset.
+std::string duongDanCaiDat();
+
+// Whether two full paths name the same file as the platform compares names
+// (on Windows without regard to case or the kind of slash).
+bool cungDuongDan(const std::string& a, const std::string& b);
+
 // The folder of the WireGuard tools (wireguard.exe, wg.exe): on Windows
 // exactly "C:\Program Files\WireGuard"; elsewhere the environment variable
 // ZEKVPN_WIREGUARD_DIR, or "/opt/WireGuard" when it is unset or empty.

@@ -76,6 +76,8 @@ class WineSide:
         self.app_dir = os.path.join(drive, "Program Files", "ZEK VPN")
         self.exe_win = "C:\\Program Files\\ZEK VPN\\zekvpn.exe"
         self.bin_dir = os.path.join(drive, "windows", "system32")
+        self.download_dir = os.path.join(drive, "zek-tai-ve")
+        self.download_exe = "C:\\zek-tai-ve\\zekvpn.exe"
         self.data = os.path.join(drive, "ProgramData", "RED-EDO")
         if not os.path.exists(os.path.join(self.prefix, "system.reg")):
             os.makedirs(self.prefix, exist_ok=True)
@@ -91,7 +93,7 @@ class WineSide:
         # A service left by an earlier, interrupted run starts with the server.
         self.run(["sc", "stop", SERVICE])
         self.run(["sc", "delete", SERVICE])
-        for d in (self.app_dir, self.data):
+        for d in (self.app_dir, self.data, self.download_dir):
             shutil.rmtree(d, ignore_errors=True)
         for f in ("lenh.txt", "netsh.thoat"):
             if os.path.exists(os.path.join(self.bin_dir, f)):
@@ -125,6 +127,15 @@ class WineSide:
 
     def zekvpn(self, *args):
         return self.run([self.exe_win] + list(args))
+
+    def installed_file(self):
+        return os.path.join(self.app_dir, "zekvpn.exe")
+
+    def downloaded(self):
+        """A copy of the program in a folder of its own, and a runner of it."""
+        os.makedirs(self.download_dir, exist_ok=True)
+        shutil.copy(EXE, os.path.join(self.download_dir, "zekvpn.exe"))
+        return lambda *args: self.run([self.download_exe] + list(args))
 
     def query(self, *args):
         return self.run([TRUY_VAN, SERVICE] + list(args))
@@ -163,6 +174,7 @@ class LinuxSide:
         for tool in ("netsh", "schtasks"):
             shutil.copy(GHI_LENH, os.path.join(self.bin_dir, tool))
         self.env = dict(os.environ, ProgramData=os.path.join(self.tmp, "pd"),
+                        ProgramFiles=self.tmp,
                         ZEKVPN_SCM_DIR=os.path.join(self.tmp, "scm"),
                         ZEKVPN_WIREGUARD_DIR=wg,
                         PATH=self.bin_dir + os.pathsep + os.environ.get("PATH", ""))
@@ -178,6 +190,17 @@ class LinuxSide:
 
     def zekvpn(self, *args):
         return self.run([self.exe] + list(args))
+
+    def installed_file(self):
+        return self.exe
+
+    def downloaded(self):
+        """A copy of the program in a folder of its own, and a runner of it."""
+        d = os.path.join(self.tmp, "tai-ve")
+        os.makedirs(d, exist_ok=True)
+        exe = os.path.join(d, "zekvpn")
+        shutil.copy(EXE, exe)
+        return lambda *args: self.run([exe] + list(args))
 
     def query(self, *args):
         return self.run([TRUY_VAN, SERVICE] + list(args))
@@ -496,10 +519,34 @@ def scenario(side):
     expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")
 
 
+def same_bytes(a, b):
+    with open(a, "rb") as f, open(b, "rb") as g:
+        return f.read() == g.read()
+
+
+def scenario_installed_copy(side):
+    """cai-dat started from a download folder registers the copy in the
+    program folder (an older one there is replaced), never the download."""
+    installed = side.installed_file()
+    with open(installed, "wb") as f:
+        f.write(b"ban cu")
+    run_downloaded = side.downloaded()
+    expect_line(run_downloaded("cai-dat"), "Da cai dat ZEK VPN.")
+    s = wait_for("the service running", lambda: state_is(side, "4"))
+    if s.get("dong_lenh") != side.expected_command_line():
+        fail("command line %r, want %r" % (s.get("dong_lenh"), side.expected_command_line()))
+    if not same_bytes(installed, EXE):
+        fail("the program folder does not hold the new program")
+    expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")
+    if service(side) is not None:
+        fail("service still present after go-bo")
+
+
 def main():
     side = WineSide() if WINE else LinuxSide()
     try:
         scenario(side)
+        scenario_installed_copy(side)
     except AssertionError as e:
         print("FAIL:", e)
         for name in ("nhat_ky.txt",):

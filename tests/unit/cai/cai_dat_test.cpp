@@ -32,6 +32,11 @@ class CaiDatTest : public ::testing::Test {
   MoiTruongCai moiTruong() {
     MoiTruongCai mt;
     mt.duongDanChuongTrinh = [this] { return KetQua<std::string>{exe, loiExe}; };
+    mt.datChuongTrinh = [this](const std::string& chuongTrinh) {
+      m.goi.push_back("dat chuong trinh " + chuongTrinh);
+      if (loiDat) return KetQua<std::string>{"", loiDat};
+      return KetQua<std::string>{daDat.empty() ? chuongTrinh : daDat, Loi()};
+    };
     mt.chayAn = [this](const std::string& ten, const std::vector<std::string>& tham) {
       std::string dong = ten;
       for (const std::string& t : tham) dong += " " + t;
@@ -69,14 +74,26 @@ class CaiDatTest : public ::testing::Test {
   ManHinhQuanLy m;
   std::string exe = "C:\\ZEK\\zekvpn.exe";
   Loi loiExe;
+  std::string daDat;  // where the program was put; "" for where it runs
+  Loi loiDat;
   std::map<std::string, KetQua<std::string>> ketQuaLenh;
 };
 
 TEST_F(CaiDatTest, FreshInstallCreatesTheServiceWithRecoveryAndStartsIt) {
   ASSERT_FALSE(caiDatVoi(moiTruong()));
-  std::vector<std::string> mong = {kDungTacVu,    kXoaTacVu,       kXoaQuyTac,   kThemQuyTac,
-                                   "ket noi",     "mo REDEDO",     "tao REDEDO", "mo ta",
-                                   "khoi phuc",   "co loi thuong", "bat dau",    "dong dich vu",
+  std::vector<std::string> mong = {kDungTacVu,
+                                   kXoaTacVu,
+                                   kXoaQuyTac,
+                                   kThemQuyTac,
+                                   "dat chuong trinh C:\\ZEK\\zekvpn.exe",
+                                   "ket noi",
+                                   "mo REDEDO",
+                                   "tao REDEDO",
+                                   "mo ta",
+                                   "khoi phuc",
+                                   "co loi thuong",
+                                   "bat dau",
+                                   "dong dich vu",
                                    "dong quan ly"};
   EXPECT_EQ(m.goi, mong);
   EXPECT_EQ(m.cauHinh.tenHienThi, "ZEK VPN");
@@ -116,15 +133,42 @@ TEST_F(CaiDatTest, CommandLineIsQuotedOnCreationOnlyForBlanksAndAlwaysOnUpdate) 
   }
 }
 
+// The service runs the installed copy, never the file cai-dat was started
+// from, on creation and on update alike.
+TEST_F(CaiDatTest, ServiceRunsTheInstalledCopy) {
+  exe = "D:\\Downloads\\zekvpn.exe";
+  daDat = "C:\\Program Files\\ZEK VPN\\zekvpn.exe";
+  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  EXPECT_EQ(m.cauHinh.dongLenh, "\"" + daDat + "\"");
+  daCai();
+  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  EXPECT_EQ(m.cauHinh.dongLenh, "\"" + daDat + "\"");
+}
+
 TEST_F(CaiDatTest, UpdateStopsTheServiceAndKeepsSettingsItDoesNotOwn) {
   daCai();
   m.tinhKhiDung = dv::kDangDung;
   m.tinhLanHoi = {dv::kDangDung, dv::kDaDung};
   ASSERT_FALSE(caiDatVoi(moiTruong()));
-  std::vector<std::string> mong = {
-      kDungTacVu, kXoaTacVu,   kXoaQuyTac,      kThemQuyTac, "ket noi",      "mo REDEDO",
-      "lenh 1",   "cho 250",   "hoi",           "cho 250",   "hoi",          "doc",
-      "doi",      "khoi phuc", "co loi thuong", "bat dau",   "dong dich vu", "dong quan ly"};
+  std::vector<std::string> mong = {kDungTacVu,
+                                   kXoaTacVu,
+                                   kXoaQuyTac,
+                                   kThemQuyTac,
+                                   "dat chuong trinh C:\\ZEK\\zekvpn.exe",
+                                   "ket noi",
+                                   "mo REDEDO",
+                                   "lenh 1",
+                                   "cho 250",
+                                   "hoi",
+                                   "cho 250",
+                                   "hoi",
+                                   "doc",
+                                   "doi",
+                                   "khoi phuc",
+                                   "co loi thuong",
+                                   "bat dau",
+                                   "dong dich vu",
+                                   "dong quan ly"};
   EXPECT_EQ(m.goi, mong);
   EXPECT_EQ(m.cauHinh.tenHienThi, "ZEK VPN");
   EXPECT_EQ(m.cauHinh.moTa, kMoTa);
@@ -198,6 +242,10 @@ TEST_F(CaiDatTest, FailuresEndTheInstallWithTheirText) {
        },
        "mo cong 51820 loi: exit status 1 - The requested operation requires elevation.\r\n", 1,
        kThemQuyTac},
+      {"chep chuong trinh",
+       [](CaiDatTest& t) { t.loiDat = Loi("mo C:\\Program Files\\ZEK VPN\\zekvpn.exe.moi: loi", 5); },
+       "khong chep duoc chuong trinh: mo C:\\Program Files\\ZEK VPN\\zekvpn.exe.moi: loi", 5,
+       "dat chuong trinh C:\\ZEK\\zekvpn.exe"},
       {"ket noi", [](CaiDatTest& t) { t.m.loiKetNoi = Loi("ket noi: bi tu choi", 5); },
        "khong mo duoc trinh quan ly dich vu: ket noi: bi tu choi", 5, "ket noi"},
       {"tao", [](CaiDatTest& t) { t.m.loiTao = Loi("tao dich vu REDEDO: loi", 1073); },
@@ -212,6 +260,7 @@ TEST_F(CaiDatTest, FailuresEndTheInstallWithTheirText) {
   for (Ca& ca : bang) {
     m = ManHinhQuanLy();
     loiExe = Loi();
+    loiDat = Loi();
     ketQuaLenh.clear();
     ca.chuanBi(*this);
     Loi loi = caiDatVoi(moiTruong());
