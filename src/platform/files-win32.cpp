@@ -168,7 +168,8 @@ Loi doiTen(const std::string& tu, const std::string& den) {
   DWORD ma = 0;
   for (int lan = 0; lan < kLanThuDoiTen; ++lan) {
     if (lan > 0) Sleep(100);
-    if (MoveFileExW(wTu.c_str(), wDen.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(wTu.c_str(), wDen.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return Loi();
     }
     ma = GetLastError();

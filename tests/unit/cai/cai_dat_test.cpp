@@ -243,7 +243,9 @@ TEST_F(CaiDatTest, FailuresEndTheInstallWithTheirText) {
        "mo cong 51820 loi: exit status 1 - The requested operation requires elevation.\r\n", 1,
        kThemQuyTac},
       {"chep chuong trinh",
-       [](CaiDatTest& t) { t.loiDat = Loi("mo C:\\Program Files\\ZEK VPN\\zekvpn.exe.moi: loi", 5); },
+       [](CaiDatTest& t) {
+         t.loiDat = Loi("mo C:\\Program Files\\ZEK VPN\\zekvpn.exe.moi: loi", 5);
+       },
        "khong chep duoc chuong trinh: mo C:\\Program Files\\ZEK VPN\\zekvpn.exe.moi: loi", 5,
        "dat chuong trinh C:\\ZEK\\zekvpn.exe"},
       {"ket noi", [](CaiDatTest& t) { t.m.loiKetNoi = Loi("ket noi: bi tu choi", 5); },

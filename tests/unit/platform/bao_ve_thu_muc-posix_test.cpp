@@ -55,9 +55,7 @@ TEST_F(BaoVePosix, AnotherUsersFolderOrEntryIsRefused) {
   const std::string file = noiDuongDan(con, "cai.msi");
   ASSERT_FALSE(platform::taoThuMuc(con));
   kiem_thu::ghiHet(file, "x");
-  const struct {
-    std::string cuaNguoiKhac;
-  } ca[] = {{thuMuc()}, {con}, {file}};
+  const struct { std::string cuaNguoiKhac; } ca[] = {{thuMuc()}, {con}, {file}};
   for (const auto& c : ca) {
     ASSERT_EQ(::lchown(c.cuaNguoiKhac.c_str(), kNguoiKhac, kNguoiKhac), 0);
     Loi loi = platform::baoVeThuMuc(thuMuc());

@@ -89,8 +89,8 @@ TEST_F(BaoVeWin32, FolderMadeBeforehandIsClosedToOrdinaryUsers) {
   if (duoiWine()) return;
 
   EXPECT_TRUE(docBaoMat(thuMuc).baoVe) << "ProgramData's own entries must not flow in";
-  for (const std::string& p : {thuMuc, con, noiDuongDan(thuMuc, "rededo.json"),
-                               noiDuongDan(con, "cai.msi")}) {
+  for (const std::string& p :
+       {thuMuc, con, noiDuongDan(thuMuc, "rededo.json"), noiDuongDan(con, "cai.msi")}) {
     DocDuoc sau = docBaoMat(p);
     EXPECT_EQ(sau.chu, kAdministrators) << p;
     EXPECT_EQ(sau.sid, (std::vector<std::string>{kSystem, kAdministrators})) << p;

@@ -1,9 +1,8 @@
 // Text written to a real console arrives as the characters meant, whatever
 // the console's code page; read back from the console's own screen buffer.
 // (Runs on Windows; Wine without a display has no readable screen.)
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 

@@ -1,9 +1,8 @@
 // Files that another program holds open: a backup agent or a virus scanner
 // holding rededo.json for a moment, and a slow download holding an installer
 // that the administrator wants to replace.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <string>
@@ -40,8 +39,8 @@ TEST_F(FileBiGiu, RenameOverAFileHeldForAMomentSucceeds) {
   HANDLE h = giu(dich);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   // Without this the check below would prove nothing.
-  ASSERT_FALSE(MoveFileExW(rong(dich + ".tmp").c_str(), rong(dich).c_str(),
-                           MOVEFILE_REPLACE_EXISTING))
+  ASSERT_FALSE(
+      MoveFileExW(rong(dich + ".tmp").c_str(), rong(dich).c_str(), MOVEFILE_REPLACE_EXISTING))
       << "a held file was replaced at once";
   std::thread nha([h] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
