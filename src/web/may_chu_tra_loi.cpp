@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/nhat_ky.h"
+#include "web/bao_ve.h"
 
 namespace web {
 
@@ -53,6 +54,11 @@ bool CauTraLoi::giuKetNoi() const {
 
 void traLoiDonGian(CauTraLoi& ra, http::status ma, const std::string& than, unsigned phienBan) {
   ra.vanBan.emplace(ma, phienBan);
+  // The server's own answers (bad request, too large) carry the same
+  // protection headers as the router's.
+  TraLoi baoVe;
+  themTieuDeBaoVe(baoVe);
+  chepTieuDe(baoVe, *ra.vanBan);
   ra.vanBan->set(http::field::content_type, "text/plain; charset=utf-8");
   ra.vanBan->body() = than;
   ra.vanBan->keep_alive(false);

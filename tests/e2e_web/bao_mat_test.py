@@ -240,6 +240,24 @@ class HostAndHeadersTest(unittest.TestCase):
             self.assertTrue(any("frame-ancestors 'none'" in p for p in policies), (path, policies))
             self.assertEqual(SANDBOX in policies, path.startswith("/bocai/"), (path, policies))
 
+    def test_the_servers_own_refusals_forbid_framing_too(self):
+        cases = [(b"GET /login HTTP/1.1\r\nHost: x\r\nX-Big: " + b"a" * 20000 + b"\r\n\r\n", 431),
+                 (b"GET khong-gach HTTP/1.1\r\nHost: x\r\n\r\n", 400)]
+        for request, status in cases:
+            with socket.create_connection(("127.0.0.1", self.s.port), timeout=10) as c:
+                c.sendall(request)
+                answer = b""
+                while b"\r\n\r\n" not in answer:
+                    part = c.recv(4096)
+                    if not part:
+                        break
+                    answer += part
+            head = answer.split(b"\r\n\r\n")[0].decode("latin-1").lower()
+            self.assertTrue(head.startswith("http/1.1 %d" % status), head)
+            self.assertIn("x-frame-options: deny", head)
+            self.assertIn("frame-ancestors 'none'", head)
+            self.assertIn("x-content-type-options: nosniff", head)
+
     def test_installer_files_are_sandboxed_with_types_and_ranges_kept(self):
         status, headers, body = self.s.ask("GET", "/bocai/trang.html", {"Cookie": self.cookie})
         self.assertEqual(status, 200)
