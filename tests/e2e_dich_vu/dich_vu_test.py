@@ -252,8 +252,10 @@ def service(side):
 
 
 def state_is(side, state):
+    # Under Wine a query made while the service changes state now and then
+    # comes back without its status lines; the callers poll again.
     s = service(side)
-    return s if s is not None and s["trang_thai"] == state else None
+    return s if s is not None and s.get("trang_thai") == state else None
 
 
 def read(path):
@@ -479,7 +481,7 @@ def scenario(side):
     if r.returncode != 0 or "tra_loi=4" not in r.stdout.splitlines():
         fail("interrogate: %r %r" % (r.stdout, r.stderr))
     time.sleep(0.5)
-    if service(side)["trang_thai"] != "4":
+    if (service(side) or {}).get("trang_thai") != "4":
         fail("not running after interrogate")
 
     # Install again: the running service is stopped, updated and started.
