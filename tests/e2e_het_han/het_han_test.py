@@ -11,9 +11,7 @@ Usage: het_han_test.py PATH/TO/zekvpn            (native build)
 import datetime
 import json
 import os
-import subprocess
 import sys
-import threading
 import time
 import unittest
 import urllib.parse
@@ -27,30 +25,7 @@ KEY = "x" * 43 + "="
 
 
 class Server(web_test.Server):
-    """The web tests' server, keeping what the program writes to standard error."""
-
-    def start(self, host="127.0.0.1"):
-        self.proc = subprocess.Popen(self.command([]), env=self.env(), stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
-        self.stderr_lines = []
-        self.stdout_lines = [self.proc.stdout.readline()]
-        threading.Thread(target=self.proc.stdout.read, daemon=True).start()
-
-        def collect():
-            for line in self.proc.stderr:
-                self.stderr_lines.append(line.rstrip("\r\n"))
-        threading.Thread(target=collect, daemon=True).start()
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            try:
-                import socket
-                socket.create_connection((host, self.port), timeout=1).close()
-                return
-            except OSError:
-                if self.proc.poll() is not None:
-                    raise AssertionError("server ended")
-                time.sleep(0.05)
-        raise AssertionError("server did not listen")
+    """The web tests' server with the record and log helpers of these tests."""
 
     def config(self):
         with open(os.path.join(self.data, "rededo.json"), encoding="utf-8") as f:
@@ -79,7 +54,8 @@ class Server(web_test.Server):
 
     def log_lines(self, prefix):
         # "YYYY/MM/DD HH:MM:SS " then the line.
-        return [l[20:] for l in self.stderr_lines if l[20:].startswith(prefix)]
+        lines = self.log().splitlines()
+        return [l[20:] for l in lines if l[20:].startswith(prefix)]
 
 
 def client(cid, name, address, expiry=None):

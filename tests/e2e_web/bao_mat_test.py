@@ -10,13 +10,9 @@ import http.client
 import json
 import os
 import random
-import shutil
 import socket
 import statistics
-import subprocess
 import sys
-import tempfile
-import threading
 import time
 import unittest
 
@@ -29,35 +25,7 @@ TOO_MANY = "Đăng nhập sai quá nhiều lần. Vui lòng thử lại sau %d g
 
 
 class Server(web_test.Server):
-    """The fixture's server with its standard error kept in a file."""
-
-    def start(self, host="127.0.0.1"):
-        self.logdir = tempfile.mkdtemp(prefix="zekweb-log-")
-        self.errpath = os.path.join(self.logdir, "stderr.txt")
-        err = open(self.errpath, "w")
-        self.proc = subprocess.Popen(self.command([]), env=self.env(), stdout=subprocess.PIPE,
-                                     stderr=err, stdin=subprocess.DEVNULL, text=True)
-        err.close()
-        line = self.proc.stdout.readline()
-        threading.Thread(target=self.proc.stdout.read, daemon=True).start()
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            try:
-                socket.create_connection((host, self.port), timeout=1).close()
-                return line
-            except OSError:
-                if self.proc.poll() is not None:
-                    raise AssertionError("server ended: " + line)
-                time.sleep(0.05)
-        raise AssertionError("server did not listen")
-
-    def log(self):
-        with open(self.errpath, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def cleanup(self):
-        super().cleanup()
-        shutil.rmtree(getattr(self, "logdir", ""), ignore_errors=True)
+    """The fixture's server with requests whose Host, source and destination are chosen."""
 
     def ask(self, method, path, headers=None, body=None, host_header=None, source=None,
             dest="127.0.0.1", conn=None):

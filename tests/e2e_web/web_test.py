@@ -48,6 +48,9 @@ class Server:
             self.env_programdata = self.programdata
         os.makedirs(self.programdata, exist_ok=True)
         self.wgdir = tempfile.mkdtemp(prefix="zekweb-wg-")  # no WireGuard tools in it
+        # The server's standard error (its log in the foreground), one file per start.
+        self.logdir = tempfile.mkdtemp(prefix="zekweb-log-")
+        self.errpath = os.path.join(self.logdir, "stderr.txt")
         self.data = os.path.join(self.programdata, "RED-EDO")
         self.proc = None
         self.port = None
@@ -102,13 +105,13 @@ class Server:
         raise AssertionError("no password line in the note")
 
     def start(self, host="127.0.0.1"):
-        self.proc = subprocess.Popen(self.command([]), env=self.env(), stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+        with open(self.errpath, "w") as err:
+            self.proc = subprocess.Popen(self.command([]), env=self.env(), stdout=subprocess.PIPE,
+                                         stderr=err, stdin=subprocess.DEVNULL, text=True)
         self.stdout_lines = []
         line = self.proc.stdout.readline()
         self.stdout_lines.append(line)
         threading.Thread(target=self.proc.stdout.read, daemon=True).start()
-        threading.Thread(target=self.proc.stderr.read, daemon=True).start()
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             try:
@@ -119,6 +122,11 @@ class Server:
                     raise AssertionError("server ended: " + line)
                 time.sleep(0.05)
         raise AssertionError("server did not listen")
+
+    def log(self):
+        """What the running (or last) server wrote to standard error."""
+        with open(self.errpath, encoding="utf-8", errors="replace") as f:
+            return f.read()
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
@@ -139,6 +147,7 @@ class Server:
     def cleanup(self):
         self.stop()
         shutil.rmtree(self.wgdir, ignore_errors=True)
+        shutil.rmtree(self.logdir, ignore_errors=True)
         shutil.rmtree(self.programdata, ignore_errors=True)
         if not WINE:
             shutil.rmtree(self.tmp, ignore_errors=True)
