@@ -243,19 +243,24 @@ class LinuxSide:
 
 def service(side):
     """The service's settings and status as key -> text, None when absent."""
-    r = side.query()
-    if r.returncode != 0:
-        fail("query: " + r.stderr)
-    if r.stdout.startswith("khong_ton_tai"):
-        return None
-    return dict(line.split("=", 1) for line in r.stdout.splitlines() if "=" in line)
+    # Under Wine a query now and then comes back with its output lost (no
+    # status lines, or a failing status without a message): ask again before
+    # judging.
+    for _ in range(3):
+        r = side.query()
+        if r.returncode == 0 and r.stdout.startswith("khong_ton_tai"):
+            return None
+        if r.returncode == 0 and "trang_thai=" in r.stdout:
+            return dict(line.split("=", 1) for line in r.stdout.splitlines() if "=" in line)
+        if r.stderr.strip():
+            break
+        time.sleep(0.5)
+    fail("query: status %d: %r %r" % (r.returncode, r.stdout, r.stderr))
 
 
 def state_is(side, state):
-    # Under Wine a query made while the service changes state now and then
-    # comes back without its status lines; the callers poll again.
     s = service(side)
-    return s if s is not None and s.get("trang_thai") == state else None
+    return s if s is not None and s["trang_thai"] == state else None
 
 
 def read(path):
