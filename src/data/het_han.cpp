@@ -73,9 +73,12 @@ KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri, int32_t
   return {t.giaTri, Loi()};
 }
 
-std::string hienThiNgay(const ThoiDiem& t) {
+namespace {
+
+// Minutes in the given layout, then ":ss" only when the seconds are not zero.
+std::string ngayGio(const char* dang, int a, int b, int c, const ThoiDiem& t) {
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d", t.ngay, t.thang, t.nam, t.gio, t.phut);
+  std::snprintf(buf, sizeof buf, dang, a, b, c, t.gio, t.phut);
   std::string s = buf;
   if (t.giay != 0) {
     std::snprintf(buf, sizeof buf, ":%02d", t.giay);
@@ -84,13 +87,12 @@ std::string hienThiNgay(const ThoiDiem& t) {
   return s;
 }
 
+}  // namespace
+
+std::string hienThiNgay(const ThoiDiem& t) {
+  return ngayGio("%02d/%02d/%04d %02d:%02d", t.ngay, t.thang, t.nam, t);
+}
+
 std::string giaTriONgay(const ThoiDiem& t) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d", t.nam, t.thang, t.ngay, t.gio, t.phut);
-  std::string s = buf;
-  if (t.giay != 0) {
-    std::snprintf(buf, sizeof buf, ":%02d", t.giay);
-    s += buf;
-  }
-  return s;
+  return ngayGio("%04d-%02d-%02dT%02d:%02d", t.nam, t.thang, t.ngay, t);
 }
