@@ -147,7 +147,7 @@ MoiTruongCai moiTruongThat() {
   };
   mt.chayAn = chayAn;
   mt.ketNoi = platform::ketNoiQuanLyDichVu;
-  mt.goTunnel = goTunnel;
+  mt.goTunnel = [] { return goTunnel(); };
   mt.cho = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   return mt;
 }

@@ -66,7 +66,7 @@ class KhoiDong(unittest.TestCase):
     def test_first_start_that_cannot_write_the_password_note_keeps_nothing(self):
         # A folder in the note's place makes its write fail.
         os.makedirs(os.path.join(self.du_lieu, "mat-khau-ban-dau.txt"))
-        kq = chay(self.goc, "--go-tunnel")
+        kq = chay(self.goc, "--apdung")
         loi = kq.stderr.decode()
         self.assertTrue(loi.startswith("Loi nap cau hinh: ghi file mat khau loi: "), loi)
         self.assertEqual(kq.returncode, 1)

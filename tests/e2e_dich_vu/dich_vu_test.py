@@ -590,6 +590,7 @@ def scenario_log_and_port(side):
     expect_line(side.zekvpn("cai-dat"), "Da cai dat ZEK VPN.")
     if tool_calls(side)[3:4] != [TOOL_LINES["add_rule"].replace("51820]", "51821]")]:
         fail("cai-dat after the port change: %r" % tool_calls(side))
+    wait_for("the service running again", lambda: state_is(side, "4"))
     side.stop_control()
     wait_for("the service stopped", lambda: state_is(side, "1"))
     if log_lines(side)[-1:] != ["ZEK VPN: dich vu dung"]:

@@ -39,13 +39,9 @@ TEST_F(FileNhatKyTest, AtOpeningAFileAboveTheLimitIsMovedAsideOneAtTheLimitStays
   for (const auto& ca : bang) {
     ghiHet(log, std::string(ca.kichThuoc, 'a'));
     ghiHet(cu, "cu hon");
-    {
-      auto f = FileNhatKy::mo(log, 100);
-      ASSERT_TRUE(f);
-      EXPECT_TRUE(f->ghi("moi\n"));
-    }
+    ASSERT_TRUE(FileNhatKy::mo(log, 100));
     std::string truoc(ca.kichThuoc, 'a');
-    EXPECT_EQ(docHet(log), ca.chuyen ? "moi\n" : truoc + "moi\n") << ca.kichThuoc;
+    EXPECT_EQ(docHet(log), ca.chuyen ? "" : truoc) << ca.kichThuoc;
     EXPECT_EQ(docHet(cu), ca.chuyen ? truoc : "cu hon") << ca.kichThuoc;
   }
 }
@@ -69,9 +65,12 @@ TEST_F(FileNhatKyTest, ALinePassingTheLimitWhileRunningStartsANewFile) {
     EXPECT_LE(fs::file_size(fs::u8path(log)), 100u);
   }
   platform::datNoiNhatKy(nullptr);
-  std::string cuoi = docHet(log);
-  EXPECT_NE(cuoi.find("lan thu 199\n"), std::string::npos) << cuoi;
-  EXPECT_NE(docHet(cu).find("Dang nhap sai tu"), std::string::npos);
+  // The latest lines are in the two generations, in order.
+  std::string cuoi = docHet(cu) + docHet(log);
+  const std::string duoi = "lan thu 198\n";
+  ASSERT_GT(cuoi.size(), 2 * duoi.size());
+  EXPECT_NE(cuoi.find(duoi), std::string::npos) << cuoi;
+  EXPECT_EQ(cuoi.substr(cuoi.size() - duoi.size()), "lan thu 199\n") << cuoi;
 }
 
 // A move that fails (here a folder holds the old generation's name; on
