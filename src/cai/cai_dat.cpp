@@ -2,9 +2,12 @@
 #include "cai/cai_dat.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "cai/moi_truong_cai.h"
+#include "cai/tuong_lua.h"
+#include "data/cau_hinh.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "wg/ap_dung.h"
@@ -17,15 +20,9 @@ constexpr const char* kTenDichVu = "REDEDO";
 constexpr const char* kTenHienThi = "ZEK VPN";
 constexpr const char* kMoTa =
     "ZEK VPN - trang quan tri WireGuard tren may chu (web http://127.0.0.1:8777)";
-constexpr const char* kTenQuyTac = "name=ZEK VPN (WireGuard UDP 51820)";
 
 const std::vector<std::string> kDungTacVu = {"/end", "/tn", "ZEK VPN"};
 const std::vector<std::string> kXoaTacVu = {"/delete", "/tn", "ZEK VPN", "/f"};
-const std::vector<std::string> kXoaQuyTac = {"advfirewall", "firewall", "delete", "rule",
-                                             kTenQuyTac};
-const std::vector<std::string> kThemQuyTac = {"advfirewall",  "firewall",     "add",
-                                              "rule",         kTenQuyTac,     "dir=in",
-                                              "action=allow", "protocol=UDP", "localport=51820"};
 
 // Restart after 2 s, 10 s and 30 s; the failure count resets after a day.
 platform::KhoiPhuc khoiPhuc() {
@@ -92,16 +89,16 @@ void dungDichVuVoi(platform::DichVuMo& s, const std::function<void(int ms)>& cho
   }
 }
 
-Loi caiDatVoi(const MoiTruongCai& mt) {
+Loi caiDatVoi(const MoiTruongCai& mt, int64_t congLang) {
   KetQua<std::string> exe = mt.duongDanChuongTrinh();
   if (exe.loi) return exe.loi.boc("khong lay duoc duong dan chuong trinh");
+  const std::string moCong = "mo cong " + std::to_string(congLang) + " loi";
+  if (Loi loi = kiemTraCong(congLang)) return loi.boc(moCong);
   boQua(mt.chayAn("schtasks", kDungTacVu));
   boQua(mt.chayAn("schtasks", kXoaTacVu));
-  boQua(mt.chayAn("netsh", kXoaQuyTac));
-  KetQua<std::string> them = mt.chayAn("netsh", kThemQuyTac);
-  if (them.loi) {
-    return Loi("mo cong 51820 loi: " + them.loi.text() + " - " + them.giaTri, them.loi.ma());
-  }
+  boQua(mt.chayAn("netsh", lenhXoaQuyTac()));
+  KetQua<std::string> them = mt.chayAn("netsh", lenhThemQuyTac(congLang));
+  if (them.loi) return Loi(moCong + ": " + them.loi.text() + " - " + them.giaTri, them.loi.ma());
   KetQua<std::string> daDat = mt.datChuongTrinh(exe.giaTri);
   if (daDat.loi) return daDat.loi.boc("khong chep duoc chuong trinh");
   exe.giaTri = daDat.giaTri;
@@ -138,7 +135,7 @@ Loi goBoVoi(const MoiTruongCai& mt) {
   boQua(mt.chayAn("schtasks", kDungTacVu));
   boQua(mt.chayAn("schtasks", kXoaTacVu));
   (void)mt.goTunnel();
-  boQua(mt.chayAn("netsh", kXoaQuyTac));
+  boQua(mt.chayAn("netsh", lenhXoaQuyTac()));
   return Loi();
 }
 
@@ -150,7 +147,7 @@ MoiTruongCai moiTruongThat() {
   };
   mt.chayAn = chayAn;
   mt.ketNoi = platform::ketNoiQuanLyDichVu;
-  mt.goTunnel = goTunnel;
+  mt.goTunnel = [] { return goTunnel(); };
   mt.cho = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   return mt;
 }
@@ -163,6 +160,13 @@ KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string
   return platform::chayChuongTrinh(ten, tham, cach);
 }
 
-Loi caiDat() { return caiDatVoi(moiTruongThat()); }
+Loi caiDat() {
+  int64_t cong = 0;
+  {
+    std::lock_guard<std::mutex> khoa(cfg.mu);
+    cong = cfg.CongLang;
+  }
+  return caiDatVoi(moiTruongThat(), cong);
+}
 Loi goBo() { return goBoVoi(moiTruongThat()); }
 void dungDichVu(platform::DichVuMo& s) { dungDichVuVoi(s, moiTruongThat().cho); }

@@ -7,7 +7,7 @@
 #include "platform/loi.h"
 #include "platform/service_manager.h"
 
-// Opens the firewall port, copies the program to its installed place
+// Opens the firewall port (the record's listen port), copies the program to its installed place
 // (platform::duongDanCaiDat), creates or updates the service "REDEDO" to run
 // that copy and starts it.
 Loi caiDat();

@@ -3,6 +3,7 @@
 // that fail) and the real ones are used otherwise.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +24,8 @@ struct MoiTruongCai {
 
 MoiTruongCai moiTruongThat();
 
-Loi caiDatVoi(const MoiTruongCai& mt);
+// Opens UDP port congLang (the record's listen port) in the firewall.
+Loi caiDatVoi(const MoiTruongCai& mt, int64_t congLang);
 Loi goBoVoi(const MoiTruongCai& mt);
 void dungDichVuVoi(platform::DichVuMo& s, const std::function<void(int ms)>& cho);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dich_vu/nhat_ky_file.h"
 #include "platform/files.h"
 #include "platform/loi.h"
 #include "platform/service_host.h"
@@ -55,7 +56,6 @@ class dichVu : public platform::XuLyDichVu {
   bool nenConChay_ = false;
 };
 
-// The log file "nhat_ky.txt" in the data folder, opened for appending (0640),
-// after moving a file above 5 MiB to "nhat_ky.txt.cu". Null when it cannot be
-// opened.
-std::unique_ptr<platform::FileGhiNoi> moNhatKy();
+// The log file "nhat_ky.txt" in the data folder (see FileNhatKy: above 5 MiB
+// it becomes "nhat_ky.txt.cu"). Null when it cannot be opened.
+std::unique_ptr<FileNhatKy> moNhatKy();

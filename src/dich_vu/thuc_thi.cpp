@@ -22,18 +22,18 @@ platform::TrangThaiDichVu trangThai(uint32_t tinh, uint32_t nhan = 0) {
 class NhatKyDichVu {
  public:
   NhatKyDichVu() : file_(moNhatKy()) {
-    if (file_) platform::datFileNhatKy(file_.get());
+    if (file_) platform::datNoiNhatKy(file_.get());
   }
   ~NhatKyDichVu() {
     if (!file_) return;
-    platform::datFileNhatKy(nullptr);
+    platform::datNoiNhatKy(nullptr);
     file_->dong();
   }
   NhatKyDichVu(const NhatKyDichVu&) = delete;
   NhatKyDichVu& operator=(const NhatKyDichVu&) = delete;
 
  private:
-  std::unique_ptr<platform::FileGhiNoi> file_;
+  std::unique_ptr<FileNhatKy> file_;
 };
 
 // Under the service the address may be held for a while by the previous

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cai/cai_dat.h"
+#include "cai/go_khi_hong.h"
 #include "data/cau_hinh.h"
 #include "dich_vu/dich_vu.h"
 #include "platform/bao_ve_thu_muc.h"
@@ -60,7 +61,11 @@ int main(int argc, char** argv) {
   // Before anything in the folder is read or written: whoever made it must
   // no longer be able to read the keys or plant a configuration.
   if (Loi loi = platform::baoVeThuMuc(thuMucDuLieu())) return thatBai("", loi);
-  if (Loi loi = napCauHinh()) return thatBai("Loi nap cau hinh:", loi);
+  if (Loi loi = napCauHinh()) {
+    // Removing stays possible with a damaged file.
+    int ma = argc > 1 ? goKhiKhongNap(argv[1], loi) : -1;
+    return ma >= 0 ? ma : thatBai("Loi nap cau hinh:", loi);
+  }
   if (argc > 1) {
     int ma = chayLenh(argv[1]);
     if (ma >= 0) {

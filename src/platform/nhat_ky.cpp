@@ -13,6 +13,7 @@ std::mutex& khoaNhatKy() {
   return m;
 }
 FileGhiNoi* fileHienTai = nullptr;  // guarded by khoaNhatKy()
+NoiNhatKy* noiHienTai = nullptr;    // guarded by khoaNhatKy()
 
 }  // namespace
 
@@ -33,17 +34,24 @@ std::string dongNhatKy(const GioDiaPhuong& g, std::initializer_list<std::string>
 void ghiNhatKy(std::initializer_list<std::string> phan) {
   std::string dong = dongNhatKy(bayGio(), phan);
   std::lock_guard<std::mutex> khoa(khoaNhatKy());
-  if (fileHienTai != nullptr && fileHienTai->dangMo()) {
+  if (noiHienTai != nullptr) {
+    if (noiHienTai->ghi(dong)) return;
+  } else if (fileHienTai != nullptr && fileHienTai->dangMo()) {
     (void)fileHienTai->ghi(dong);
-  } else {
-    inLoi(dong);
-    std::fflush(stderr);
+    return;
   }
+  inLoi(dong);
+  std::fflush(stderr);
 }
 
 void datFileNhatKy(FileGhiNoi* file) {
   std::lock_guard<std::mutex> khoa(khoaNhatKy());
   fileHienTai = file;
+}
+
+void datNoiNhatKy(NoiNhatKy* noi) {
+  std::lock_guard<std::mutex> khoa(khoaNhatKy());
+  noiHienTai = noi;
 }
 
 }  // namespace platform

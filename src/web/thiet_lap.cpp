@@ -2,15 +2,18 @@
 // A field whose value is refused (a port outside 1-65535, a web address
 // without such a port, a new password under eight characters) keeps its old
 // value, and the page says which; the other fields are saved.
+#include <algorithm>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <vector>
 
+#include "cai/tuong_lua.h"
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
 #include "platform/utf8.h"
 #include "web/du_lieu_trang.h"
+#include "web/http.h"
 #include "web/may_chu.h"
 #include "web/nguon_yeu_cau.h"
 #include "web/nhat_ky_viec.h"
@@ -159,6 +162,9 @@ void xuLyThietLap(const YeuCau& r, TraLoi& w) {
     DuLieuTrang d;
     d.set("Cfg", duLieuCfg());
     d.set("Luu", r.giaTriQuery("luu") == "1");
+    // The firewall rule that could not follow a new port: "Loi: " and why.
+    std::string loiTuongLua = r.giaTriQuery("tuong_lua");
+    if (loiTuongLua.rfind("Loi: ", 0) == 0) d.set("LoiTuongLua", loiTuongLua);
     for (const auto& [k, v] : r.giaTriTruyVan) {
       if (k == "sai" && (v == "cong_lang" || v == "dia_chi_web" || v == "mat_khau_moi")) {
         d.set("Sai_" + v, true);
@@ -181,6 +187,13 @@ void xuLyThietLap(const YeuCau& r, TraLoi& w) {
   (void)apDung();
   std::string noiDen = "/thietlap?luu=1";
   for (const std::string& ten : moi.sai) noiDen += "&sai=" + ten;
+  // cai-dat opened the old port: the rule follows the new one.
+  if (std::find(doi.begin(), doi.end(), "cong_lang") != doi.end()) {
+    if (Loi loi = doiCongTuongLua()) {
+      ghiViecLoi("Loi tuong lua:", loi);
+      noiDen += "&tuong_lua=" + maHoaTruyVan("Loi: " + loi.text());
+    }
+  }
   w.chuyenHuong(303, noiDen);
 }
 

@@ -105,10 +105,12 @@ KetQua<std::string> apDung() {
   return lanLuot.chay(apDungMotLan);
 }
 
-Loi goTunnel() {
+Loi goTunnel() { return goTunnel(cfg.TenTunnel); }
+
+Loi goTunnel(const std::string& tenTunnel) {
   DuongDanWG dd = duongDanWG();
   if (!dd.coCai) return Loi("chua cai WireGuard");
-  KetQua<std::string> kq = chayLenhWG(dd.wireguardExe, {"/uninstalltunnelservice", cfg.TenTunnel});
+  KetQua<std::string> kq = chayLenhWG(dd.wireguardExe, {"/uninstalltunnelservice", tenTunnel});
   if (kq.loi) return Loi(moTaLoiLenh(kq));
   return Loi();
 }

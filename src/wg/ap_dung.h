@@ -38,3 +38,5 @@ KetQua<std::string> apDung();
 
 // Removes the tunnel's service.
 Loi goTunnel();
+// The same for the tunnel of that name (the record's may not be loaded).
+Loi goTunnel(const std::string& tenTunnel);

@@ -2,12 +2,16 @@
 """The real executable's start: first run, malformed file, command words."""
 import json
 import os
+import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 EXE = None
+GHI_LENH = None  # the recording stand-in for system tools
 
 
 def chay(goc, *tham, wg_dir=None):
@@ -48,7 +52,7 @@ class KhoiDong(unittest.TestCase):
         for hong in (b'{"mask_mang": "24"}', b"khong phai json"):
             with open(duong_dan, "wb") as f:
                 f.write(hong)
-            for tham in ((), ("go-bo",), ("cai-dat",), ("--apdung",)):
+            for tham in ((), ("cai-dat",), ("--apdung",)):
                 kq = chay(self.goc, *tham)
                 loi = kq.stderr.decode()
                 self.assertTrue(loi.startswith("Loi nap cau hinh: doc cau hinh loi: "), loi)
@@ -62,7 +66,7 @@ class KhoiDong(unittest.TestCase):
     def test_first_start_that_cannot_write_the_password_note_keeps_nothing(self):
         # A folder in the note's place makes its write fail.
         os.makedirs(os.path.join(self.du_lieu, "mat-khau-ban-dau.txt"))
-        kq = chay(self.goc, "--go-tunnel")
+        kq = chay(self.goc, "--apdung")
         loi = kq.stderr.decode()
         self.assertTrue(loi.startswith("Loi nap cau hinh: ghi file mat khau loi: "), loi)
         self.assertEqual(kq.returncode, 1)
@@ -76,6 +80,107 @@ class KhoiDong(unittest.TestCase):
                          "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren may "
                          "(C:\\Program Files\\WireGuard). Cai WireGuard roi bam 'Ap dung' lai.\n")
         self.assertEqual(kq.returncode, 0)
+
+
+class GoBoFileHong(unittest.TestCase):
+    """go-bo and --go-tunnel with a rededo.json that does not load: the
+    service (on the stand-in manager), the tunnel and the firewall rule are
+    removed all the same, with the tunnel name from the file when it can be
+    read and the first run's name otherwise."""
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory()
+        self.goc = os.path.join(self._tmp.name, "pd")
+        self.du_lieu = os.path.join(self.goc, "RED-EDO")
+        self.cong_cu = os.path.join(self._tmp.name, "cong-cu")  # tools and WireGuard
+        self.scm = os.path.join(self._tmp.name, "scm")
+        for d in (self.goc, self.cong_cu, self.scm):
+            os.makedirs(d)
+        for ten in ("netsh", "schtasks", "wireguard.exe"):
+            shutil.copy(GHI_LENH, os.path.join(self.cong_cu, ten))
+        open(os.path.join(self.cong_cu, "wg.exe"), "w").close()
+        self.env = dict(os.environ, ProgramData=self.goc, ProgramFiles=self._tmp.name,
+                        ZEKVPN_SCM_DIR=self.scm, ZEKVPN_WIREGUARD_DIR=self.cong_cu,
+                        PATH=self.cong_cu + os.pathsep + os.environ.get("PATH", ""))
+
+    def tearDown(self):
+        self.chay("go-bo")
+        self._tmp.cleanup()
+
+    def chay(self, *tham):
+        return subprocess.run([EXE, *tham], env=self.env, capture_output=True, timeout=120,
+                              stdin=subprocess.DEVNULL)
+
+    def lenh(self):
+        """The tool calls recorded since the last call."""
+        p = os.path.join(self.cong_cu, "lenh.txt")
+        try:
+            with open(p) as f:
+                ra = f.read().splitlines()
+        except FileNotFoundError:
+            return []
+        os.remove(p)
+        return ra
+
+    def test_removal_works_with_a_file_that_does_not_load(self):
+        self.assertEqual(self.chay("--go-tunnel").returncode, 0)  # the first run
+        cau_hinh = os.path.join(self.du_lieu, "rededo.json")
+        with open(cau_hinh, "rb") as f:
+            goc = f.read()
+        cfg = json.loads(goc)
+        with socket.socket() as s:  # the service's web page goes where nothing else is
+            s.bind(("127.0.0.1", 0))
+            cfg["dia_chi_web"] = "127.0.0.1:%d" % s.getsockname()[1]
+        cfg["ten_tunnel"] = "vpn-cu"
+        tot = json.dumps(cfg, indent=2).encode()
+        bang = [
+            # (what, file bytes, tunnel name used, from the file)
+            ("wrong type elsewhere", sua(tot, mask_mang="24"), "vpn-cu", True),
+            ("empty hash", sua(tot, admin_hash=""), "vpn-cu", True),
+            ("cut after the name", tot[:tot.index(b'"vpn-cu"') + 9], "vpn-cu", True),
+            ("not JSON", b"khong phai json", "rededo", False),
+            ("harmful name", sua(tot, ten_tunnel="../../evil"), "rededo", False),
+            ("name of the wrong type", sua(tot, ten_tunnel=5), "rededo", False),
+        ]
+        for i, (mo_ta, noi_dung, ten, tu_file) in enumerate(bang):
+            with self.subTest(mo_ta):
+                if i == 0:  # one run with the service installed and running
+                    with open(cau_hinh, "wb") as f:
+                        f.write(tot)
+                    kq = self.chay("cai-dat")
+                    self.assertEqual(kq.stdout.decode().splitlines()[-1:],
+                                     ["Da cai dat ZEK VPN."], kq.stderr)
+                    self.assertTrue(os.path.exists(os.path.join(self.scm, "REDEDO.dich-vu")))
+                    # The service applies once at its start: let that call land first.
+                    han = time.monotonic() + 30
+                    while not any("/installtunnelservice" in l for l in self.lenh()):
+                        self.assertLess(time.monotonic(), han, "the service never applied")
+                        time.sleep(0.2)
+                self.lenh()
+                with open(cau_hinh, "wb") as f:
+                    f.write(noi_dung)
+                canh_bao = ("Canh bao: khong doc duoc rededo.json (doc cau hinh loi: ",
+                            "), dung ten tunnel %s %s\n"
+                            % (ten, "ghi trong file" if tu_file else "mac dinh"))
+                for lenh, dong in (("go-bo", "Da go bo ZEK VPN.\n"),
+                                   ("--go-tunnel", "Da go tunnel.\n")):
+                    kq = self.chay(lenh)
+                    loi = kq.stderr.decode()
+                    self.assertEqual((kq.returncode, kq.stdout.decode()), (0, dong), loi)
+                    self.assertTrue(loi.startswith(canh_bao[0]) and loi.endswith(canh_bao[1])
+                                    and loi.count("\n") == 1, loi)
+                    go_tunnel = "wireguard [/uninstalltunnelservice] [%s]" % ten
+                    if lenh == "go-bo":
+                        self.assertEqual(self.lenh(), [
+                            "schtasks [/end] [/tn] [ZEK VPN]",
+                            "schtasks [/delete] [/tn] [ZEK VPN] [/f]", go_tunnel,
+                            "netsh [advfirewall] [firewall] [delete] [rule] "
+                            "[name=ZEK VPN (WireGuard UDP 51820)]"])
+                        self.assertFalse(os.path.exists(os.path.join(self.scm, "REDEDO.dich-vu")))
+                    else:
+                        self.assertEqual(self.lenh(), [go_tunnel])
+                with open(cau_hinh, "rb") as f:
+                    self.assertEqual(f.read(), noi_dung)
 
 
 # Outcomes of a damaged file: refused at load, or a normal start.
@@ -234,4 +339,5 @@ class FileHong(unittest.TestCase):
 
 if __name__ == "__main__":
     EXE = os.path.abspath(sys.argv.pop(1))
+    GHI_LENH = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)

@@ -2,5 +2,6 @@
 if(NOT WIN32)
   find_program(PYTHON3 python3 REQUIRED)
   add_test(NAME e2e_khoi_dong
-           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e/khoi_dong_test.py $<TARGET_FILE:zekvpn>)
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e/khoi_dong_test.py $<TARGET_FILE:zekvpn>
+                   $<TARGET_FILE:dv_ghi_lenh>)
 endif()

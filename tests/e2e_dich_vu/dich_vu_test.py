@@ -549,11 +549,61 @@ def scenario_installed_copy(side):
         fail("service still present after go-bo")
 
 
+def scenario_log_and_port(side):
+    """While the service runs: a log that passes 5 MiB is moved to
+    nhat_ky.txt.cu and a new one started; a new listen port saved in the
+    settings moves the firewall rule to it, and the next cai-dat opens it."""
+    log = os.path.join(side.data, "nhat_ky.txt")
+    old = os.path.join(side.data, "nhat_ky.txt.cu")
+    if os.path.exists(old):
+        os.remove(old)
+    line = "x" * 1023 + "\n"
+    with open(log, "w", newline="\n") as f:
+        f.write(line * 5120)  # exactly 5 MiB: kept at the start
+    expect_line(side.zekvpn("cai-dat"), "Da cai dat ZEK VPN.")
+    wait_for("the service running", lambda: state_is(side, "4"))
+    wait_for("the log turned over by its start line",
+             lambda: read(old).endswith("ZEK VPN: dich vu khoi dong\n"))
+    if len(read(old)) <= 5 * 1024 * 1024:
+        fail("the old generation holds %d bytes" % len(read(old)))
+
+    with open(os.path.join(side.data, "rededo.json"), encoding="utf-8") as f:
+        port = int(json.load(f)["dia_chi_web"].rsplit(":", 1)[1])
+    wait_for("the web page", lambda: listening(port), timeout=60)
+    cookie = web_session(port, password(side))
+    os.remove(os.path.join(side.bin_dir, "lenh.txt"))
+    conn = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    try:
+        conn.request("POST", "/thietlap", urllib.parse.urlencode({"cong_lang": "51821"}),
+                     {"Content-Type": "application/x-www-form-urlencoded", "Cookie": cookie})
+        r = conn.getresponse()
+        r.read()
+        if r.status != 303 or r.getheader("Location") != "/thietlap?luu=1":
+            fail("settings save: %d %r" % (r.status, r.getheader("Location")))
+    finally:
+        conn.close()
+    want = ["netsh [advfirewall] [firewall] [show] [rule] " + RULE,
+            "netsh [advfirewall] [firewall] [set] [rule] " + RULE + " [new] [localport=51821]"]
+    if tool_calls(side) != want:
+        fail("tool calls of the port change: %r" % tool_calls(side))
+    os.remove(os.path.join(side.bin_dir, "lenh.txt"))
+    expect_line(side.zekvpn("cai-dat"), "Da cai dat ZEK VPN.")
+    if tool_calls(side)[3:4] != [TOOL_LINES["add_rule"].replace("51820]", "51821]")]:
+        fail("cai-dat after the port change: %r" % tool_calls(side))
+    wait_for("the service running again", lambda: state_is(side, "4"))
+    side.stop_control()
+    wait_for("the service stopped", lambda: state_is(side, "1"))
+    if log_lines(side)[-1:] != ["ZEK VPN: dich vu dung"]:
+        fail("the new log: %r" % read(log)[:2000])
+    expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")
+
+
 def main():
     side = WineSide() if WINE else LinuxSide()
     try:
         scenario(side)
         scenario_installed_copy(side)
+        scenario_log_and_port(side)
     except AssertionError as e:
         print("FAIL:", e)
         for name in ("nhat_ky.txt",):

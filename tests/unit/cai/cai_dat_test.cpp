@@ -10,6 +10,7 @@
 
 #include "cai/moi_truong_cai.h"
 #include "cai/quan_ly_gia.h"
+#include "cai/tuong_lua.h"
 
 namespace {
 
@@ -77,10 +78,11 @@ class CaiDatTest : public ::testing::Test {
   std::string daDat;  // where the program was put; "" for where it runs
   Loi loiDat;
   std::map<std::string, KetQua<std::string>> ketQuaLenh;
+  int64_t cong = 51820;  // the record's listen port
 };
 
 TEST_F(CaiDatTest, FreshInstallCreatesTheServiceWithRecoveryAndStartsIt) {
-  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
   std::vector<std::string> mong = {kDungTacVu,
                                    kXoaTacVu,
                                    kXoaQuyTac,
@@ -126,9 +128,9 @@ TEST_F(CaiDatTest, CommandLineIsQuotedOnCreationOnlyForBlanksAndAlwaysOnUpdate) 
   for (const Ca& ca : bang) {
     m = ManHinhQuanLy();
     exe = ca.exe;
-    ASSERT_FALSE(caiDatVoi(moiTruong()));
+    ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
     EXPECT_EQ(m.cauHinh.dongLenh, ca.khiTao) << ca.exe;
-    ASSERT_FALSE(caiDatVoi(moiTruong()));
+    ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
     EXPECT_EQ(m.cauHinh.dongLenh, "\"" + ca.exe + "\"") << ca.exe;
   }
 }
@@ -138,10 +140,10 @@ TEST_F(CaiDatTest, CommandLineIsQuotedOnCreationOnlyForBlanksAndAlwaysOnUpdate) 
 TEST_F(CaiDatTest, ServiceRunsTheInstalledCopy) {
   exe = "D:\\Downloads\\zekvpn.exe";
   daDat = "C:\\Program Files\\ZEK VPN\\zekvpn.exe";
-  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
   EXPECT_EQ(m.cauHinh.dongLenh, "\"" + daDat + "\"");
   daCai();
-  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
   EXPECT_EQ(m.cauHinh.dongLenh, "\"" + daDat + "\"");
 }
 
@@ -149,7 +151,7 @@ TEST_F(CaiDatTest, UpdateStopsTheServiceAndKeepsSettingsItDoesNotOwn) {
   daCai();
   m.tinhKhiDung = dv::kDangDung;
   m.tinhLanHoi = {dv::kDangDung, dv::kDaDung};
-  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
   std::vector<std::string> mong = {kDungTacVu,
                                    kXoaTacVu,
                                    kXoaQuyTac,
@@ -184,7 +186,7 @@ TEST_F(CaiDatTest, UpdateStopsTheServiceAndKeepsSettingsItDoesNotOwn) {
 TEST_F(CaiDatTest, UnreadableSettingsAreLeftAloneAndTheServiceStillStarts) {
   daCai();
   m.loiDoc = Loi("doc cau hinh dich vu REDEDO: loi", 5);
-  ASSERT_FALSE(caiDatVoi(moiTruong()));
+  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
   EXPECT_EQ(std::count(m.goi.begin(), m.goi.end(), "doi"), 0);
   EXPECT_EQ(m.cauHinh.tenHienThi, "Ten cu");
   EXPECT_EQ(m.goi.back(), "dong quan ly");
@@ -200,7 +202,7 @@ TEST_F(CaiDatTest, AlreadyRunningCountsAsStartedOtherStartErrorsDoNot) {
     m = ManHinhQuanLy();
     daCai();
     m.loiBatDau = Loi("bat dich vu REDEDO: loi " + std::to_string(ca.ma), ca.ma);
-    Loi loi = caiDatVoi(moiTruong());
+    Loi loi = caiDatVoi(moiTruong(), cong);
     EXPECT_EQ(!loi, ca.thanhCong) << ca.ma;
     if (!ca.thanhCong) {
       EXPECT_EQ(loi.text(),
@@ -214,14 +216,37 @@ TEST_F(CaiDatTest, AlreadyRunningCountsAsStartedOtherStartErrorsDoNot) {
 TEST_F(CaiDatTest, RecoverySettingsThatFailAreIgnored) {
   m.loiKhoiPhuc = Loi("dat khoi phuc dich vu REDEDO: loi", 124);
   m.loiCo = Loi("dat co khoi phuc dich vu REDEDO: loi", 124);
-  EXPECT_FALSE(caiDatVoi(moiTruong()));
+  EXPECT_FALSE(caiDatVoi(moiTruong(), cong));
   EXPECT_NE(std::find(m.goi.begin(), m.goi.end(), "bat dau"), m.goi.end());
+}
+
+// The rule opens the port WireGuard listens on, not always 51820; a port no
+// rule can hold stops the install before anything is changed.
+TEST_F(CaiDatTest, TheRuleOpensTheStoredListenPort) {
+  cong = 443;
+  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+  const std::string them443 =
+      "netsh advfirewall firewall add rule name=ZEK VPN (WireGuard UDP 51820) dir=in "
+      "action=allow protocol=UDP localport=443";
+  EXPECT_EQ(std::count(m.goi.begin(), m.goi.end(), them443), 1);
+  EXPECT_EQ(std::count(m.goi.begin(), m.goi.end(), kThemQuyTac), 0);
+
+  ketQuaLenh[them443] = {"loi\r\n", Loi("exit status 1", 1)};
+  EXPECT_EQ(caiDatVoi(moiTruong(), cong).text(), "mo cong 443 loi: exit status 1 - loi\r\n");
+
+  for (int64_t sai : {0, -5, 65536, 70000}) {
+    m = ManHinhQuanLy();
+    Loi loi = caiDatVoi(moiTruong(), sai);
+    EXPECT_EQ(loi.text(), "mo cong " + std::to_string(sai) + " loi: cong " + std::to_string(sai) +
+                              " ngoai 1-65535");
+    EXPECT_TRUE(m.goi.empty()) << sai;
+  }
 }
 
 TEST_F(CaiDatTest, OldRuleAndTaskFailuresAreIgnored) {
   ketQuaLenh[kXoaTacVu] = {"ERROR: not found", Loi("exit status 1", 1)};
   ketQuaLenh[kXoaQuyTac] = {"No rules match", Loi("exit status 1", 1)};
-  EXPECT_FALSE(caiDatVoi(moiTruong()));
+  EXPECT_FALSE(caiDatVoi(moiTruong(), cong));
 }
 
 // Each failure ends the install at once with its text; nothing after it runs.
@@ -265,7 +290,7 @@ TEST_F(CaiDatTest, FailuresEndTheInstallWithTheirText) {
     loiDat = Loi();
     ketQuaLenh.clear();
     ca.chuanBi(*this);
-    Loi loi = caiDatVoi(moiTruong());
+    Loi loi = caiDatVoi(moiTruong(), cong);
     EXPECT_EQ(loi.text(), ca.loi) << ca.ten;
     EXPECT_EQ(loi.ma(), ca.ma) << ca.ten;
     EXPECT_EQ(m.goi.empty() ? "" : m.goi.back(), ca.buocCuoi) << ca.ten;
@@ -275,7 +300,7 @@ TEST_F(CaiDatTest, FailuresEndTheInstallWithTheirText) {
 
 TEST_F(CaiDatTest, ServiceWithoutItsDescriptionIsDeletedAgain) {
   m.loiMoTa = Loi("dat mo ta dich vu REDEDO: loi", 1);
-  Loi loi = caiDatVoi(moiTruong());
+  Loi loi = caiDatVoi(moiTruong(), cong);
   EXPECT_EQ(loi.text(), "khong tao duoc dich vu: dat mo ta dich vu REDEDO: loi");
   EXPECT_FALSE(m.tonTai);
   std::vector<std::string> duoi(m.goi.end() - 5, m.goi.end());
@@ -346,6 +371,44 @@ TEST_F(CaiDatTest, UninstallSucceedsWhateverFails) {
     }
     EXPECT_FALSE(goBoVoi(moiTruong())) << ca.ten;
     EXPECT_EQ(m.goi, ca.mong) << ca.ten;
+  }
+}
+
+// The settings' new port carried to the rule cai-dat made.
+TEST(TuongLua, TheRuleFollowsANewPortOnlyWhereItExists) {
+  const std::string kXem =
+      "netsh advfirewall firewall show rule name=ZEK VPN (WireGuard UDP 51820)";
+  const std::string kDat =
+      "netsh advfirewall firewall set rule name=ZEK VPN (WireGuard UDP 51820) new localport=443";
+  const KetQua<std::string> kThatBai{"loi gia\r\n", Loi("exit status 1", 1)};
+  const struct {
+    const char* ten;
+    int64_t cong;
+    std::map<std::string, KetQua<std::string>> ketQua;
+    std::vector<std::string> goi;
+    std::string loi;
+  } bang[] = {
+      {"co quy tac", 443, {}, {kXem, kDat}, ""},
+      {"chua cai: khong co quy tac", 443, {{kXem, kThatBai}}, {kXem}, ""},
+      {"dat loi",
+       443,
+       {{kDat, kThatBai}},
+       {kXem, kDat},
+       "doi cong tuong lua sang 443 loi: exit status 1 - loi gia\r\n"},
+      {"cong ngoai khoang", 0, {}, {}, "doi cong tuong lua sang 0 loi: cong 0 ngoai 1-65535"},
+  };
+  for (const auto& ca : bang) {
+    std::vector<std::string> goi;
+    Loi loi = doiCongQuyTacVoi(
+        ca.cong, [&](const std::string& ten, const std::vector<std::string>& tham) {
+          std::string dong = ten;
+          for (const std::string& t : tham) dong += " " + t;
+          goi.push_back(dong);
+          auto it = ca.ketQua.find(dong);
+          return it == ca.ketQua.end() ? KetQua<std::string>{"", Loi()} : it->second;
+        });
+    EXPECT_EQ(goi, ca.goi) << ca.ten;
+    EXPECT_EQ(loi.text(), ca.loi) << ca.ten;
   }
 }
 

@@ -203,28 +203,36 @@ TEST_F(DichVuTest, StopDuringTheApplyLeavesTheWebUnstarted) {
   EXPECT_FALSE(webDaChay);
 }
 
+// At opening a file above 5 MiB is moved aside and one of exactly 5 MiB
+// stays; then the first line that takes it past 5 MiB moves it too.
 TEST_F(DichVuTest, LogAboveFiveMebibytesMovesToTheOldGeneration) {
   struct Ca {
     size_t kichThuoc;
-    bool xoay;
-  } bang[] = {{5242880, false}, {5242881, true}, {0, false}};
+    bool xoayKhiMo;    // moved aside at opening
+    bool xoaySauDong;  // moved aside by the line written after
+  } bang[] = {
+      {5242880, false, true}, {5242881, true, false}, {5242876, false, false}, {0, false, false}};
   for (const Ca& ca : bang) {
     kiem_thu::ghiHet(file("nhat_ky.txt.cu"), "the he cu\n");
     kiem_thu::ghiHet(file("nhat_ky.txt"), std::string(ca.kichThuoc, 'x'));
-    {
-      std::unique_ptr<platform::FileGhiNoi> f = moNhatKy();
-      ASSERT_TRUE(f) << ca.kichThuoc;
-      ASSERT_FALSE(f->ghi("moi\n")) << ca.kichThuoc;
-    }
+    std::unique_ptr<FileNhatKy> f = moNhatKy();
+    ASSERT_TRUE(f) << ca.kichThuoc;
     std::string hien = docHet(file("nhat_ky.txt")), cu = docHet(file("nhat_ky.txt.cu"));
     // Sizes and ends only: a failure must not print megabytes.
-    if (ca.xoay) {
-      EXPECT_EQ(hien, "moi\n");
-      EXPECT_EQ(cu.size(), ca.kichThuoc);
+    EXPECT_EQ(hien.size(), ca.xoayKhiMo ? 0 : ca.kichThuoc) << ca.kichThuoc;
+    EXPECT_EQ(cu.size(), ca.xoayKhiMo ? ca.kichThuoc : 10) << ca.kichThuoc;
+    ASSERT_TRUE(f->ghi("moi\n")) << ca.kichThuoc;
+    f.reset();
+    hien = docHet(file("nhat_ky.txt"));
+    cu = docHet(file("nhat_ky.txt.cu"));
+    if (ca.xoaySauDong) {
+      EXPECT_EQ(hien, "");
+      EXPECT_EQ(cu.size(), ca.kichThuoc + 4) << ca.kichThuoc;
+      EXPECT_EQ(cu.substr(ca.kichThuoc), "moi\n") << ca.kichThuoc;
     } else {
-      EXPECT_EQ(hien.size(), ca.kichThuoc + 4) << ca.kichThuoc;
-      EXPECT_EQ(hien.substr(ca.kichThuoc), "moi\n") << ca.kichThuoc;
-      EXPECT_EQ(cu, "the he cu\n") << ca.kichThuoc;
+      size_t truoc = ca.xoayKhiMo ? 0 : ca.kichThuoc;
+      EXPECT_EQ(hien.size(), truoc + 4) << ca.kichThuoc;
+      EXPECT_EQ(hien.substr(truoc), "moi\n") << ca.kichThuoc;
     }
   }
 }

@@ -1,0 +1,14 @@
+// go-bo and --go-tunnel when rededo.json does not load: a damaged file must
+// not keep the service, the tunnel and the firewall rule from being removed.
+#pragma once
+
+#include <string>
+
+#include "platform/loi.h"
+
+// For "go-bo" and "--go-tunnel": prints one warning line to standard error
+// ("Canh bao: khong doc duoc rededo.json (<loiNap>), dung ten tunnel <ten>
+// ..."), runs the command for the tunnel named in the file (docTenTunnel) or
+// else the first run's name, and prints its outcome as the command word
+// does. Gives the exit status; -1 for any other argument, printing nothing.
+int goKhiKhongNap(const std::string& lenh, const Loi& loiNap);

@@ -1,0 +1,53 @@
+#include "cai/tuong_lua.h"
+
+#include <mutex>
+
+#include "cai/cai_dat.h"
+#include "data/cau_hinh.h"
+
+namespace {
+
+constexpr const char* kTenQuyTac = "name=ZEK VPN (WireGuard UDP 51820)";
+
+std::vector<std::string> lenhQuyTac(const char* viec) {
+  return {"advfirewall", "firewall", viec, "rule", kTenQuyTac};
+}
+
+}  // namespace
+
+std::vector<std::string> lenhXoaQuyTac() { return lenhQuyTac("delete"); }
+
+std::vector<std::string> lenhThemQuyTac(int64_t cong) {
+  std::vector<std::string> lenh = lenhQuyTac("add");
+  for (const char* t : {"dir=in", "action=allow", "protocol=UDP"}) lenh.push_back(t);
+  lenh.push_back("localport=" + std::to_string(cong));
+  return lenh;
+}
+
+Loi kiemTraCong(int64_t cong) {
+  if (cong >= 1 && cong <= 65535) return Loi();
+  return Loi("cong " + std::to_string(cong) + " ngoai 1-65535");
+}
+
+Loi doiCongQuyTacVoi(int64_t cong, const ChayCongCu& chay) {
+  const std::string truoc = "doi cong tuong lua sang " + std::to_string(cong) + " loi";
+  if (Loi loi = kiemTraCong(cong)) return loi.boc(truoc);
+  if (chay("netsh", lenhQuyTac("show")).loi) return Loi();
+  std::vector<std::string> dat = lenhQuyTac("set");
+  dat.push_back("new");
+  dat.push_back("localport=" + std::to_string(cong));
+  KetQua<std::string> kq = chay("netsh", dat);
+  if (kq.loi) return Loi(truoc + ": " + kq.loi.text() + " - " + kq.giaTri, kq.loi.ma());
+  return Loi();
+}
+
+Loi doiCongTuongLua() {
+  static std::mutex luot;
+  std::lock_guard<std::mutex> khoa(luot);
+  int64_t cong = 0;
+  {
+    std::lock_guard<std::mutex> k(cfg.mu);
+    cong = cfg.CongLang;
+  }
+  return doiCongQuyTacVoi(cong, chayAn);
+}

@@ -1,0 +1,43 @@
+// The service's log file and its one earlier generation: the file is moved
+// to its name followed by ".cu" (replacing an older one) and a new one is
+// started when it is above the limit, both when it is opened and as soon as a
+// line takes it past the limit while the service runs, so that a flood of
+// lines (refused logins, say) never fills the disk.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/nhat_ky.h"
+
+class FileNhatKy : public platform::NoiNhatKy {
+ public:
+  // 5 MiB; a file of exactly this size stays.
+  static constexpr int64_t kGioiHan = 5242880;
+
+  // Opens duongDan for appending (created 0640), after moving a file above
+  // gioiHan aside. Null when it cannot be opened.
+  static std::unique_ptr<FileNhatKy> mo(const std::string& duongDan, int64_t gioiHan = kGioiHan);
+
+  // Appends one line; a file that is then above the limit is closed, moved
+  // aside and started anew. A move that fails (the file held by another
+  // program) leaves the file growing; it is tried again once the file has
+  // grown by another sixteenth of the limit, not on every line. False when
+  // the line could not be written.
+  bool ghi(const std::string& noiDung) override;
+  void dong() { file_.dong(); }
+
+ private:
+  FileNhatKy(const std::string& duongDan, int64_t gioiHan)
+      : duongDan_(duongDan), gioiHan_(gioiHan) {}
+  // Moves a file above the limit aside (when due), then opens the path.
+  bool moFile();
+
+  std::string duongDan_;
+  int64_t gioiHan_;
+  platform::FileGhiNoi file_;
+  int64_t kichThuoc_ = 0;  // the file's size as far as this process wrote it
+  int64_t thuLaiTu_ = 0;   // no move is tried below this size
+};
