@@ -9,8 +9,8 @@ namespace web {
 namespace {
 
 // The session token is the key: a secret of this browser and the server.
-std::string kyTen(const std::optional<std::string>& phien, const std::string& thongBao) {
-  return maHex(hmacSha256(phien.value_or(""), "thong-bao:" + thongBao));
+std::string kyTen(const std::optional<std::string>& token, const std::string& thongBao) {
+  return maHex(hmacSha256(token.value_or(""), "thong-bao:" + thongBao));
 }
 
 }  // namespace
@@ -20,10 +20,10 @@ std::string duongDanThongBao(const YeuCau& r, const std::string& thongBao) {
 }
 
 std::string docThongBao(const YeuCau& r) {
-  std::optional<std::string> phien = r.cookie(kTenCookiePhien);
+  std::optional<std::string> token = r.cookie(kTenCookiePhien);
   std::string thongBao = r.giaTriQuery("tb");
-  if (!phien || phien->empty() || thongBao.empty()) return "";
-  if (!bangNhauDeuThoiGian(r.giaTriQuery("ky"), kyTen(phien, thongBao))) return "";
+  if (!token || token->empty() || thongBao.empty()) return "";
+  if (!bangNhauDeuThoiGian(r.giaTriQuery("ky"), kyTen(token, thongBao))) return "";
   return thongBao;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "data/cau_hinh.h"
 #include "support/thu_muc_tam.h"
 
 #ifndef _WIN32
@@ -18,6 +19,7 @@ namespace {
 class KhoaThietBi : public kiem_thu::ThuMucDuLieuTam {};
 
 TEST_F(KhoaThietBi, MadeOnFirstNeedKeptAfterwardsAndMadeAgainWhenDamaged) {
+  (void)thuMucDuLieu();  // made by every start before the site
   std::string duongDan = file(CookieThietBi::kTenFileKhoa);
   KetQua<std::string> dau = CookieThietBi::napKhoa(duongDan);
   ASSERT_FALSE(dau.loi) << dau.loi.text();
@@ -72,7 +74,9 @@ TEST(CookieThietBi, ADeviceOfTheAccountItWasGivenForOnly) {
   for (const auto& ca : cac) {
     std::optional<std::string> tb = c.thietBi(voiCookie(ca.cookie), ca.user);
     EXPECT_EQ(tb.has_value(), ca.hopLe) << ca.moTa;
-    if (tb) EXPECT_EQ(*tb, id) << ca.moTa;
+    if (tb) {
+      EXPECT_EQ(*tb, id) << ca.moTa;
+    }
   }
   EXPECT_FALSE(c.thietBi(YeuCau(), "admin")) << "no cookie";
   EXPECT_NE(c.taoGiaTri("admin").substr(0, 32), id) << "each login a new device";
