@@ -119,10 +119,10 @@ class LockoutProofTest(unittest.TestCase):
         for i in range(8):
             self.login("127.0.0.1", "admin", "sai-%d" % i)
         self.assertEqual(self.login("127.0.0.1", "admin", self.pw)[0], 429)
-        status, _, _ = self.login("127.0.0.1", "admin", self.pw, {"Cookie": device})
-        self.assertEqual(status, 303, "the browser with its device cookie")
         forged = device[:-1] + ("0" if device[-1] != "0" else "1")
         self.assertEqual(self.login("127.0.0.2", "admin", self.pw, {"Cookie": forged})[0], 429)
+        status, _, _ = self.login("127.0.0.1", "admin", self.pw, {"Cookie": device})
+        self.assertEqual(status, 303, "the browser with its device cookie")
 
     def test_rotating_loopback_addresses_does_not_escape_the_limit(self):
         for i in range(5):
