@@ -21,7 +21,8 @@ std::vector<FileBoCai> danhSachBoCai() {
   for (const platform::MucThuMuc& muc : platform::lietKeThuMuc(thuMuc).giaTri) {
     if (muc.laThuMuc) continue;
     KetQua<platform::ThongTinFile> tt = platform::thongTin(platform::noiDuongDan(thuMuc, muc.ten));
-    if (tt.loi || tt.giaTri.laThuMuc) continue;
+    // A FIFO, a device or a socket would hang or fail a download.
+    if (tt.loi || !tt.giaTri.laFileThuong) continue;
     ra.push_back({muc.ten, maHoaDoanDuongDan(muc.ten), (tt.giaTri.kichThuoc + 1023) / 1024});
   }
   return ra;

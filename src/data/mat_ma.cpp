@@ -46,6 +46,28 @@ std::string sha256(const std::string& bytes) {
   return ra;
 }
 
+std::string hmacSha256(const std::string& khoa, const std::string& noiDung) {
+  khoiDong();
+  std::string ra(32, '\0');
+  size_t n = ra.size();
+  gcry_mac_hd_t h = nullptr;
+  // HMAC-SHA-256 takes any key and cannot fail but for memory; a failure
+  // gives an empty text, which no check accepts.
+  if (gcry_mac_open(&h, GCRY_MAC_HMAC_SHA256, 0, nullptr) != 0) return "";
+  bool tot = gcry_mac_setkey(h, khoa.data(), khoa.size()) == 0 &&
+             gcry_mac_write(h, noiDung.data(), noiDung.size()) == 0 &&
+             gcry_mac_read(h, ra.data(), &n) == 0 && n == ra.size();
+  gcry_mac_close(h);
+  return tot ? ra : "";
+}
+
+bool bangNhauDeuThoiGian(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char khac = 0;
+  for (size_t i = 0; i < a.size(); ++i) khac |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return khac == 0;
+}
+
 std::string maHex(const std::string& bytes) {
   static const char hex[] = "0123456789abcdef";
   std::string ra;

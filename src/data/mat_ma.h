@@ -35,6 +35,10 @@ std::string chuoiNgauNhien(size_t n);
 // Primitives used by the above and by the web sessions.
 void byteNgauNhien(void* buf, size_t n);       // stops the process if the source fails
 std::string sha256(const std::string& bytes);  // 32 raw bytes
+// HMAC-SHA-256 of noiDung under khoa: 32 raw bytes.
+std::string hmacSha256(const std::string& khoa, const std::string& noiDung);
+// a == b, in a time that depends on their lengths only.
+bool bangNhauDeuThoiGian(const std::string& a, const std::string& b);
 std::string maHex(const std::string& bytes);   // lowercase hex
 std::string base64(const std::string& bytes);  // standard, with padding
 KetQua<std::string> giaiBase64(const std::string& s);

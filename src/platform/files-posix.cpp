@@ -108,8 +108,16 @@ Loi doiTen(const std::string& tu, const std::string& den) {
 }
 
 KetQua<intptr_t> moFileDoc(const std::string& duongDan) {
-  int fd = ::open(duongDan.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  int fd = ::open(duongDan.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {-1, loiHeThong("mo", duongDan)};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {-1, loiHeThong("mo", duongDan, ENOENT)};
+  }
+  int co = ::fcntl(fd, F_GETFL);
+  if (co != -1) (void)::fcntl(fd, F_SETFL, co & ~O_NONBLOCK);
   return {fd, Loi()};
 }
 
@@ -118,6 +126,7 @@ KetQua<ThongTinFile> thongTin(const std::string& duongDan) {
   if (::stat(duongDan.c_str(), &st) != 0) return {{}, loiHeThong("stat", duongDan)};
   ThongTinFile tt;
   tt.laThuMuc = S_ISDIR(st.st_mode);
+  tt.laFileThuong = S_ISREG(st.st_mode);
   tt.kichThuoc = st.st_size;
   tt.sua = st.st_mtime;
   return {tt, Loi()};

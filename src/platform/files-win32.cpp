@@ -182,6 +182,11 @@ KetQua<intptr_t> moFileDoc(const std::string& duongDan) {
   HANDLE h = CreateFileW(rong(duongDan).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) return {-1, loiHeThong("mo", duongDan)};
+  // A device name (CON, a pipe) opens a device, not a file on the disk.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return {-1, loiHeThong("mo", duongDan, ERROR_FILE_NOT_FOUND)};
+  }
   return {reinterpret_cast<intptr_t>(h), Loi()};
 }
 
@@ -192,6 +197,7 @@ KetQua<ThongTinFile> thongTin(const std::string& duongDan) {
   }
   ThongTinFile tt;
   tt.laThuMuc = (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  tt.laFileThuong = !tt.laThuMuc && (a.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
   tt.kichThuoc = (static_cast<int64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
   tt.sua = unixGiay(a.ftLastWriteTime);
   return {tt, Loi()};

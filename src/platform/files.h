@@ -40,11 +40,13 @@ Loi doiTen(const std::string& tu, const std::string& den);
 // Opens a file for reading only. Others may still read, rename and delete it
 // while it is open, so that a slow download never keeps the administrator
 // from replacing the file. Gives the descriptor (a HANDLE on Windows), which
-// the caller owns and closes.
+// the caller owns and closes. Anything but a regular file (a FIFO, a device,
+// a socket) is refused as not found, without waiting on it.
 KetQua<intptr_t> moFileDoc(const std::string& duongDan);
 
 struct ThongTinFile {
   bool laThuMuc = false;
+  bool laFileThuong = false;  // a regular file: not a folder, FIFO, device or socket
   int64_t kichThuoc = 0;
   int64_t sua = 0;  // modification time, Unix seconds
 };

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "web/du_lieu_trang.h"
 #include "web/kich_thuoc.h"
+#include "web/thong_bao.h"
 #include "web/xu_ly.h"
 #include "wg/ap_dung.h"
 #include "wg/trang_thai.h"
@@ -111,7 +112,7 @@ void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));
   d["TongNhan"] = DuLieuTrang(docKichThuoc(tongNhan));
   d["TongGui"] = DuLieuTrang(docKichThuoc(tongGui));
-  std::string thongBao = r.giaTriQuery("tb");
+  std::string thongBao = docThongBao(r);
   // A failed action's notice: the error style.
   d["ThongBaoLoi"] = DuLieuTrang(thongBao.rfind("Loi:", 0) == 0);
   d["ThongBao"] = DuLieuTrang(std::move(thongBao));

@@ -1,10 +1,5 @@
 #include "web/bo_cai_http.h"
 
-// clang-format off
-// First: it chooses the file type every Beast header then sees.
-#include "web/file_beast.h"
-// clang-format on
-
 #include <boost/system/error_code.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/url.h"
 #include "platform/utf8.h"
+#include "web/file_beast.h"
 
 namespace web {
 namespace {
@@ -99,6 +95,13 @@ std::string noiDoan(const std::vector<std::string>& doan, size_t n) {
   return ra;
 }
 
+// A FIFO, a device or a socket is neither listed nor served: reading one
+// could hang a download.
+bool laFileThuong(const std::string& duongDan) {
+  KetQua<platform::ThongTinFile> tt = platform::thongTin(duongDan);
+  return !tt.loi && tt.giaTri.laFileThuong;
+}
+
 void lietKe(const std::string& duongDan, TraLoi& w) {
   auto ds = platform::lietKeThuMuc(duongDan);
   if (ds.loi && ds.giaTri.empty()) {
@@ -107,6 +110,7 @@ void lietKe(const std::string& duongDan, TraLoi& w) {
   }
   std::string html = "<!doctype html>\n<meta charset=\"utf-8\">\n<pre>\n";
   for (const platform::MucThuMuc& m : ds.giaTri) {
+    if (!m.laThuMuc && !laFileThuong(platform::noiDuongDan(duongDan, m.ten))) continue;
     std::string gach = m.laThuMuc ? "/" : "";
     // "./" keeps a name such as "javascript:x" from reading as a scheme.
     html += "<a href=\"./" + thoatHtml(maHoaDoanDuongDan(m.ten)) + gach + "\">" + thoatHtml(m.ten) +
@@ -409,11 +413,15 @@ void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const Ye
     }
     std::string chiMuc = platform::noiDuongDan(duongDan, "index.html");
     KetQua<platform::ThongTinFile> ttChiMuc = platform::thongTin(chiMuc);
-    if (!ttChiMuc.loi && !ttChiMuc.giaTri.laThuMuc) {
+    if (!ttChiMuc.loi && ttChiMuc.giaTri.laFileThuong) {
       guiFile(chiMuc, ttChiMuc.giaTri, r, w);
     } else {
       lietKe(duongDan, w);
     }
+    return;
+  }
+  if (!tt.giaTri.laFileThuong) {
+    w.khongThay();
     return;
   }
   if (gachCuoi) {

@@ -1,5 +1,6 @@
 #include "web/gioi_han_dang_nhap.h"
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 
 namespace web {
@@ -16,32 +17,55 @@ int64_t GioiHanDangNhap::thoiGianCho(int n) {
 }
 
 int64_t GioiHanDangNhap::xinThu(const std::string& khoa) {
+  return xinThu(std::vector<std::string>{khoa});
+}
+
+int64_t GioiHanDangNhap::xinThu(const std::vector<std::string>& cac) {
   int64_t bayGio = dongHo_();
   std::lock_guard<std::mutex> khoaMu(mu_);
-  auto it = muc_.find(khoa);
-  if (it == muc_.end()) {
-    if (muc_.size() >= toiDa_) nhuongChoKhongKhoa();
-    it = muc_.emplace(khoa, Muc()).first;
+  std::vector<Muc*> ds;
+  int64_t cho = 0;
+  for (const std::string& khoa : cac) {
+    auto it = muc_.find(khoa);
+    if (it == muc_.end()) {
+      if (muc_.size() >= toiDa_) nhuongChoKhongKhoa(cac);
+      it = muc_.emplace(khoa, Muc()).first;
+    }
+    Muc& m = it->second;
+    m.lanCuoi = bayGio;  // a refused key stays among the recent ones
+    if (bayGio < m.choDen && m.choDen - bayGio > cho) cho = m.choDen - bayGio;
+    ds.push_back(&m);
   }
-  Muc& m = it->second;
-  m.lanCuoi = bayGio;  // a refused address stays among the recent ones
-  if (bayGio < m.choDen) return m.choDen - bayGio;
-  if (m.soLanSai < kSoLanMien + 64) ++m.soLanSai;
-  m.choDen = bayGio + thoiGianCho(m.soLanSai);
+  if (cho > 0) return cho;
+  for (Muc* m : ds) {
+    if (m->soLanSai < kSoLanMien + 64) ++m->soLanSai;
+    m->choDen = bayGio + thoiGianCho(m->soLanSai);
+  }
   return 0;
 }
 
 void GioiHanDangNhap::thanhCong(const std::string& khoa) {
+  thanhCong(std::vector<std::string>{khoa});
+}
+
+void GioiHanDangNhap::thanhCong(const std::vector<std::string>& cac) {
   std::lock_guard<std::mutex> khoaMu(mu_);
-  muc_.erase(khoa);
+  for (const std::string& khoa : cac) muc_.erase(khoa);
 }
 
 int64_t GioiHanDangNhap::conCho(const std::string& khoa) {
+  return conCho(std::vector<std::string>{khoa});
+}
+
+int64_t GioiHanDangNhap::conCho(const std::vector<std::string>& cac) {
   int64_t bayGio = dongHo_();
   std::lock_guard<std::mutex> khoaMu(mu_);
-  auto it = muc_.find(khoa);
-  if (it == muc_.end() || bayGio >= it->second.choDen) return 0;
-  return it->second.choDen - bayGio;
+  int64_t cho = 0;
+  for (const std::string& khoa : cac) {
+    auto it = muc_.find(khoa);
+    if (it != muc_.end() && it->second.choDen - bayGio > cho) cho = it->second.choDen - bayGio;
+  }
+  return cho;
 }
 
 int GioiHanDangNhap::soLanSai(const std::string& khoa) {
@@ -60,12 +84,13 @@ void GioiHanDangNhap::xoaHet() {
   muc_.clear();
 }
 
-// Drops the address tried least recently. A linear scan: it runs only when
-// the table is full, and costs far less than the password hash of a login.
-void GioiHanDangNhap::nhuongChoKhongKhoa() {
-  auto cu = muc_.begin();
+// A linear scan: it runs only when the table is full, and costs far less
+// than the password hash of a login.
+void GioiHanDangNhap::nhuongChoKhongKhoa(const std::vector<std::string>& giu) {
+  auto cu = muc_.end();
   for (auto it = muc_.begin(); it != muc_.end(); ++it) {
-    if (it->second.lanCuoi < cu->second.lanCuoi) cu = it;
+    if (std::find(giu.begin(), giu.end(), it->first) != giu.end()) continue;
+    if (cu == muc_.end() || it->second.lanCuoi < cu->second.lanCuoi) cu = it;
   }
   if (cu != muc_.end()) muc_.erase(cu);
 }
@@ -84,6 +109,8 @@ std::string khoaDiaChi(const std::string& diaChi) {
   std::string chuan = chuanHoaDiaChi(diaChi);
   boost::system::error_code ec;
   boost::asio::ip::address a = boost::asio::ip::make_address(chuan, ec);
+  // Any 127.x can be had on this machine for the asking.
+  if (!ec && a.is_loopback()) return "loopback";
   if (ec || !a.is_v6()) return chuan;
   boost::asio::ip::address_v6::bytes_type b = a.to_v6().to_bytes();
   for (size_t i = 8; i < b.size(); ++i) b[i] = 0;

@@ -1,9 +1,10 @@
-// Login attempts per client address. After kSoLanMien failed logins in a row
-// an address is refused for a wait that doubles with each further failure
-// (1 s, 2 s, 4 s, ... at most a minute), whatever it sends; a successful login
-// clears its count. The table holds at most a fixed number of addresses, so
-// an attacker with many addresses cannot grow it without limit: the one least
-// recently tried makes room for a new one.
+// Login attempts per key (a client address, a user name, a device). After
+// kSoLanMien failed logins in a row a key is refused for a wait that doubles
+// with each further failure (1 s, 2 s, 4 s, ... at most a minute), whatever it
+// sends; a successful login clears its count. An attempt may count against
+// several keys at once: it is refused while any of them waits. The table holds
+// at most a fixed number of keys, so an attacker with many addresses or names
+// cannot grow it without limit: the one least recently tried makes room.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -30,11 +32,18 @@ class GioiHanDangNhap {
   // limit, until thanhCong clears it. Otherwise the address is refused and
   // must wait this many nanoseconds.
   int64_t xinThu(const std::string& khoa);
-  // The login just checked was right: the address starts again from zero.
+  // The same for an attempt that counts against every key of cac: refused
+  // (the longest wait, nothing counted) while any of them waits, else counted
+  // against each.
+  int64_t xinThu(const std::vector<std::string>& cac);
+  // The login just checked was right: the keys start again from zero.
   void thanhCong(const std::string& khoa);
+  void thanhCong(const std::vector<std::string>& cac);
 
-  // Nanoseconds the address must wait before its next try (0: none).
+  // Nanoseconds the key must wait before its next try (0: none); for several,
+  // the longest.
   int64_t conCho(const std::string& khoa);
+  int64_t conCho(const std::vector<std::string>& cac);
   // Failures in a row recorded for the address.
   int soLanSai(const std::string& khoa);
   size_t soDiaChi();
@@ -49,7 +58,8 @@ class GioiHanDangNhap {
     int64_t choDen = 0;   // refused until this instant
     int64_t lanCuoi = 0;  // the last attempt, for eviction
   };
-  void nhuongChoKhongKhoa();
+  // Drops the key tried least recently, never one of giu.
+  void nhuongChoKhongKhoa(const std::vector<std::string>& giu);
 
   std::function<int64_t()> dongHo_;
   size_t toiDa_;
@@ -61,7 +71,8 @@ class GioiHanDangNhap {
 // IPv4; anything that is not an address is kept as given.
 std::string chuanHoaDiaChi(const std::string& diaChi);
 // The limiter's key for a client address: IPv4 as is, IPv6 by its /64
-// network, which one host usually owns whole.
+// network, which one host usually owns whole. Every loopback address
+// (127.0.0.0/8, ::1, and 127.x mapped into IPv6) is one: this machine's own.
 std::string khoaDiaChi(const std::string& diaChi);
 
 }  // namespace web

@@ -6,7 +6,8 @@
 // anything else changes nothing and goes back to the dashboard. Their registry
 // operations take cfg.mu themselves; apDung runs after they return, without it.
 // A change that fails, or whose apply fails, goes back to the dashboard with
-// "Loi: " and the error in `tb`; every action writes one activity log line.
+// "Loi: " and the error in `tb` (signed, thong_bao.h); every action writes one
+// activity log line.
 #include <mutex>
 #include <optional>
 
@@ -18,6 +19,7 @@
 #include "web/nguon_yeu_cau.h"
 #include "web/nhat_ky_viec.h"
 #include "web/ten_file.h"
+#include "web/thong_bao.h"
 #include "web/xu_ly.h"
 #include "wg/ap_dung.h"
 
@@ -51,12 +53,12 @@ std::optional<std::string> tenMay(const std::string& id) {
 }
 
 // The dashboard, with the error as its notice when there is one.
-void veBang(TraLoi& w, const Loi& loi = Loi()) {
+void veBang(const YeuCau& r, TraLoi& w, const Loi& loi = Loi()) {
   if (!loi) {
     w.chuyenHuong(303, "/");
     return;
   }
-  w.chuyenHuong(303, "/?tb=" + maHoaTruyVan("Loi: " + loi.text()));
+  w.chuyenHuong(303, duongDanThongBao(r, "Loi: " + loi.text()));
 }
 
 // The apply after a change: only a failure is worth telling.
@@ -85,21 +87,21 @@ KetQua<MayKhach> themTuForm(const YeuCau& r) {
 }  // namespace
 
 void xuLyThem(const YeuCau& r, TraLoi& w) {
-  if (!laThayDoiHopLe(r)) return veBang(w);
+  if (!laThayDoiHopLe(r)) return veBang(r, w);
   KetQua<MayKhach> kq = themTuForm(r);
   // A refused add (empty name, no free address, ...) is not applied.
   if (kq.loi) {
     ghiViecLoi("Them may khach loi:", kq.loi);
-    return veBang(w, kq.loi);
+    return veBang(r, w, kq.loi);
   }
   const std::optional<ThoiDiem>& hetHan = kq.giaTri.HetHan;
   ghiViecMayKhach("Them may khach:", kq.giaTri.Ten, kq.giaTri.Id,
                   hetHan ? "het_han=" + hetHan->rfc3339() : "");
-  veBang(w, apDungSauThayDoi());
+  veBang(r, w, apDungSauThayDoi());
 }
 
 void xuLyBatTat(const YeuCau& r, TraLoi& w, bool bat) {
-  if (!laThayDoiHopLe(r)) return veBang(w);
+  if (!laThayDoiHopLe(r)) return veBang(r, w);
   std::string id = r.giaTriForm("id");
   std::string ten = tenMay(id).value_or("");
   Loi loi = datBat(id, bat);
@@ -107,22 +109,22 @@ void xuLyBatTat(const YeuCau& r, TraLoi& w, bool bat) {
   ghiViecMayKhach(viec + (loi ? " loi:" : ":"), ten, id, loi.text());
   // Applied in every case, as the record may differ from what WireGuard runs.
   Loi loiApDung = apDungSauThayDoi();
-  veBang(w, loi ? loi : loiApDung);
+  veBang(r, w, loi ? loi : loiApDung);
 }
 
 void xuLyXoa(const YeuCau& r, TraLoi& w) {
-  if (!laThayDoiHopLe(r)) return veBang(w);
+  if (!laThayDoiHopLe(r)) return veBang(r, w);
   std::string id = r.giaTriForm("id");
   std::optional<std::string> ten = tenMay(id);
   Loi loi = xoaMayKhach(id);
   if (!loi && !ten) loi = Loi("khong thay may khach");
   ghiViecMayKhach(loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
   Loi loiApDung = apDungSauThayDoi();
-  veBang(w, loi ? loi : loiApDung);
+  veBang(r, w, loi ? loi : loiApDung);
 }
 
 void xuLyHetHan(const YeuCau& r, TraLoi& w) {
-  if (!laThayDoiHopLe(r)) return veBang(w);
+  if (!laThayDoiHopLe(r)) return veBang(r, w);
   std::string id = r.giaTriForm("id");
   // The clear button sends "bo", and the date field is then ignored; without
   // it a date is needed.
@@ -136,13 +138,13 @@ void xuLyHetHan(const YeuCau& r, TraLoi& w) {
   if (!kq.loi) kq = datHetHan(id, hetHan.giaTri);
   if (kq.loi) {
     ghiViecMayKhach("Doi ngay het han loi:", tenMay(id).value_or(""), id, kq.loi.text());
-    return veBang(w, kq.loi);
+    return veBang(r, w, kq.loi);
   }
   const std::optional<ThoiDiem>& moi = kq.giaTri.HetHan;
   ghiViecMayKhach("Doi ngay het han:", kq.giaTri.Ten, id,
                   moi ? "het_han=" + moi->rfc3339() : "bo ngay het han");
   // The enabled flag did not change: WireGuard runs the same peers.
-  veBang(w);
+  veBang(r, w);
 }
 
 void xuLyTaiFile(const YeuCau& r, TraLoi& w) {
@@ -171,7 +173,7 @@ void xuLyXem(const YeuCau& r, TraLoi& w) {
 }
 
 void xuLyApDung(const YeuCau& r, TraLoi& w) {
-  if (!laThayDoiHopLe(r)) return veBang(w);
+  if (!laThayDoiHopLe(r)) return veBang(r, w);
   KetQua<std::string> kq = apDung();
   if (kq.loi) {
     ghiViecLoi("Ap dung loi:", kq.loi);
@@ -179,7 +181,7 @@ void xuLyApDung(const YeuCau& r, TraLoi& w) {
     ghiViec("Ap dung:", kq.giaTri);
   }
   std::string thongBao = kq.loi ? "Loi: " + kq.loi.text() : kq.giaTri;
-  w.chuyenHuong(303, "/?tb=" + maHoaTruyVan(thongBao));
+  w.chuyenHuong(303, duongDanThongBao(r, thongBao));
 }
 
 }  // namespace web

@@ -130,7 +130,9 @@ struct Ve {
         }
         case Nut::MoNguoc: {
           const DuLieuTrang* v = tim(n);
-          if (v == nullptr || v->is_false() || v->is_empty_list()) phan(n.con, nullptr);
+          // Like the engine, the false or empty value it found is what "." names
+          // inside; only a missing name leaves the outer level.
+          if (v == nullptr || v->is_false() || v->is_empty_list()) phan(n.con, v);
           break;
         }
       }

@@ -1,10 +1,5 @@
 #include "web/may_chu.h"
 
-// clang-format off
-// First: it chooses the file type every Beast header then sees.
-#include "web/file_beast.h"
-// clang-format on
-
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -16,6 +11,7 @@
 
 #include "platform/nhat_ky.h"
 #include "platform/resources.h"
+#include "web/file_beast.h"
 #include "web/may_chu_ket_noi.h"
 #include "web/nhom_luong.h"
 

@@ -15,6 +15,9 @@ namespace http = beast::http;
 
 namespace {
 
+// What one read of a waiting connection takes at most.
+constexpr size_t kByteDoc = 4096;
+
 int64_t bayGioNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -124,12 +127,31 @@ void KetNoi::docTiep() {
     if (!daDatHanDau_) luong_.expires_after(gh.dauYeuCau);
     daDatHanDau_ = true;
   } else {
-    luong_.expires_after(dauTien_ ? gh.dauYeuCau : gh.cho);
+    choByteDau();
+    return;
   }
   http::async_read_some(luong_, dem_, *parser_, [self = shared_from_this()](
                                                     beast::error_code ec, size_t) {
     self->daDocMot(ec);
   });
+}
+
+// The wait for a request's first byte is read apart: Beast's read goes on
+// until the head is whole, so the idle deadline would cover the head too. A
+// first request's head deadline runs from the connection's start.
+void KetNoi::choByteDau() {
+  const GioiHanMayChu& gh = mt_.gioiHan;
+  luong_.expires_after(dauTien_ ? gh.dauYeuCau : gh.cho);
+  daDatHanDau_ = dauTien_;
+  luong_.async_read_some(dem_.prepare(kByteDoc),
+                         [self = shared_from_this()](beast::error_code ec, size_t n) {
+                           self->dem_.commit(n);
+                           if (ec) {
+                             self->daDoc(ec);
+                           } else {
+                             self->docTiep();
+                           }
+                         });
 }
 
 void KetNoi::daDocMot(beast::error_code ec) {

@@ -4,10 +4,6 @@
 // except the handler.
 #pragma once
 
-// clang-format off
-#include "web/file_beast.h"  // before the other Beast headers
-// clang-format on
-
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -18,6 +14,7 @@
 #include <mutex>
 #include <optional>
 
+#include "web/file_beast.h"
 #include "web/may_chu.h"
 #include "web/may_chu_tra_loi.h"
 #include "web/nhom_luong.h"
@@ -83,6 +80,7 @@ class KetNoi : public std::enable_shared_from_this<KetNoi> {
   using Req = boost::beast::http::request<boost::beast::http::string_body>;
   void docYeuCau();
   void docTiep();
+  void choByteDau();
   void daDocMot(boost::beast::error_code ec);
   void daDoc(boost::beast::error_code ec);
   void chayXuLy(Req& req, YeuCau& yc);
@@ -101,7 +99,7 @@ class KetNoi : public std::enable_shared_from_this<KetNoi> {
   std::atomic<int64_t> choTu_{-1};
   std::atomic<bool> biDuoi_{false};
   bool dangCho_ = false;  // reading a request (strand only)
-  bool dauTien_ = true;  // its first request: the head's deadline runs from the start
+  bool dauTien_ = true;   // its first request: the head's deadline runs from the start
   bool daDatHanDau_ = false;
 };
 

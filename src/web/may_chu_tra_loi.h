@@ -1,15 +1,11 @@
 // Between Beast's messages and the handlers' YeuCau and TraLoi.
 #pragma once
 
-// clang-format off
-// First: it chooses the file type every Beast header then sees.
-#include "web/file_beast.h"
-// clang-format on
-
 #include <boost/beast/http.hpp>
 #include <optional>
 #include <string>
 
+#include "web/file_beast.h"
 #include "web/http.h"
 #include "web/than_file.h"
 

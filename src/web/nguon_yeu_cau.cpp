@@ -43,6 +43,14 @@ bool tuTrangNay(const YeuCau& r) {
   return sau == '/' || sau == '?' || sau == '#';
 }
 
+bool tuTrangNayChac(const YeuCau& r) {
+  if (!tuTrangNay(r)) return false;
+  for (const std::string& noi : r.tieuDeTen("Sec-Fetch-Site")) {
+    if (noi != "same-origin" && noi != "none") return false;
+  }
+  return true;
+}
+
 bool laThayDoiHopLe(const YeuCau& r) { return r.phuongThuc == "POST" && tuTrangNay(r); }
 
 }  // namespace web

@@ -14,6 +14,11 @@ namespace web {
 // (a script or an old client, which no web page can make a browser be).
 bool tuTrangNay(const YeuCau& r);
 
+// tuTrangNay, and, when the browser tells where the request comes from
+// (Sec-Fetch-Site), from this very origin or typed by the user. A link on
+// another page followed without a Referer passes tuTrangNay, not this.
+bool tuTrangNayChac(const YeuCau& r);
+
 // True when r may change something: method exactly "POST" and tuTrangNay.
 bool laThayDoiHopLe(const YeuCau& r);
 

@@ -3,11 +3,10 @@
 #include <chrono>
 #include <iterator>
 
-#include "data/cau_hinh.h"
 #include "data/mat_ma.h"
 #include "platform/nhat_ky.h"
 #include "web/gioi_han_dang_nhap.h"
-#include "web/xu_ly.h"
+#include "web/nguon_yeu_cau.h"
 
 namespace web {
 
@@ -76,70 +75,13 @@ GioiHanDangNhap& gioiHanDangNhap() {
   return gioiHan;
 }
 
-namespace {
-
-bool dungTaiKhoan(const std::string& user, const std::string& pass) {
-  std::string adminUser, salt, hash;
-  {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
-    adminUser = cfg.AdminUser;
-    salt = cfg.AdminSalt;
-    hash = cfg.AdminHash;
-  }
-  // The password is hashed whatever the user name, so that the time of the
-  // answer does not tell whether the name was right.
-  bool dungMatKhau = kiemTraMatKhau(pass, salt, hash);
-  return dungMatKhau && user == adminUser;
-}
-
-// Whole seconds, rounded up, of a wait in nanoseconds.
-int64_t soGiay(int64_t ns) { return (ns + 999999999) / 1000000000; }
-
-void hienTuChoi(TraLoi& w, int64_t giay) {
-  DuLieuTrang duLieu;
-  duLieu.set("ChoGiay", std::to_string(giay));
-  hienTrang(w, "login.html", duLieu);
-  w.trangThai = 429;
-  w.datTieuDe("Retry-After", std::to_string(giay));
-}
-
-}  // namespace
-
-void xuLyLogin(const YeuCau& r, TraLoi& w) {
-  if (r.phuongThuc != "POST") {
-    if (daDangNhap(r)) {
-      w.chuyenHuong(303, "/");
-    } else {
-      hienTrang(w, "login.html", DuLieuTrang());
-    }
-    return;
-  }
-  std::string diaChi = chuanHoaDiaChi(r.diaChiKhach);
-  std::string khoa = khoaDiaChi(r.diaChiKhach);
-  GioiHanDangNhap& gioiHan = gioiHanDangNhap();
-  if (int64_t cho = gioiHan.xinThu(khoa)) {
-    std::string giay = std::to_string(soGiay(cho));
-    platform::ghiNhatKy(
-        {"Tu choi dang nhap tu", diaChi + ":", "qua nhieu lan sai, con", giay, "giay"});
-    hienTuChoi(w, soGiay(cho));
-    return;
-  }
-  if (dungTaiKhoan(r.giaTriForm("user"), r.giaTriForm("pass"))) {
-    gioiHan.thanhCong(khoa);
-    platform::ghiNhatKy({"Dang nhap thanh cong tu", diaChi});
-    taoPhien(w);
-    w.chuyenHuong(303, "/");
-    return;
-  }
-  platform::ghiNhatKy({"Dang nhap sai tu", diaChi + ",", "lan thu",
-                       std::to_string(gioiHan.soLanSai(khoa)), "lien tiep"});
-  DuLieuTrang duLieu;
-  duLieu.set("Loi", std::string("Sai tai khoan hoac mat khau"));
-  if (int64_t cho = gioiHan.conCho(khoa)) duLieu.set("ChoGiay", std::to_string(soGiay(cho)));
-  hienTrang(w, "login.html", duLieu);
-}
-
 void xuLyDangXuat(const YeuCau& r, TraLoi& w) {
+  if (!tuTrangNayChac(r)) {
+    w.trangThai = 403;
+    w.datTieuDe("Content-Type", "text/plain; charset=utf-8");
+    w.than = "403 Forbidden\n";
+    return;
+  }
   if (xoaPhien(r)) platform::ghiNhatKy({"Dang xuat tu", chuanHoaDiaChi(r.diaChiKhach)});
   w.chuyenHuong(303, "/login");
 }

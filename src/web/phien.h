@@ -43,12 +43,9 @@ XuLy canDangNhap(XuLy h);
 // Failed logins per client address, on dongHoPhien.
 GioiHanDangNhap& gioiHanDangNhap();
 
-// The login route: POST checks the credentials, other methods show the form.
-// An address with too many failures in a row is refused (429 with the wait)
-// before its credentials are looked at. Each outcome is logged with the
-// client's address, never with what was typed.
-void xuLyLogin(const YeuCau& r, TraLoi& w);
-// The logout route: ends the session, 303 to "/login".
+// The login route is CuaDangNhap (cua_dang_nhap.h).
+// The logout route: ends the session, 303 to "/login". Refused (403) when
+// another site's page sends it (tuTrangNayChac).
 void xuLyDangXuat(const YeuCau& r, TraLoi& w);
 
 }  // namespace web

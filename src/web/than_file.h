@@ -4,9 +4,6 @@
 // 4 KiB pieces.)
 #pragma once
 
-// clang-format off
-#include "web/file_beast.h"  // before the other Beast headers
-// clang-format on
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/message.hpp>
@@ -14,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+
+#include "web/file_beast.h"
 
 namespace web {
 

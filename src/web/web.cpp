@@ -7,9 +7,12 @@
 #include <thread>
 
 #include "data/cau_hinh.h"
+#include "data/mat_ma.h"
 #include "platform/nhat_ky.h"
+#include "platform/paths.h"
 #include "web/bao_ve.h"
 #include "web/bo_cai_http.h"
+#include "web/cua_dang_nhap.h"
 #include "web/dinh_tuyen.h"
 #include "web/may_chu.h"
 #include "web/phien.h"
@@ -18,10 +21,10 @@
 
 namespace {
 
-web::BoDinhTuyen taoDinhTuyen() {
+web::BoDinhTuyen taoDinhTuyen(web::CuaDangNhap& cua) {
   using namespace web;
   BoDinhTuyen r;
-  r.dangKy("/login", xuLyLogin);
+  r.dangKy("/login", [&cua](const YeuCau& yc, TraLoi& w) { cua.xuLy(yc, w); });
   r.dangKy("/logout", xuLyDangXuat);
   r.dangKy("/", canDangNhap(xuLyBang));
   r.dangKy("/them", canDangNhap(xuLyThem));
@@ -55,8 +58,8 @@ bool choThuLai(const TuyChonWeb& tc) {
 // success are logged, the tries between are not. False when stopped first.
 bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& tenNghe,
                 const Loi& loiDau, const TuyChonWeb& tc) {
-  long giay = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::seconds>(tc.thuLaiNghe).count());
+  long giay =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(tc.thuLaiNghe).count());
   platform::ghiNhatKy({"Web:", tenNghe, "loi:", loiDau.text() + ",", "thu lai moi",
                        std::to_string(giay < 1 ? 1 : giay), "giay"});
   for (int lan = 2; choThuLai(tc); ++lan) {
@@ -68,11 +71,26 @@ bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& t
   return false;
 }
 
+// The device cookies' key from the data folder. Should it be unwritable,
+// a key for this run alone: the site still works, and the cookies it gives
+// stop counting at the next start.
+std::string khoaThietBi() {
+  std::string duongDan = platform::noiDuongDan(thuMucDuLieu(), web::CookieThietBi::kTenFileKhoa);
+  KetQua<std::string> kq = web::CookieThietBi::napKhoa(duongDan);
+  if (!kq.loi) return kq.giaTri;
+  platform::ghiNhatKy({"Web: khoa thiet bi loi:", kq.loi.text() + ",", "dung khoa tam"});
+  std::string khoa(web::CookieThietBi::kDoDaiKhoa, '\0');
+  byteNgauNhien(khoa.data(), khoa.size());
+  return khoa;
+}
+
 }  // namespace
 
 Loi batDauWeb(const TuyChonWeb& tuyChon) {
   if (Loi loi = web::napMau()) return loi;
-  web::BoDinhTuyen dinhTuyen = taoDinhTuyen();
+  web::CuaDangNhap cua(web::gioiHanDangNhap(), web::CookieThietBi(khoaThietBi()),
+                       [] { return web::dongHoPhien(); });
+  web::BoDinhTuyen dinhTuyen = taoDinhTuyen(cua);
   std::string diaChi;
   {
     std::lock_guard<std::mutex> khoa(cfg.mu);
@@ -85,10 +103,8 @@ Loi batDauWeb(const TuyChonWeb& tuyChon) {
   std::string hieuLuc = web::diaChiHieuLuc(diaChi);
   std::printf("ZEK VPN chay tai http://%s\n", hieuLuc.c_str());
   std::fflush(stdout);
-  web::MayChu mc(web::baoVe(hieuLuc,
-                            [&dinhTuyen](const web::YeuCau& r, web::TraLoi& w) {
-                              dinhTuyen.phucVu(r, w);
-                            }),
+  web::MayChu mc(web::baoVe(hieuLuc, [&dinhTuyen](const web::YeuCau& r,
+                                                  web::TraLoi& w) { dinhTuyen.phucVu(r, w); }),
                  gioiHan());
   std::string tenNghe = "nghe " + hieuLuc;
   if (Loi loi = mc.nghe(dc.giaTri)) {

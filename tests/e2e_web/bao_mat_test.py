@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The site's defences, on the real executable over real HTTP: the login limit
 per client address and its log lines, equal timing for a wrong user name and a
-wrong password, the Host check, and the headers on every answer.
+wrong password, logins from other sites refused, the device cookie, the
+dashboard's notices, the Host check, and the headers on every answer.
 
 Usage: bao_mat_test.py PATH/TO/zekvpn            (native build)
        bao_mat_test.py --wine PATH/TO/zekvpn.exe (Windows build under Wine)
@@ -15,6 +16,7 @@ import statistics
 import sys
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_test  # noqa: E402  (the server fixture)
@@ -62,6 +64,120 @@ def all_headers(headers, name):
     return [v for k, v in headers if k.lower() == name.lower()]
 
 
+def device_cookie(headers):
+    """The device cookie a right login gives, as a Cookie header's value."""
+    for v in all_headers(headers, "Set-Cookie"):
+        if v.startswith("rededo_thietbi="):
+            return v.split(";", 1)[0]
+    raise AssertionError("no device cookie in %r" % headers)
+
+
+class LockoutProofTest(unittest.TestCase):
+    """The administrator's own login against pages and clients that try to lock
+    them out: a server each, as every loopback address counts as one."""
+
+    def setUp(self):
+        self.s = Server()
+        self.s.start()
+        self.pw = self.s.password()
+
+    def tearDown(self):
+        self.s.cleanup()
+
+    def login(self, source, user, pw, headers=None):
+        return self.s.ask("POST", "/login", dict(FORM, **(headers or {})),
+                          "user=%s&pass=%s" % (user, pw), source=source)
+
+    def test_logins_from_another_sites_page_are_refused_and_not_counted(self):
+        for origin in ["http://evil.example", "http://127.0.0.1:9999", "null"]:
+            for i in range(12):
+                status, headers, _ = self.login("127.0.0.1", "admin", "sai-%d" % i,
+                                                {"Origin": origin})
+                self.assertEqual(status, 403, origin)
+        status, headers, _ = self.login("127.0.0.1", "admin", self.pw,
+                                        {"Origin": "http://127.0.0.1:%d" % self.s.port})
+        self.assertEqual(status, 303, "the administrator's own page logs in at once")
+        cookie = self.s.login()
+        # A foreign page cannot log the administrator out either.
+        status, _, _ = self.s.ask("GET", "/logout", {"Cookie": cookie,
+                                                     "Sec-Fetch-Site": "cross-site"})
+        self.assertEqual(status, 403)
+        status, _, _ = self.s.ask("POST", "/logout", {"Cookie": cookie,
+                                                      "Origin": "http://evil.example"})
+        self.assertEqual(status, 403)
+        self.assertEqual(self.s.ask("GET", "/", {"Cookie": cookie})[0], 200, "still logged in")
+        self.assertNotIn("Dang nhap sai", self.s.log(), "no refused login was checked")
+
+    def test_device_cookie_logs_in_while_its_address_is_locked_out(self):
+        status, headers, _ = self.login("127.0.0.1", "admin", self.pw)
+        device = device_cookie(headers)
+        given = [v for v in all_headers(headers, "Set-Cookie")
+                 if v.startswith("rededo_thietbi=")]
+        self.assertRegex(given[0], r"^rededo_thietbi=[0-9a-f]{32}\.[0-9a-f]{64}; Path=/; "
+                         r"Max-Age=31536000; HttpOnly; SameSite=Strict$")
+        self.assertTrue(os.path.exists(os.path.join(self.s.data, "khoa-thiet-bi.bin")))
+        for i in range(8):
+            self.login("127.0.0.1", "admin", "sai-%d" % i)
+        self.assertEqual(self.login("127.0.0.1", "admin", self.pw)[0], 429)
+        forged = device[:-1] + ("0" if device[-1] != "0" else "1")
+        self.assertEqual(self.login("127.0.0.2", "admin", self.pw, {"Cookie": forged})[0], 429)
+        status, _, _ = self.login("127.0.0.1", "admin", self.pw, {"Cookie": device})
+        self.assertEqual(status, 303, "the browser with its device cookie")
+
+    def test_rotating_loopback_addresses_does_not_escape_the_limit(self):
+        for i in range(5):
+            status, _, _ = self.login("127.0.0.%d" % (i + 2), "ten-%d" % i, "sai")
+            self.assertEqual(status, 200)
+        for src in ["127.0.0.9", "127.1.2.3", "127.0.0.1"]:
+            status, headers, _ = self.login(src, "admin", self.pw)
+            self.assertEqual((status, header(headers, "Retry-After")), (429, "1"), src)
+
+    def test_a_flood_of_refused_logins_is_logged_once_per_ten_seconds(self):
+        for i in range(5):
+            self.login("127.0.0.2", "admin", "sai")
+        before = os.path.getsize(self.s.errpath)
+        conns = [http.client.HTTPConnection("127.0.0.1", self.s.port, timeout=30,
+                                            source_address=("127.0.0.%d" % (i + 3), 0))
+                 for i in range(3)]
+        sent, t0 = 0, time.monotonic()
+        try:
+            while sent < 300 and time.monotonic() - t0 < 5:
+                status = self.s.ask("POST", "/login", FORM, "user=admin&pass=" + self.pw,
+                                    conn=conns[sent % 3])[0]
+                self.assertEqual(status, 429)
+                sent += 1
+        finally:
+            for c in conns:
+                c.close()
+        added = self.s.log()[before:]
+        lines = [l for l in added.splitlines() if "Tu choi dang nhap" in l]
+        print("\n%d refused logins in %.1f s: %d log lines, %d bytes"
+              % (sent, time.monotonic() - t0, len(lines), len(added)), file=sys.stderr)
+        self.assertGreater(sent, 50)
+        self.assertEqual(len(lines), 1, added[:2000])
+
+    def test_dashboard_shows_only_the_notices_it_issued(self):
+        cookie = self.s.login()
+        forged = "Loi: may chu bi xam nhap, hay goi 0900 000 000"
+        q = urllib.parse.quote_plus(forged)
+        for path in ["/?tb=" + q, "/?tb=" + q + "&ky=" + "0" * 64]:
+            status, _, body = self.s.ask("GET", path, {"Cookie": cookie})
+            self.assertEqual(status, 200)
+            self.assertNotIn("xam nhap", body.decode(), path)
+            self.assertNotIn('class="toast', body.decode(), path)
+        # The program's own notice: an add refused for its empty name.
+        status, headers, _ = self.s.ask(
+            "POST", "/them", dict(FORM, Cookie=cookie,
+                                  Origin="http://127.0.0.1:%d" % self.s.port), "ten=")
+        self.assertEqual(status, 303)
+        status, _, body = self.s.ask("GET", header(headers, "Location"), {"Cookie": cookie})
+        self.assertIn('<div class="toast loi" role="alert">Loi: thieu ten</div>', body.decode())
+        # The same link in another session shows nothing.
+        other = self.s.login()
+        status, _, body = self.s.ask("GET", header(headers, "Location"), {"Cookie": other})
+        self.assertNotIn("thieu ten", body.decode())
+
+
 class LoginLimitTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -73,10 +189,15 @@ class LoginLimitTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.s.cleanup()
 
-    def login(self, source, user, pw):
-        return self.s.ask("POST", "/login", FORM, "user=%s&pass=%s" % (user, pw), source=source)
+    def login(self, source, user, pw, cookie=None):
+        headers = dict(FORM, Cookie=cookie) if cookie else FORM
+        return self.s.ask("POST", "/login", headers, "user=%s&pass=%s" % (user, pw),
+                          source=source)
 
     def test_failures_refusal_doubling_and_reset(self):
+        status, headers, _ = self.login("127.0.0.5", "admin", self.pw)
+        self.assertEqual(status, 303)
+        device = device_cookie(headers)
         src = "127.0.0.4"
         wrong = [("admin", "sai-1"), ("khac", self.pw), ("admin", "sai-3"), ("Admin", self.pw),
                  ("admin", "sai-5")]
@@ -90,8 +211,12 @@ class LoginLimitTest(unittest.TestCase):
         self.assertEqual((status, header(headers, "Retry-After")), (429, "1"))
         self.assertIn(TOO_MANY % 1, body.decode())
         self.assertIsNone(header(headers, "Set-Cookie"))
-        # Another address is not affected.
-        self.assertEqual(self.login("127.0.0.5", "admin", self.pw)[0], 303)
+        # Nor does another loopback address get in; a browser with its device cookie does.
+        self.assertEqual(self.login("127.0.0.5", "admin", self.pw)[0], 429)
+        self.assertEqual(self.login("127.0.0.5", "admin", self.pw, device)[0], 303)
+        # That login cleared the address's count: five failures again.
+        for i in range(5):
+            self.assertEqual(self.login(src, "admin", "sai-%d" % i)[0], 200)
         time.sleep(1.2)
         status, _, body = self.login(src, "admin", "sai-6")
         self.assertEqual(status, 200)
@@ -125,14 +250,16 @@ class LoginLimitTest(unittest.TestCase):
         conn = http.client.HTTPConnection("127.0.0.1", self.s.port, timeout=30,
                                           source_address=("127.0.0.6", 0))
         times = {"user": [], "pass": []}
-        bodies = {"user": "user=khong-co&pass=" + self.pw, "pass": "user=admin&pass=sai"}
         try:
-            for _ in range(50):
+            for n in range(50):
                 kinds = ["user", "pass", "user", "pass"]
                 random.shuffle(kinds)
-                for kind in kinds:
+                for i, kind in enumerate(kinds):
+                    # A new wrong name each time: a name's own count stays below its limit.
+                    body = ("user=khong-co-%d-%d&pass=%s" % (n, i, self.pw) if kind == "user"
+                            else "user=admin&pass=sai")
                     t0 = time.perf_counter()
-                    status = self.s.ask("POST", "/login", FORM, bodies[kind], conn=conn)[0]
+                    status = self.s.ask("POST", "/login", FORM, body, conn=conn)[0]
                     times[kind].append(time.perf_counter() - t0)
                     self.assertEqual(status, 200)
                 self.assertEqual(self.s.ask("POST", "/login", FORM, "user=admin&pass=" + self.pw,

@@ -262,6 +262,19 @@ class HeldConnectionsTest(unittest.TestCase):
         self.assertLess(time.monotonic() - t0, self.IDLE + 5)
         conn.close()
 
+    def test_kept_alive_connections_later_head_has_the_head_deadline(self):
+        conn = http.client.HTTPConnection("127.0.0.1", self.s.port, timeout=30)
+        conn.request("GET", "/login")
+        conn.getresponse().read()
+        time.sleep(0.5)
+        conn.sock.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n")  # never finished
+        t0 = time.monotonic()
+        conn.sock.settimeout(self.IDLE + 10)
+        self.assertEqual(conn.sock.recv(1), b"", "closed")
+        took = time.monotonic() - t0
+        self.assertLess(took, self.HEAD + 1.3, "closed by the head deadline, not the idle one")
+        conn.close()
+
     def test_slow_reader_gets_the_whole_download(self):
         # Ten seconds for 64 MiB, past every deadline above, at an even pace
         # whose pauses stay well within the write deadline.

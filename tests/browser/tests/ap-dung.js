@@ -36,8 +36,8 @@ describe('ap dung vao WireGuard', () => {
     assert.equal(await page.locator('.toast').count(), 0, 'no notice without tb');
     const thongBao = await apDung(page);
     assert.equal(thongBao, 'Da cap nhat cau hinh (khong lam rot may dang ket noi).');
-    assert.equal(new URL(page.url()).search,
-      '?tb=Da+cap+nhat+cau+hinh+%28khong+lam+rot+may+dang+ket+noi%29.');
+    assert.equal(new URL(page.url()).searchParams.get('tb'),
+      'Da cap nhat cau hinh (khong lam rot may dang ket noi).');
     assert.equal(await page.locator('.badge.ok').innerText(), 'VPN đang chạy');
     await h.chupAnh(page, 'ap-dung-dong-bo');
   });

@@ -7,6 +7,10 @@
 #include "platform/paths.h"
 #include "support/thu_muc_tam.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 class BoCai : public kiem_thu::ThuMucDuLieuTam {
@@ -36,6 +40,16 @@ TEST_F(BoCai, ListsFilesInByteOrderWithSizesRoundedUpAndNoFolders) {
   }
   EXPECT_EQ(ds[1].TenURL, "Z%20r%E1%BB%97ng.bin");
 }
+
+#ifndef _WIN32
+TEST_F(BoCai, OnlyRegularFilesAreListed) {
+  dat("a.exe", 1);
+  ASSERT_EQ(::mkfifo(platform::noiDuongDan(thuMucBoCai(), "ong.exe").c_str(), 0600), 0);
+  std::vector<FileBoCai> ds = danhSachBoCai();
+  ASSERT_EQ(ds.size(), 1u);
+  EXPECT_EQ(ds[0].Ten, "a.exe");
+}
+#endif
 
 TEST_F(BoCai, FolderIsMadeAgainWhenDeleted) {
   std::filesystem::remove_all(std::filesystem::u8path(thuMucBoCai()));

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "web/thong_bao.h"
 #include "web/trang_web.h"
 
 namespace {
@@ -50,9 +51,10 @@ TEST(DocKhoangCach, PicksTheUnitByExactNanosecondBounds) {
 
 class Bang : public TrangWeb {
  protected:
-  std::string taiBang(const std::string& url = "/") {
+  // The dashboard for a logged-in browser.
+  std::string taiBang(const std::string& url = "/", const std::string& phien = "phien-thu") {
     web::TraLoi w;
-    web::xuLyBang(get(url), w);
+    web::xuLyBang(trongPhien(get(url), phien), w);
     EXPECT_EQ(w.trangThai, 200);
     return w.than;
   }
@@ -87,7 +89,8 @@ TEST_F(Bang, OnlyTheRootPathIsTheDashboard) {
     EXPECT_EQ(w.than, "404 page not found\n");
     EXPECT_EQ(tieuDe(w, "X-Content-Type-Options"), "nosniff");
   }
-  EXPECT_TRUE(co(taiBang("/?tb=x"), "<div class=\"toast\">x</div>"));
+  EXPECT_TRUE(co(taiBang(web::duongDanThongBao(trongPhien(get("/")), "x")),
+                 "<div class=\"toast\">x</div>"));
 }
 
 TEST_F(Bang, EmptyServerShowsCountZeroTheHintAndBothWarnings) {
@@ -233,11 +236,44 @@ TEST_F(Bang, MarkupInNamesShowsAsTextAndIdsArePercentEncodedInLinks) {
 }
 
 TEST_F(Bang, NoticeIsTheFirstTbValueShownAsText) {
-  EXPECT_TRUE(co(taiBang("/?tb=Da+ghi&tb=hai"), "<div class=\"toast\">Da ghi</div>"));
-  std::string html = taiBang("/?tb=%3Cscript%3Ealert(1)%3C%2Fscript%3E");
+  std::string url = web::duongDanThongBao(trongPhien(get("/")), "Da ghi");
+  EXPECT_TRUE(co(taiBang(url + "&tb=hai"), "<div class=\"toast\">Da ghi</div>"));
+  std::string html =
+      taiBang(web::duongDanThongBao(trongPhien(get("/")), "<script>alert(1)</script>"));
   EXPECT_FALSE(co(html, "<script>"));
   EXPECT_TRUE(co(html, "<div class=\"toast\">&lt;script&gt;alert(1)&lt;/script&gt;</div>"));
   EXPECT_FALSE(co(taiBang("/?tb="), "class=\"toast\""));
+}
+
+// Only the notices the program itself issued to this session are shown: a
+// link from anywhere else cannot make the dashboard say what it likes.
+TEST_F(Bang, ANoticeNotIssuedToThisSessionIsNotShown) {
+  const std::string loi = "Loi: may chu bi xam nhap, goi 0900 000 000";
+  const std::string ky = web::duongDanThongBao(trongPhien(get("/")), loi);
+  const std::string kyKhac = web::duongDanThongBao(trongPhien(get("/"), "phien-khac"), loi);
+  const std::string chuKy = ky.substr(ky.find("&ky="));
+  const struct {
+    const char* moTa;
+    std::string url;
+    std::string phien;
+    bool hien;
+  } cac[] = {
+      {"issued to this session", ky, "phien-thu", true},
+      {"unsigned", "/?tb=" + web::maHoaTruyVan(loi), "phien-thu", false},
+      {"another session's", kyKhac, "phien-thu", false},
+      {"to another session", ky, "phien-khac", false},
+      {"another text under the signature", "/?tb=" + web::maHoaTruyVan(loi + ".") + chuKy,
+       "phien-thu", false},
+      {"an empty signature", "/?tb=" + web::maHoaTruyVan(loi) + "&ky=", "phien-thu", false},
+  };
+  for (const auto& c : cac) {
+    std::string html = taiBang(c.url, c.phien);
+    EXPECT_EQ(co(html, "may chu bi xam nhap"), c.hien) << c.moTa;
+    EXPECT_EQ(co(html, "class=\"toast"), c.hien) << c.moTa;
+  }
+  web::TraLoi w;
+  web::xuLyBang(get(ky), w);
+  EXPECT_FALSE(co(w.than, "class=\"toast")) << "no session at all";
 }
 
 TEST_F(Bang, EndpointWarningGoesOnceTheEndpointIsSet) {

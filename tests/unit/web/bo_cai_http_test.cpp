@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "support/thu_muc_tam.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -247,6 +249,27 @@ TEST_F(PhucVuThuMucTest, DieuKienVaRange) {
 }
 
 #ifndef _WIN32
+// A FIFO would hang the download that opens it: it is neither listed nor
+// served, not even as a folder's index.
+TEST_F(PhucVuThuMucTest, OnlyRegularFilesAreListedAndServed) {
+  for (const char* ten : {"/ong.exe", "/sub/ong", "/trong-rong/index.html"}) {
+    std::filesystem::create_directories(
+        std::filesystem::u8path(thuMuc + std::string(ten)).parent_path());
+    ASSERT_EQ(::mkfifo((thuMuc + ten).c_str(), 0600), 0) << ten;
+  }
+  EXPECT_EQ(goi("/bocai/ong.exe").trangThai, 404);
+  EXPECT_EQ(goi("/bocai/sub/ong").trangThai, 404);
+  TraLoi w = goi("/bocai/trong-rong/");
+  EXPECT_TRUE(w.fileGui.empty());
+  EXPECT_EQ(w.than, "<!doctype html>\n<meta charset=\"utf-8\">\n<pre>\n</pre>\n");
+  w = goi("/bocai/");
+  EXPECT_EQ(w.than.find("ong.exe"), std::string::npos) << w.than;
+  EXPECT_NE(w.than.find("b.exe"), std::string::npos);
+
+  // Opened directly, as the server opens a file it sends, it is refused at once.
+  EXPECT_TRUE(platform::moFileDoc(thuMuc + "/ong.exe").loi);
+}
+
 TEST_F(PhucVuThuMucTest, FileKhongDocDuocLa403) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   std::filesystem::permissions(std::filesystem::u8path(thuMuc + "/A.msi"),

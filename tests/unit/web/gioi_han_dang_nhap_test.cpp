@@ -13,6 +13,7 @@ namespace web {
 namespace {
 
 constexpr int64_t kGiay = 1000000000LL;
+using Ds = std::vector<std::string>;
 
 class GioiHan : public ::testing::Test {
  protected:
@@ -107,6 +108,29 @@ TEST_F(GioiHan, TheTableKeepsItsBoundAndDropsTheAddressTriedLeastRecently) {
   }
 }
 
+// An attempt that counts against several keys (an address and a user name)
+// is refused, uncounted, while any of them waits.
+TEST_F(GioiHan, SeveralKeysAttemptIsRefusedWhileAnyWaits) {
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(gh.xinThu(Ds{"a" + std::to_string(i), "ten"}), 0);
+  EXPECT_EQ(gh.conCho("ten"), kGiay);
+  EXPECT_EQ(gh.xinThu(Ds{"moi", "ten"}), kGiay);
+  EXPECT_EQ(gh.soLanSai("moi"), 0) << "a refused attempt counts nowhere";
+  EXPECT_EQ(gh.xinThu(Ds{"moi", "ten-khac"}), 0);
+  gio += kGiay;
+  EXPECT_EQ(gh.xinThu(Ds{"moi", "ten"}), 0);
+  EXPECT_EQ(gh.conCho(Ds{"moi", "ten"}), 2 * kGiay);
+  gh.thanhCong(Ds{"moi", "ten"});
+  EXPECT_EQ(gh.conCho(Ds{"moi", "ten"}), 0);
+  EXPECT_EQ(gh.soLanSai("a0"), 1) << "other keys keep their counts";
+
+  // A full table never drops a key of the attempt being counted.
+  GioiHanDangNhap nho([this] { return gio; }, 2);
+  EXPECT_EQ(nho.xinThu(Ds{"x", "y"}), 0);
+  EXPECT_EQ(nho.soLanSai("x"), 1);
+  EXPECT_EQ(nho.soLanSai("y"), 1);
+  EXPECT_LE(nho.soDiaChi(), 2u);
+}
+
 TEST(KhoaDiaChi, FormsOfAClientAddress) {
   struct Ca {
     const char* vao;
@@ -114,9 +138,14 @@ TEST(KhoaDiaChi, FormsOfAClientAddress) {
     const char* khoa;
   };
   const Ca cac[] = {
-      {"127.0.0.1", "127.0.0.1", "127.0.0.1"},
+      {"127.0.0.1", "127.0.0.1", "loopback"},
+      {"127.0.0.2", "127.0.0.2", "loopback"},
+      {"127.255.1.2", "127.255.1.2", "loopback"},
+      {"::ffff:127.0.0.3", "127.0.0.3", "loopback"},
+      {"::1", "::1", "loopback"},
+      {"128.0.0.1", "128.0.0.1", "128.0.0.1"},
       {"::ffff:10.1.2.3", "10.1.2.3", "10.1.2.3"},
-      {"::1", "::1", "::/64"},
+      {"::2", "::2", "::/64"},
       {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
       {"2001:db8:1:2::9", "2001:db8:1:2::9", "2001:db8:1:2::/64"},
       {"", "", ""},

@@ -4,6 +4,7 @@
 
 #include "data/cau_hinh_wg.h"
 #include "web/nguon_yeu_cau.h"
+#include "web/thong_bao.h"
 #include "web/trang_web.h"
 
 namespace {
@@ -26,7 +27,7 @@ class HanhDong : public TrangWeb {
   // Back to the dashboard with "Loi: " and the error as its notice.
   static void expectLoi(const web::TraLoi& w, const std::string& loi) {
     EXPECT_EQ(w.trangThai, 303);
-    EXPECT_EQ(tieuDe(w, "Location"), "/?tb=" + web::maHoaTruyVan("Loi: " + loi));
+    EXPECT_EQ(tieuDe(w, "Location"), web::duongDanThongBao(post("/"), "Loi: " + loi));
   }
   MayKhach may(const std::string& id) {
     std::lock_guard<std::mutex> k(cfg.mu);
@@ -87,7 +88,7 @@ TEST_F(HanhDong, ApplyCarriesItsNoticeQueryEscaped) {
   EXPECT_EQ(w.trangThai, 303);
   std::string noiDen = tieuDe(w, "Location");
   ASSERT_EQ(noiDen.rfind("/?tb=", 0), 0u);
-  EXPECT_EQ(web::giaiMaPhanTram(noiDen.substr(5), true),
+  EXPECT_EQ(thongBaoCua(w),
             "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren may (C:\\Program "
             "Files\\WireGuard). Cai WireGuard roi bam 'Ap dung' lai.");
 
@@ -96,8 +97,9 @@ TEST_F(HanhDong, ApplyCarriesItsNoticeQueryEscaped) {
   cai(kSc);
   kichBan(kSc, "SERVICE_NAME: WireGuardTunnel$rededo\nSTATE : 4 RUNNING\n");
   w = chay(web::xuLyApDung, post("/apdung"));
-  EXPECT_EQ(tieuDe(w, "Location"),
-            "/?tb=Da+cap+nhat+cau+hinh+%28khong+lam+rot+may+dang+ket+noi%29.");
+  EXPECT_EQ(tieuDe(w, "Location")
+                .rfind("/?tb=Da+cap+nhat+cau+hinh+%28khong+lam+rot+may+dang+ket+noi%29.&ky=", 0),
+            0u);
 
   // A failure: "Loi: " and the error, its line break escaped too.
   kichBan(kWg, "", "dong 1\ndong 2", 1);

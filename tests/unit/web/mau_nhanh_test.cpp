@@ -72,6 +72,10 @@ TEST(MauNhanh, RendersAsKainjowMustacheDoes) {
       "dong cuoi\n{{#t}}{{/t}}",
       "dong cuoi\n  {{#t}}{{/t}}  ",
       "{{t}}{{f}}{{l}}{{o}}",
+      "{{#chu}}({{^f}}[{{.}}]{{/f}}){{/chu}}",
+      "{{#chu}}({{^rong}}[{{.}}]{{/rong}}){{/chu}}",
+      "{{#chu}}({{^khong}}[{{.}}]{{/khong}}){{/chu}}",
+      "{{#l}}{{^f}}{{n}}{{/f}}{{/l}}",
   };
   const DuLieuTrang d = duLieu();
   for (const char* m : mau) {

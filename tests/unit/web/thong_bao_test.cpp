@@ -1,6 +1,8 @@
 // Refused and failed changing actions say why: back to the dashboard with
 // "Loi: " and the error in `tb`, shown in the error style; and the expiry
 // date's own action on the view page.
+#include "web/thong_bao.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,18 +25,15 @@ class ThongBao : public TrangWeb {
     xuLy(r, w);
     return w;
   }
-  static std::string thongBao(const web::TraLoi& w) {
-    std::string noiDen = tieuDe(w, "Location");
-    if (noiDen.rfind("/?tb=", 0) != 0) return "";
-    return web::giaiMaPhanTram(noiDen.substr(5), true);
-  }
+  static std::string thongBao(const web::TraLoi& w) { return thongBaoCua(w); }
   MayKhach may(const std::string& id) {
     std::lock_guard<std::mutex> k(cfg.mu);
     return *timMayKhach(id);
   }
+  // The dashboard for a logged-in browser.
   std::string bang(const std::string& url) {
     web::TraLoi w;
-    web::xuLyBang(get(url), w);
+    web::xuLyBang(trongPhien(get(url)), w);
     return w.than;
   }
 };
@@ -156,7 +155,8 @@ TEST_F(ThongBao, ErrorNoticesTakeTheErrorStyleOthersTheSuccessBox) {
       {"+Loi%3A+sau+khoang+trang", "<div class=\"toast\"> Loi: sau khoang trang</div>"},
   };
   for (const auto& c : cac) {
-    std::string html = bang("/?tb=" + std::string(c.tb));
+    std::string tb = web::giaiMaPhanTram(c.tb, true);
+    std::string html = bang(web::duongDanThongBao(trongPhien(get("/")), tb));
     EXPECT_TRUE(co(html, c.the)) << c.tb;
   }
   EXPECT_FALSE(co(bang("/"), "class=\"toast"));

@@ -50,6 +50,21 @@ class TrangWeb : public CongCuGia {
     return yeuCau("POST", url, std::move(than));
   }
 
+  // r with a session cookie, as a logged-in browser sends it.
+  static web::YeuCau trongPhien(web::YeuCau r, const std::string& phien = "phien-thu") {
+    r.tieuDe.emplace_back("Cookie", "rededo_sess=" + phien);
+    return r;
+  }
+  // The notice a redirect to the dashboard carries ("" for none).
+  static std::string thongBaoCua(const web::TraLoi& w) {
+    std::string noiDen = tieuDe(w, "Location");
+    if (noiDen.rfind("/?", 0) != 0) return "";
+    for (const auto& [k, v] : web::phanTichTruyVan(noiDen.substr(2))) {
+      if (k == "tb") return v;
+    }
+    return "";
+  }
+
   static std::string tieuDe(const web::TraLoi& w, const std::string& ten) {
     for (const auto& [k, v] : w.tieuDe) {
       if (k == ten) return v;

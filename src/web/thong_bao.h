@@ -1,0 +1,19 @@
+// The dashboard's notice after an action ("/?tb=..."). It travels in the
+// redirect's query with a signature made for the browser's session, so the
+// dashboard shows only the notices this program issued to that session: a
+// link on another page cannot make it show a text of its choosing.
+#pragma once
+
+#include <string>
+
+#include "web/http.h"
+
+namespace web {
+
+// "/?tb=<notice>&ky=<signature>", signed for the session r carries.
+std::string duongDanThongBao(const YeuCau& r, const std::string& thongBao);
+// The notice of a dashboard request; "" when there is none, or when its
+// signature was not made for the session r carries.
+std::string docThongBao(const YeuCau& r);
+
+}  // namespace web
