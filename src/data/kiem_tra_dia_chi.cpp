@@ -10,17 +10,19 @@ namespace ip = boost::asio::ip;
 
 bool laChuSo(char c) { return c >= '0' && c <= '9'; }
 
-// An IP literal of either version; false for anything else.
-bool docIP(const std::string& s, ip::address& ra) {
+// An IP literal of either version, without its zone index ("%eth0"); false
+// for anything else. IPv4 is read by laIPv4, so that shorthand forms such as
+// "127.1" mean the same on every platform.
+bool docIP(const std::string& vao, ip::address& ra) {
+  std::string s = vao.substr(0, vao.find('%'));
   boost::system::error_code ec;
-  ra = ip::make_address(s, ec);
+  if (s.find(':') == std::string::npos) {
+    if (!laIPv4(s)) return false;
+    ra = ip::make_address_v4(s, ec);
+  } else {
+    ra = ip::make_address_v6(s, ec);
+  }
   return !ec;
-}
-
-// The same address whatever its zone index.
-bool cungDiaChi(const ip::address& a, const ip::address& b) {
-  if (a.is_v4() && b.is_v4()) return a == b;
-  return a.is_v6() && b.is_v6() && a.to_v6().to_bytes() == b.to_v6().to_bytes();
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ bool laDiaChiCuaMay(const std::string& host, const std::vector<std::string>& dia
   if (a.is_loopback() || a.is_unspecified()) return true;
   for (const std::string& s : diaChiMay) {
     ip::address cua;
-    if (docIP(s, cua) && cungDiaChi(a, cua)) return true;
+    if (docIP(s, cua) && a == cua) return true;
   }
   return false;
 }

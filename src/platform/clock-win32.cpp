@@ -57,14 +57,14 @@ int32_t lechGiayTai(const GioDiaPhuong& g) {
   dp.wHour = static_cast<WORD>(g.gio);
   dp.wMinute = static_cast<WORD>(g.phut);
   dp.wSecond = static_cast<WORD>(g.giay);
-  // The dynamic form carries the zone's rules per year, so a date in a year
-  // whose rules differ gets that year's offset.
-  DYNAMIC_TIME_ZONE_INFORMATION vung{};
+  // The current zone's rules for that very year, so a date in a year whose
+  // rules differ gets that year's offset.
+  TIME_ZONE_INFORMATION vung{};
   SYSTEMTIME utc{};
   FILETIME ftDp{}, ftUtc{};
   bool co = g.nam >= 1601 && g.nam <= 30827 &&
-            GetDynamicTimeZoneInformation(&vung) != TIME_ZONE_ID_INVALID &&
-            TzSpecificLocalTimeToSystemTimeEx(&vung, &dp, &utc) &&
+            GetTimeZoneInformationForYear(dp.wYear, nullptr, &vung) &&
+            TzSpecificLocalTimeToSystemTime(&vung, &dp, &utc) &&
             SystemTimeToFileTime(&dp, &ftDp) && SystemTimeToFileTime(&utc, &ftUtc);
   if (!co) return bayGio().lechGiay;
   return static_cast<int32_t>((soBuoc(ftDp) - soBuoc(ftUtc)) / 10000000);
