@@ -80,7 +80,8 @@ bool namQuaGioiHan(const std::string& s) {
 
 }  // namespace
 
-KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri, const LechMuiGio& lechTai) {
+KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri,
+                                              const LechMuiGio& lechTai) {
   std::string s = catKhoangTrang(giaTri);
   if (s.empty()) return {std::nullopt, Loi()};
   if (namQuaGioiHan(s)) return {std::nullopt, Loi("ngay het han phai truoc nam 10000")};

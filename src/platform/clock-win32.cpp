@@ -64,8 +64,8 @@ int32_t lechGiayTai(const GioDiaPhuong& g) {
   FILETIME ftDp{}, ftUtc{};
   bool co = g.nam >= 1601 && g.nam <= 30827 &&
             GetTimeZoneInformationForYear(dp.wYear, nullptr, &vung) &&
-            TzSpecificLocalTimeToSystemTime(&vung, &dp, &utc) &&
-            SystemTimeToFileTime(&dp, &ftDp) && SystemTimeToFileTime(&utc, &ftUtc);
+            TzSpecificLocalTimeToSystemTime(&vung, &dp, &utc) && SystemTimeToFileTime(&dp, &ftDp) &&
+            SystemTimeToFileTime(&utc, &ftUtc);
   if (!co) return bayGio().lechGiay;
   return static_cast<int32_t>((soBuoc(ftDp) - soBuoc(ftUtc)) / 10000000);
 }

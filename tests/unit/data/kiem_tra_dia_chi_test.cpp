@@ -10,9 +10,9 @@ TEST(KiemTraDiaChi, PortIsOneToFiveDigitsFrom1To65535) {
     const char* cong;
     bool hopLe;
   } bang[] = {
-      {"1", true},   {"51820", true}, {"65535", true}, {"08080", true}, {"0", false},
+      {"1", true},      {"51820", true},  {"65535", true},   {"08080", true}, {"0", false},
       {"65536", false}, {"99999", false}, {"123456", false}, {"", false},     {"+80", false},
-      {"-1", false}, {" 80", false},   {"80 ", false},  {"8o", false},
+      {"-1", false},    {" 80", false},   {"80 ", false},    {"8o", false},
   };
   for (const auto& c : bang) EXPECT_EQ(laCongHopLe(c.cong), c.hopLe) << c.cong;
 }
@@ -22,13 +22,27 @@ TEST(KiemTraDiaChi, Ipv4IsFourDottedNumbersUpTo255) {
     const char* s;
     bool hopLe;
   } bang[] = {
-      {"10.0.0.1", true},      {"0.0.0.0", true},       {"255.255.255.255", true},
-      {"192.168.100.1", true}, {"10.0.0", false},       {"10.0.0.1.5", false},
-      {"10.0.0.256", false},   {"10.0.0.1000", false},  {"010.0.0.1", false},
-      {"10.0.0.01", false},    {"10..0.1", false},      {"10.0.0.", false},
-      {".10.0.0", false},      {"", false},             {" 10.0.0.1", false},
-      {"10.0.0.1 ", false},    {"10.0.0.1/24", false},  {"::1", false},
-      {"khong phai dia chi", false}, {"1e1.0.0.1", false}, {"+1.0.0.1", false},
+      {"10.0.0.1", true},
+      {"0.0.0.0", true},
+      {"255.255.255.255", true},
+      {"192.168.100.1", true},
+      {"10.0.0", false},
+      {"10.0.0.1.5", false},
+      {"10.0.0.256", false},
+      {"10.0.0.1000", false},
+      {"010.0.0.1", false},
+      {"10.0.0.01", false},
+      {"10..0.1", false},
+      {"10.0.0.", false},
+      {".10.0.0", false},
+      {"", false},
+      {" 10.0.0.1", false},
+      {"10.0.0.1 ", false},
+      {"10.0.0.1/24", false},
+      {"::1", false},
+      {"khong phai dia chi", false},
+      {"1e1.0.0.1", false},
+      {"+1.0.0.1", false},
   };
   for (const auto& c : bang) EXPECT_EQ(laIPv4(c.s), c.hopLe) << c.s;
 }

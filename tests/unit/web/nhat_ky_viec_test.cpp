@@ -179,9 +179,9 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
     EXPECT_EQ(dong[0], ca.dong);
   }
   std::string tatCa = kiem_thu::docHet(file("nhat_ky.txt"));
-  for (const std::string& bimat : {std::string("MatKhauBiMat123"), std::string("ngan"),
-                                   std::string("MatKhauCu123"),
-                                   cfg.AdminHash, cfg.AdminSalt, std::string("moi.vd")}) {
+  for (const std::string& bimat :
+       {std::string("MatKhauBiMat123"), std::string("ngan"), std::string("MatKhauCu123"),
+        cfg.AdminHash, cfg.AdminSalt, std::string("moi.vd")}) {
     EXPECT_EQ(tatCa.find(bimat), std::string::npos) << bimat;
   }
 }

@@ -367,9 +367,10 @@ TEST_F(ThietLap, EndpointNeedsAHostAndAPortAsWireGuardReadsIt) {
     cfg.CongLang = 51820;
   }
   std::string trang = gui(get("/thietlap?luu=1&sai=diem_cuoi")).than;
-  EXPECT_TRUE(co(trang, "Điểm cuối phải có dạng tên miền/IP:cổng với cổng từ 1 đến 65535, ví dụ "
-                        "vpn.congty.vn:51820 (địa chỉ IPv6 trong ngoặc vuông: "
-                        "[2001:db8::1]:51820): giữ giá trị cũ."));
+  EXPECT_TRUE(co(trang,
+                 "Điểm cuối phải có dạng tên miền/IP:cổng với cổng từ 1 đến 65535, ví dụ "
+                 "vpn.congty.vn:51820 (địa chỉ IPv6 trong ngoặc vuông: "
+                 "[2001:db8::1]:51820): giữ giá trị cũ."));
   EXPECT_FALSE(co(gui(get("/thietlap?luu=1")).than, "Điểm cuối phải"));
 }
 
@@ -379,9 +380,15 @@ TEST_F(ThietLap, WebAddressMustBeOneThisMachineCanListenOn) {
     bool luu;
   };
   std::vector<Ca> cac = {
-      {"127.0.0.2:8777", true},     {"LOCALHOST:8777", true},     {"0.0.0.0:8777", true},
-      {"[::]:8777", true},          {"[::1]:8777", true},         {":8777", true},
-      {"khongco.invalid:8777", false}, {"192.0.2.1:8777", false}, {"[2001:db8::1]:8777", false},
+      {"127.0.0.2:8777", true},
+      {"LOCALHOST:8777", true},
+      {"0.0.0.0:8777", true},
+      {"[::]:8777", true},
+      {"[::1]:8777", true},
+      {":8777", true},
+      {"khongco.invalid:8777", false},
+      {"192.0.2.1:8777", false},
+      {"[2001:db8::1]:8777", false},
       {"may-khac:8777", false},
   };
   // Every address of this machine's interfaces is one it can listen on.
@@ -401,8 +408,9 @@ TEST_F(ThietLap, WebAddressMustBeOneThisMachineCanListenOn) {
     cfg.DiemCuoi = "vpn.cu:51820";
   }
   std::string trang = gui(get("/thietlap?luu=1&sai=dia_chi_web_may")).than;
-  EXPECT_TRUE(co(trang, "Địa chỉ web quản trị phải là localhost hoặc một địa chỉ IP của chính máy "
-                        "này (127.0.0.1, 0.0.0.0...): giữ giá trị cũ."));
+  EXPECT_TRUE(co(trang,
+                 "Địa chỉ web quản trị phải là localhost hoặc một địa chỉ IP của chính máy "
+                 "này (127.0.0.1, 0.0.0.0...): giữ giá trị cũ."));
   EXPECT_FALSE(co(trang, "phải có dạng địa chỉ:cổng"));
 }
 
@@ -451,7 +459,8 @@ TEST_F(ThietLap, NewPasswordNeedsTheCurrentOneAndAWrongOneCountsAsAFailedLogin) 
 }
 
 TEST_F(ThietLap, AnAddressWaitingAfterFailedLoginsCannotChangeThePassword) {
-  web::YeuCau r = post("/thietlap", {{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}});
+  web::YeuCau r =
+      post("/thietlap", {{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}});
   r.diaChiKhach = "198.51.100.8";
   // Failed logins from the same address, here through the login page.
   for (int i = 0; i < web::GioiHanDangNhap::kSoLanMien; ++i) {
@@ -464,8 +473,9 @@ TEST_F(ThietLap, AnAddressWaitingAfterFailedLoginsCannotChangeThePassword) {
   web::TraLoi w = gui(r);
   EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_cho");
   EXPECT_EQ(cfg.AdminHash, hash) << "not even the right password is checked";
-  EXPECT_TRUE(co(gui(get(tieuDe(w, "Location"))).than,
-                 "Đã nhập sai mật khẩu quá nhiều lần: chờ một lát rồi thử lại; mật khẩu chưa đổi."));
+  EXPECT_TRUE(
+      co(gui(get(tieuDe(w, "Location"))).than,
+         "Đã nhập sai mật khẩu quá nhiều lần: chờ một lát rồi thử lại; mật khẩu chưa đổi."));
   // Once the wait is over, the right password changes it.
   gioGia += web::GioiHanDangNhap::kChoToiDaNs;
   expectDaLuu(gui(r));
@@ -510,9 +520,10 @@ TEST_F(ThietLap, ASaveWhoseApplyFailsIsKeptAndTheApplyErrorShown) {
 
 TEST_F(ThietLap, PageHasTheCurrentPasswordField) {
   std::string html = gui(get("/thietlap")).than;
-  EXPECT_TRUE(co(html, "<label for=\"mat_khau_hien_tai\">Mật khẩu hiện tại</label><input "
-                       "type=\"password\" id=\"mat_khau_hien_tai\" name=\"mat_khau_hien_tai\" "
-                       "value=\"\" autocomplete=\"current-password\">"));
+  EXPECT_TRUE(co(html,
+                 "<label for=\"mat_khau_hien_tai\">Mật khẩu hiện tại</label><input "
+                 "type=\"password\" id=\"mat_khau_hien_tai\" name=\"mat_khau_hien_tai\" "
+                 "value=\"\" autocomplete=\"current-password\">"));
 }
 
 }  // namespace
