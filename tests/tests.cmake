@@ -47,6 +47,15 @@ set_tests_properties(unit_mui_gio PROPERTIES
   PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 2 tests"
   FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\];\\[  SKIPPED \\]")
 
+# The offset at a given date in a zone with daylight saving time (again a
+# POSIX zone text): summer and winter dates get their own offsets, whatever
+# the date of the run.
+add_test(NAME unit_mui_gio_mua_he COMMAND zekvpn_tests --gtest_filter=MuiGioCoGioMuaHe.*)
+set_tests_properties(unit_mui_gio_mua_he PROPERTIES
+  ENVIRONMENT "TZ=CET-1CEST,M3.5.0,M10.5.0/3;ZEK_TEST_MUI_GIO_CET=1"
+  PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 2 tests"
+  FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\];\\[  SKIPPED \\]")
+
 # Small helper programs that tests start as child processes.
 file(GLOB HELPER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/helpers/*.cpp)
 foreach(src ${HELPER_SOURCES})

@@ -5,6 +5,7 @@
 
 #include "data/may_khach.h"
 #include "data/van_ban.h"
+#include "platform/clock.h"
 
 namespace {
 constexpr int64_t kGiay = 1000000000;
@@ -58,9 +59,32 @@ KetQua<MayKhach> datHetHan(const std::string& id, const std::optional<ThoiDiem>&
   return {*m, Loi()};
 }
 
-KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri, int32_t lechGiay) {
+int32_t lechMuiGioMay(const ThoiDiem& diaPhuong) {
+  platform::GioDiaPhuong g;
+  g.nam = diaPhuong.nam, g.thang = diaPhuong.thang, g.ngay = diaPhuong.ngay;
+  g.gio = diaPhuong.gio, g.phut = diaPhuong.phut, g.giay = diaPhuong.giay;
+  return platform::lechGiayTai(g);
+}
+
+namespace {
+
+// True when s starts with a year of more than four digits past 9999, as a
+// date input sends one ("10000-01-01T00:00", "+10000-...").
+bool namQuaGioiHan(const std::string& s) {
+  size_t i = !s.empty() && s[0] == '+' ? 1 : 0;
+  while (i < s.size() && s[i] == '0') ++i;
+  size_t dau = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return i - dau > 4 && i < s.size() && s[i] == '-';
+}
+
+}  // namespace
+
+KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri,
+                                              const LechMuiGio& lechTai) {
   std::string s = catKhoangTrang(giaTri);
   if (s.empty()) return {std::nullopt, Loi()};
+  if (namQuaGioiHan(s)) return {std::nullopt, Loi("ngay het han phai truoc nam 10000")};
   if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
   if (s.size() == 10) s += "T00:00";
   if (s.size() == 16) s += ":00";
@@ -69,7 +93,7 @@ KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri, int32_t
   KetQua<ThoiDiem> t = ThoiDiem::docRfc3339(coLech ? s : s + "Z");
   // The text itself is not repeated: it may hold anything.
   if (t.loi) return {std::nullopt, Loi("ngay het han khong dung dang nam-thang-ngay gio:phut")};
-  if (!coLech) t.giaTri.lechGiay = lechGiay;
+  if (!coLech) t.giaTri.lechGiay = lechTai(t.giaTri);
   return {t.giaTri, Loi()};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,11 +29,21 @@ KetQua<std::vector<MayKhach>> khoaMayHetHan(int64_t bayGioNano);
 // nothing; a failed save keeps the old date.
 KetQua<MayKhach> datHetHan(const std::string& id, const std::optional<ThoiDiem>& hetHan);
 
+// The UTC offset (seconds, east positive) in force at a local date and time;
+// the fields of the ThoiDiem it gets other than the date and time mean nothing.
+using LechMuiGio = std::function<int32_t(const ThoiDiem& diaPhuong)>;
+
+// This machine's zone (platform::lechGiayTai).
+int32_t lechMuiGioMay(const ThoiDiem& diaPhuong);
+
 // The date of a form field: blank is no date; otherwise "YYYY-MM-DDTHH:MM",
 // with ":SS" (and a fraction), a blank for the "T", or only "YYYY-MM-DD"
-// (the start of that day), read as local time at UTC offset lechGiay; an
-// RFC 3339 time with its own offset is taken as it is.
-KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri, int32_t lechGiay);
+// (the start of that day), read as local time at the offset lechTai gives
+// for that very date and time (so a date past a change to or from daylight
+// saving time gets the offset it will have then); an RFC 3339 time with its
+// own offset is taken as it is. A year past 9999 is refused with its own
+// error: the file cannot hold it.
+KetQua<std::optional<ThoiDiem>> docNgayHetHan(const std::string& giaTri, const LechMuiGio& lechTai);
 
 // "31/12/2026 23:59" (seconds only when not zero), in the date's own offset.
 std::string hienThiNgay(const ThoiDiem& t);

@@ -1,5 +1,6 @@
 #include "data/kiem_tra_cau_hinh.h"
 
+#include "data/kiem_tra_dia_chi.h"
 #include "platform/url.h"
 
 namespace {
@@ -37,6 +38,14 @@ Loi kiemTraCauHinh(const CauHinh& ch) {
   if (ch.MaskMang < 8 || ch.MaskMang > 30) {
     return Loi("truong \"mask_mang\" can tu 8 den 30, gap " + std::to_string(ch.MaskMang));
   }
+  // WireGuard refuses a port above the range, and 0 would give a random one
+  // that no client's endpoint names.
+  if (ch.CongLang < 1 || ch.CongLang > 65535) {
+    return Loi("truong \"cong_lang\" can tu 1 den 65535, gap " + std::to_string(ch.CongLang));
+  }
+  // The server's and every client's VPN address derive from it. The text is
+  // not repeated: it may hold anything.
+  if (!laIPv4(ch.DiaChiMC)) return Loi("truong \"dia_chi_mc\" can dia chi IPv4 (vd 10.0.0.1)");
   // Every hash and salt we write is filled: an empty one is a damaged
   // file, against which no password would be accepted.
   if (ch.AdminHash.empty()) return Loi("truong \"admin_hash\" rong");

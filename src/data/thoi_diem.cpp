@@ -40,6 +40,20 @@ bool docKyTu(const std::string& s, size_t& i, char c) {
   return true;
 }
 
+// t within what the text holds (see rfc3339).
+ThoiDiem trongKhoangVanBan(ThoiDiem t) {
+  constexpr int32_t kLechToiDa = 23 * 3600 + 59 * 60;
+  if (t.lechGiay > kLechToiDa) t.lechGiay = kLechToiDa;
+  if (t.lechGiay < -kLechToiDa) t.lechGiay = -kLechToiDa;
+  if (t.nam > ThoiDiem::kNamToiDa) {
+    t.nam = ThoiDiem::kNamToiDa, t.thang = 12, t.ngay = 31;
+    t.gio = 23, t.phut = 59, t.giay = 59, t.nano = 999999999;
+  } else if (t.nam < 0) {
+    t.nam = 0, t.thang = 1, t.ngay = 1, t.gio = 0, t.phut = 0, t.giay = 0, t.nano = 0;
+  }
+  return t;
+}
+
 }  // namespace
 
 ThoiDiem ThoiDiem::tuGio(const platform::GioDiaPhuong& g) {
@@ -53,19 +67,20 @@ ThoiDiem ThoiDiem::tuGio(const platform::GioDiaPhuong& g) {
 ThoiDiem ThoiDiem::bayGio() { return tuGio(platform::bayGio()); }
 
 std::string ThoiDiem::rfc3339() const {
+  const ThoiDiem t = trongKhoangVanBan(*this);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", nam, thang, ngay, gio, phut,
-                giay);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.nam, t.thang, t.ngay, t.gio,
+                t.phut, t.giay);
   std::string s = buf;
-  if (nano != 0) {
-    std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(nano));
+  if (t.nano != 0) {
+    std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(t.nano));
     std::string phan = buf;
     while (phan.back() == '0') phan.pop_back();
     s += phan;
   }
-  if (lechGiay == 0) return s + "Z";
-  int lech = lechGiay < 0 ? -lechGiay : lechGiay;
-  std::snprintf(buf, sizeof buf, "%c%02d:%02d", lechGiay < 0 ? '-' : '+', lech / 3600,
+  if (t.lechGiay == 0) return s + "Z";
+  int lech = t.lechGiay < 0 ? -t.lechGiay : t.lechGiay;
+  std::snprintf(buf, sizeof buf, "%c%02d:%02d", t.lechGiay < 0 ? '-' : '+', lech / 3600,
                 lech / 60 % 60);
   return s + buf;
 }

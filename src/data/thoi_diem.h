@@ -10,6 +10,8 @@
 #include "platform/loi.h"
 
 struct ThoiDiem {
+  static constexpr int kNamToiDa = 9999;  // four digits in the file
+
   int nam = 1, thang = 1, ngay = 1, gio = 0, phut = 0, giay = 0;
   int32_t nano = 0;
   int32_t lechGiay = 0;  // offset from UTC, east positive
@@ -18,8 +20,12 @@ struct ThoiDiem {
   static ThoiDiem bayGio();
 
   // "2026-12-15T21:04:05.25+07:00"; "Z" for a zero offset; the fraction
-  // with up to nine digits and no trailing zeros, absent when zero.
+  // with up to nine digits and no trailing zeros, absent when zero. Always a
+  // text docRfc3339 reads: a year past 9999 is written as the last instant
+  // of 9999, one before 0000 as its first, an offset of a day or more as
+  // the largest the text holds (23:59), in the same direction.
   std::string rfc3339() const;
+  // Years 0000 to 9999, offsets below 24 hours.
   static KetQua<ThoiDiem> docRfc3339(const std::string& s);
 
   // Seconds since 1970-01-01 00:00 UTC.

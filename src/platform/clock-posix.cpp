@@ -27,4 +27,20 @@ int64_t unixNanoBayGio() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+int32_t lechGiayTai(const GioDiaPhuong& g) {
+  tm t{};
+  t.tm_year = g.nam - 1900;
+  t.tm_mon = g.thang - 1;
+  t.tm_mday = g.ngay;
+  t.tm_hour = g.gio;
+  t.tm_min = g.phut;
+  t.tm_sec = g.giay;
+  t.tm_isdst = -1;  // let the zone's rules decide, not the flag of today
+  time_t giay = mktime(&t);
+  tm dp{};
+  if (giay == static_cast<time_t>(-1) && t.tm_isdst < 0) return bayGio().lechGiay;
+  if (localtime_r(&giay, &dp) == nullptr) return bayGio().lechGiay;
+  return static_cast<int32_t>(dp.tm_gmtoff);
+}
+
 }  // namespace platform

@@ -49,4 +49,25 @@ int64_t unixNanoBayGio() {
   return (soBuoc(ft) - kTu1601Den1970) * 100;
 }
 
+int32_t lechGiayTai(const GioDiaPhuong& g) {
+  SYSTEMTIME dp{};
+  dp.wYear = static_cast<WORD>(g.nam);
+  dp.wMonth = static_cast<WORD>(g.thang);
+  dp.wDay = static_cast<WORD>(g.ngay);
+  dp.wHour = static_cast<WORD>(g.gio);
+  dp.wMinute = static_cast<WORD>(g.phut);
+  dp.wSecond = static_cast<WORD>(g.giay);
+  // The current zone's rules for that very year, so a date in a year whose
+  // rules differ gets that year's offset.
+  TIME_ZONE_INFORMATION vung{};
+  SYSTEMTIME utc{};
+  FILETIME ftDp{}, ftUtc{};
+  bool co = g.nam >= 1601 && g.nam <= 30827 &&
+            GetTimeZoneInformationForYear(dp.wYear, nullptr, &vung) &&
+            TzSpecificLocalTimeToSystemTime(&vung, &dp, &utc) && SystemTimeToFileTime(&dp, &ftDp) &&
+            SystemTimeToFileTime(&utc, &ftUtc);
+  if (!co) return bayGio().lechGiay;
+  return static_cast<int32_t>((soBuoc(ftDp) - soBuoc(ftUtc)) / 10000000);
+}
+
 }  // namespace platform

@@ -70,8 +70,7 @@ Loi apDungSauThayDoi() {
 
 // The form's expiry date: none, or one still ahead.
 KetQua<std::optional<ThoiDiem>> ngayTuForm(const YeuCau& r) {
-  KetQua<std::optional<ThoiDiem>> kq =
-      docNgayHetHan(r.giaTriForm("het_han"), platform::bayGio().lechGiay);
+  KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(r.giaTriForm("het_han"), lechMuiGioMay);
   if (!kq.loi && kq.giaTri && daQua(*kq.giaTri, platform::unixNanoBayGio())) {
     return {std::nullopt, Loi("ngay het han da qua")};
   }

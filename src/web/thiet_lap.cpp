@@ -1,7 +1,11 @@
 // The settings page "/thietlap": shows the settings, and saves them on POST.
-// A field whose value is refused (a port outside 1-65535, a web address
-// without such a port, a new password under eight characters) keeps its old
-// value, and the page says which; the other fields are saved.
+// A field whose value is refused (a port outside 1-65535, an endpoint or web
+// address without such a port, a web address this machine cannot listen on,
+// a new password under eight characters or of blanks only, or one sent
+// without the right current password) keeps its old value, and the page says
+// which; the other fields are saved. A failed apply after the save is shown
+// as the dashboard shows it, and so is a firewall rule that could not follow
+// a new port.
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -9,8 +13,11 @@
 #include <vector>
 
 #include "cai/tuong_lua.h"
+#include "data/kiem_tra_dia_chi.h"
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
+#include "platform/dia_chi_may.h"
+#include "platform/nhat_ky.h"
 #include "platform/utf8.h"
 #include "web/du_lieu_trang.h"
 #include "web/http.h"
@@ -18,6 +25,7 @@
 #include "web/nguon_yeu_cau.h"
 #include "web/nhat_ky_viec.h"
 #include "web/phien.h"
+#include "web/thong_bao.h"
 #include "web/xu_ly.h"
 #include "wg/ap_dung.h"
 
@@ -88,6 +96,40 @@ size_t soKyTu(const std::string& s) {
   return n;
 }
 
+// The addresses of this machine; none when they cannot be read, so that only
+// loopback and every-interface addresses pass.
+std::vector<std::string> diaChiMay() {
+  KetQua<std::vector<std::string>> ds = platform::diaChiCuaMay();
+  return ds.loi ? std::vector<std::string>() : ds.giaTri;
+}
+
+// The current password typed beside a new one, checked as a login is: a
+// wrong or missing one counts as a failed login of the client's address, and
+// an address that must wait is not checked at all. Returns the refusal for
+// the page's notice, or nullptr when it is right.
+const char* saiMatKhauHienTai(const YeuCau& r) {
+  std::string diaChi = chuanHoaDiaChi(r.diaChiKhach);
+  std::string khoa = khoaDiaChi(r.diaChiKhach);
+  GioiHanDangNhap& gioiHan = gioiHanDangNhap();
+  if (gioiHan.xinThu(khoa) != 0) {
+    platform::ghiNhatKy({"Tu choi doi mat khau tu", diaChi + ":", "qua nhieu lan sai"});
+    return "mat_khau_cho";
+  }
+  std::string salt, hash;
+  {
+    std::lock_guard<std::mutex> khoaCfg(cfg.mu);
+    salt = cfg.AdminSalt;
+    hash = cfg.AdminHash;
+  }
+  if (kiemTraMatKhau(r.giaTriForm("mat_khau_hien_tai"), salt, hash)) {
+    gioiHan.thanhCong(khoa);
+    return nullptr;
+  }
+  platform::ghiNhatKy({"Mat khau hien tai sai tu", diaChi + ",", "lan thu",
+                       std::to_string(gioiHan.soLanSai(khoa)), "lien tiep"});
+  return "mat_khau_hien_tai";
+}
+
 // A settings form read and checked, before anything is stored.
 struct ThietLapMoi {
   std::string diemCuoi, diaChiWeb, salt, hash;
@@ -99,6 +141,11 @@ struct ThietLapMoi {
 ThietLapMoi docThietLap(const YeuCau& r) {
   ThietLapMoi m;
   m.coDiemCuoi = truongVanBan(r, "diem_cuoi", m.diemCuoi);
+  // An empty endpoint is stored empty: client files then name a placeholder.
+  if (m.coDiemCuoi && !m.diemCuoi.empty() && !laDiemCuoiHopLe(m.diemCuoi)) {
+    m.coDiemCuoi = false;
+    m.sai.push_back("diem_cuoi");
+  }
   // The port is the leading integer of the field; an empty field keeps it.
   std::string congLang = r.giaTriForm("cong_lang");
   int64_t cong = 0;
@@ -111,20 +158,29 @@ ThietLapMoi docThietLap(const YeuCau& r) {
   }
   // An empty web address is stored empty.
   std::string diaChi = catKhoangTrang(r.giaTriForm("dia_chi_web"));
-  if (diaChi.empty() || (!coKyTuDieuKhien(diaChi) && laDiaChiWeb(diaChi))) {
+  if (!diaChi.empty() && (coKyTuDieuKhien(diaChi) || !laDiaChiWeb(diaChi))) {
+    m.sai.push_back("dia_chi_web");
+  } else if (!laDiaChiCuaMay(tachDiaChi(diaChi).giaTri.host, diaChiMay())) {
+    // The next start could not listen there.
+    m.sai.push_back("dia_chi_web_may");
+  } else {
     m.diaChiWeb = diaChi;
     m.coDiaChiWeb = true;
-  } else {
-    m.sai.push_back("dia_chi_web");
   }
   // The password is hashed here, before the lock is taken: the hash is slow
   // on purpose, and nothing else needs to wait for it.
   std::string matKhau = r.giaTriForm("mat_khau_moi");
   if (!matKhau.empty() && soKyTu(matKhau) < kMatKhauToiThieu) {
     m.sai.push_back("mat_khau_moi");
+  } else if (!matKhau.empty() && catKhoangTrang(matKhau).empty()) {
+    m.sai.push_back("mat_khau_trang");
   } else if (!matKhau.empty()) {
-    m.salt = chuoiNgauNhien(16);
-    m.hash = bamMatKhau(matKhau, m.salt);
+    if (const char* sai = saiMatKhauHienTai(r)) {
+      m.sai.push_back(sai);
+    } else {
+      m.salt = chuoiNgauNhien(16);
+      m.hash = bamMatKhau(matKhau, m.salt);
+    }
   }
   return m;
 }
@@ -149,6 +205,15 @@ std::vector<std::string> luuThietLap(const ThietLapMoi& m) {
   return doi;
 }
 
+// The refusals the page has a notice for.
+bool laTenSai(const std::string& ten) {
+  for (const char* t : {"diem_cuoi", "cong_lang", "dia_chi_web", "dia_chi_web_may", "mat_khau_moi",
+                        "mat_khau_trang", "mat_khau_hien_tai", "mat_khau_cho"}) {
+    if (ten == t) return true;
+  }
+  return false;
+}
+
 std::string noiTen(const std::vector<std::string>& ten) {
   std::string ra;
   for (const std::string& t : ten) ra += (ra.empty() ? "" : " ") + t;
@@ -163,13 +228,14 @@ void xuLyThietLap(const YeuCau& r, TraLoi& w) {
     d.set("Cfg", duLieuCfg());
     d.set("Luu", r.giaTriQuery("luu") == "1");
     // The firewall rule that could not follow a new port: "Loi: " and why.
-    std::string loiTuongLua = r.giaTriQuery("tuong_lua");
-    if (loiTuongLua.rfind("Loi: ", 0) == 0) d.set("LoiTuongLua", loiTuongLua);
+    std::string loiTuongLua = docThongBao(r, "tuong_lua");
+    if (!loiTuongLua.empty()) d.set("LoiTuongLua", loiTuongLua);
     for (const auto& [k, v] : r.giaTriTruyVan) {
-      if (k == "sai" && (v == "cong_lang" || v == "dia_chi_web" || v == "mat_khau_moi")) {
-        d.set("Sai_" + v, true);
-      }
+      if (k == "sai" && laTenSai(v)) d.set("Sai_" + v, true);
     }
+    // An apply that failed after the save, as the dashboard shows one.
+    std::string tb = docThongBao(r, "tb_luu");
+    if (!tb.empty()) d.set("ThongBao", tb);
     hienTrang(w, "thietlap.html", d);
     return;
   }
@@ -184,16 +250,18 @@ void xuLyThietLap(const YeuCau& r, TraLoi& w) {
   // A new password ends every session but this one: whoever knew the old
   // one is logged out.
   if (!moi.hash.empty()) xoaPhienKhac(r);
-  (void)apDung();
+  KetQua<std::string> apDungKq = apDung();
+  if (apDungKq.loi) ghiViecLoi("Ap dung loi:", apDungKq.loi);
   std::string noiDen = "/thietlap?luu=1";
   for (const std::string& ten : moi.sai) noiDen += "&sai=" + ten;
   // cai-dat opened the old port: the rule follows the new one.
   if (std::find(doi.begin(), doi.end(), "cong_lang") != doi.end()) {
     if (Loi loi = doiCongTuongLua()) {
       ghiViecLoi("Loi tuong lua:", loi);
-      noiDen += "&tuong_lua=" + maHoaTruyVan("Loi: " + loi.text());
+      noiDen += "&" + thamSoThongBao(r, "tuong_lua", "Loi: " + loi.text());
     }
   }
+  if (apDungKq.loi) noiDen += "&" + thamSoThongBao(r, "tb_luu", "Loi: " + apDungKq.loi.text());
   w.chuyenHuong(303, noiDen);
 }
 

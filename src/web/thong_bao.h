@@ -16,4 +16,9 @@ std::string duongDanThongBao(const YeuCau& r, const std::string& thongBao);
 // signature was not made for the session r carries.
 std::string docThongBao(const YeuCau& r);
 
+// The same for another page and query name: "<ten>=<notice>&ky_<ten>=<signature>"
+// (without a leading "&"), and its reading.
+std::string thamSoThongBao(const YeuCau& r, const std::string& ten, const std::string& thongBao);
+std::string docThongBao(const YeuCau& r, const std::string& ten);
+
 }  // namespace web

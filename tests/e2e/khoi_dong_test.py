@@ -271,6 +271,18 @@ def bang_file_hong(goc):
         bang.append(("tunnel %r" % ten[:40], sua(goc, ten_tunnel=ten), LOI))
     for ten in ("z", "A-z_0.9+=", "a" * 32):
         bang.append(("tunnel %r" % ten, sua(goc, ten_tunnel=ten), CHAY))
+    # A listen port WireGuard cannot use, and a server VPN address that is not
+    # IPv4 (every client address derives from it).
+    for cong, ket_qua in ((0, LOI), (-1, LOI), (65536, LOI), (70000, LOI), (1, CHAY),
+                          (65535, CHAY)):
+        bang.append(("cong_lang %d" % cong, sua(goc, cong_lang=cong), ket_qua))
+    for dia_chi, ket_qua in (("", LOI), ("10.0.0", LOI), ("10.0.0.256", LOI), ("fd00::1", LOI),
+                             ("khong phai dia chi", LOI), ("10.0.0.1\nPostUp = x", LOI),
+                             (" 10.0.0.1", LOI), ("192.168.50.1", CHAY)):
+        bang.append(("dia_chi_mc %r" % dia_chi, sua(goc, dia_chi_mc=dia_chi), ket_qua))
+    cfg = json.loads(goc)
+    del cfg["cong_lang"]
+    bang.append(("missing cong_lang", json.dumps(cfg, indent=2).encode(), LOI))
     for khoa in ("admin_hash", "admin_salt"):
         bang.append(("empty " + khoa, sua(goc, **{khoa: ""}), LOI))
         cfg = json.loads(goc)

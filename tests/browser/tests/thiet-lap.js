@@ -124,6 +124,41 @@ describe('thiet lap', () => {
     await luu(page, { diem_cuoi: cfg.diem_cuoi });
   });
 
+  it('refuses an endpoint without a port and a web address that is not this machine\'s', async () => {
+    const cfg = h.docCauHinh();
+    await moThietLap(page);
+    await luu(page, { diem_cuoi: 'vpn.congty.vn', dia_chi_web: '192.0.2.1:8777', cong_lang: '51822' },
+      ['diem_cuoi', 'dia_chi_web_may']);
+    const moi = h.docCauHinh();
+    assert.equal(moi.diem_cuoi, cfg.diem_cuoi);
+    assert.equal(moi.dia_chi_web, diaChiWeb);
+    assert.equal(moi.cong_lang, 51822, 'the other fields still save');
+    const thongBao = (await page.locator('.canhbao').allInnerTexts()).map((t) => t.trim());
+    assert.equal(thongBao.length, 2, JSON.stringify(thongBao));
+    assert.match(thongBao[0], /^Điểm cuối phải có dạng .*vpn\.congty\.vn:51820 .*\[2001:db8::1\]:51820/);
+    assert.match(thongBao[1], /^Địa chỉ web quản trị phải là localhost hoặc một địa chỉ IP của chính máy này/);
+    await luu(page, { cong_lang: String(cfg.cong_lang), diem_cuoi: '[2001:db8::1]:51820' });
+    assert.equal(h.docCauHinh().diem_cuoi, '[2001:db8::1]:51820');
+    await luu(page, { diem_cuoi: cfg.diem_cuoi });
+  });
+
+  it('changes the password only with the current one, saving the other fields either way', async () => {
+    const cfg = h.docCauHinh();
+    await moThietLap(page);
+    assert.equal(await o(page, 'mat_khau_hien_tai').getAttribute('type'), 'password');
+    assert.ok(await page.getByLabel('Mật khẩu hiện tại', { exact: true }).isVisible());
+    await luu(page, { diem_cuoi: 'vpn.hien-tai.vn:51820', mat_khau_moi: 'mật khẩu mới 3', mat_khau_hien_tai: 'sai' },
+      ['mat_khau_hien_tai']);
+    const moi = h.docCauHinh();
+    assert.equal(moi.admin_hash, cfg.admin_hash, 'the password did not change');
+    assert.equal(moi.diem_cuoi, 'vpn.hien-tai.vn:51820');
+    assert.equal((await page.locator('.canhbao').innerText()).trim(),
+      'Mật khẩu hiện tại trống hoặc không đúng: mật khẩu chưa đổi.');
+    await luu(page, { mat_khau_moi: '         ' }, ['mat_khau_trang']);
+    assert.equal(h.docCauHinh().admin_hash, cfg.admin_hash);
+    await luu(page, { diem_cuoi: cfg.diem_cuoi });
+  });
+
   it('stores a new web address but keeps serving on the old one until restart', async () => {
     await moThietLap(page);
     await luu(page, { dia_chi_web: ' 127.0.0.1:1 ' });
@@ -141,8 +176,9 @@ describe('thiet lap', () => {
     const truoc = await h.trangMoi(trinhDuyet);
     await h.dangNhap(truoc);
     await moThietLap(page);
-    await luu(page, { mat_khau_moi: moi });
+    await luu(page, { mat_khau_moi: moi, mat_khau_hien_tai: cu });
     assert.equal(await o(page, 'mat_khau_moi').inputValue(), '', 'the password is never shown');
+    assert.equal(await o(page, 'mat_khau_hien_tai').inputValue(), '');
     await h.veBang(page);
     assert.equal(page.url(), `${h.URL_GOC}/`, 'the session that changed it stays valid');
     await h.veBang(truoc);
@@ -157,7 +193,7 @@ describe('thiet lap', () => {
     } finally {
       // Puts the note's password back for the other test files.
       await moThietLap(page);
-      await luu(page, { mat_khau_moi: cu });
+      await luu(page, { mat_khau_moi: cu, mat_khau_hien_tai: moi });
     }
     await khac.context().clearCookies();
     await h.dangNhap(khac, cu);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "data/may_khach.h"
 #include "support/thu_muc_tam.h"
 
@@ -17,6 +19,11 @@ ThoiDiem td(const std::string& s) {
   KetQua<ThoiDiem> t = ThoiDiem::docRfc3339(s);
   EXPECT_FALSE(t.loi) << s;
   return t.giaTri;
+}
+
+// A zone with one fixed offset.
+LechMuiGio coDinh(int32_t lech) {
+  return [lech](const ThoiDiem&) { return lech; };
 }
 
 int64_t nano(const std::string& s) {
@@ -58,7 +65,7 @@ TEST(NgayHetHan, FormValuesReadAsLocalTimeUnlessTheyCarryAnOffset) {
       {"+2026-12-31", kBay, ""},
   };
   for (const auto& c : bang) {
-    KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(c.vao, c.lech);
+    KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(c.vao, coDinh(c.lech));
     if (c.ra == nullptr) {
       EXPECT_FALSE(kq.loi) << c.vao;
       EXPECT_FALSE(kq.giaTri.has_value()) << c.vao;
@@ -71,6 +78,74 @@ TEST(NgayHetHan, FormValuesReadAsLocalTimeUnlessTheyCarryAnOffset) {
       EXPECT_EQ(kq.giaTri->rfc3339(), c.ra) << c.vao;
     }
   }
+}
+
+TEST(NgayHetHan, LocalTimeTakesTheOffsetInForceOnThatDate) {
+  // Central Europe: +01:00, and +02:00 from the last Sunday of March 01:00
+  // UTC to the last Sunday of October 01:00 UTC (in 2027: 28 March, 31 October).
+  const LechMuiGio trungAu = [](const ThoiDiem& t) {
+    int ngayThang = t.thang * 100 + t.ngay;
+    return (ngayThang > 328 && ngayThang < 1031) ? 2 * 3600 : 3600;
+  };
+  const struct {
+    const char* vao;
+    const char* ra;
+  } bang[] = {
+      {"2027-01-15T09:00", "2027-01-15T09:00:00+01:00"},
+      {"2027-07-15T09:00", "2027-07-15T09:00:00+02:00"},
+      {"2027-07-15", "2027-07-15T00:00:00+02:00"},
+      {"2027-12-24 18:30:15", "2027-12-24T18:30:15+01:00"},
+      {"2027-07-15T09:00:00+07:00", "2027-07-15T09:00:00+07:00"},  // its own offset wins
+  };
+  for (const auto& c : bang) {
+    KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(c.vao, trungAu);
+    ASSERT_FALSE(kq.loi) << c.vao << ": " << kq.loi.text();
+    EXPECT_EQ(kq.giaTri->rfc3339(), c.ra) << c.vao;
+  }
+  // The zone is asked about the date typed, not about now.
+  ThoiDiem hoi;
+  (void)docNgayHetHan("2031-02-03T04:05:06", [&hoi](const ThoiDiem& t) {
+    hoi = t;
+    return 0;
+  });
+  EXPECT_EQ(hoi.rfc3339(), "2031-02-03T04:05:06Z");
+}
+
+// Run by a separate test registration in the zone "CET-1CEST,M3.5.0,M10.5.0/3"
+// (a POSIX zone text: no zone database needed; Wine takes it from TZ too).
+TEST(MuiGioCoGioMuaHe, ExpiryTypedWithoutOffsetTakesTheOffsetOfItsDate) {
+  if (std::getenv("ZEK_TEST_MUI_GIO_CET") == nullptr) GTEST_SKIP() << "no zone set for this run";
+  const struct {
+    const char* vao;
+    const char* ra;
+  } bang[] = {
+      {"2031-01-15T09:00", "2031-01-15T09:00:00+01:00"},
+      {"2031-07-15T09:00", "2031-07-15T09:00:00+02:00"},
+      {"2031-03-30T01:59", "2031-03-30T01:59:00+01:00"},  // the last minute before the change
+      {"2031-03-30T03:00", "2031-03-30T03:00:00+02:00"},
+      {"2031-10-26T03:00", "2031-10-26T03:00:00+01:00"},
+      {"2099-08-01", "2099-08-01T00:00:00+02:00"},
+      {"9999-12-31T23:59", "9999-12-31T23:59:00+01:00"},
+  };
+  for (const auto& c : bang) {
+    KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(c.vao, lechMuiGioMay);
+    ASSERT_FALSE(kq.loi) << c.vao << ": " << kq.loi.text();
+    EXPECT_EQ(kq.giaTri->rfc3339(), c.ra) << c.vao;
+  }
+}
+
+TEST(NgayHetHan, AYearPastWhatTheFileHoldsIsRefused) {
+  for (const char* vao : {"10000-01-01T00:00", "+10000-01-01T00:00", "275760-09-13T00:00",
+                          "010000-01-01", "99999-12-31T23:59:59"}) {
+    KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(vao, coDinh(0));
+    ASSERT_TRUE(kq.loi) << vao;
+    EXPECT_EQ(kq.loi.text(), "ngay het han phai truoc nam 10000") << vao;
+  }
+  // The last minute that the file holds is still a date.
+  KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan("9999-12-31T23:59", coDinh(-14 * 3600));
+  ASSERT_FALSE(kq.loi) << kq.loi.text();
+  EXPECT_EQ(kq.giaTri->rfc3339(), "9999-12-31T23:59:00-14:00");
+  EXPECT_FALSE(ThoiDiem::docRfc3339(kq.giaTri->rfc3339()).loi);
 }
 
 TEST(NgayHetHan, ShownAndPutBackIntoTheInputInItsOwnWallTime) {
@@ -87,7 +162,7 @@ TEST(NgayHetHan, ShownAndPutBackIntoTheInputInItsOwnWallTime) {
     EXPECT_EQ(hienThiNgay(td(c.rfc)), c.hien);
     EXPECT_EQ(giaTriONgay(td(c.rfc)), c.o);
     // The input's value reads back as the same wall time.
-    KetQua<std::optional<ThoiDiem>> lai = docNgayHetHan(giaTriONgay(td(c.rfc)), 0);
+    KetQua<std::optional<ThoiDiem>> lai = docNgayHetHan(giaTriONgay(td(c.rfc)), coDinh(0));
     ASSERT_FALSE(lai.loi) << c.o;
     EXPECT_EQ(hienThiNgay(*lai.giaTri), c.hien);
   }

@@ -9,6 +9,8 @@ CauHinh hopLe() {
   CauHinh ch;
   ch.TenTunnel = "rededo";
   ch.MaskMang = 24;
+  ch.CongLang = 51820;
+  ch.DiaChiMC = "10.0.0.1";
   ch.AdminSalt = "SALT";
   ch.AdminHash = "abc";
   return ch;
@@ -62,6 +64,15 @@ TEST(KiemTraCauHinh, RefusesEachHarmfulValueByName) {
       {[](CauHinh& c) { c.MaskMang = 7; }, "\"mask_mang\" can tu 8 den 30, gap 7"},
       {[](CauHinh& c) { c.MaskMang = 31; }, "\"mask_mang\" can tu 8 den 30, gap 31"},
       {[](CauHinh& c) { c.MaskMang = INT64_MIN; }, "\"mask_mang\""},
+      {[](CauHinh& c) { c.CongLang = 0; }, "\"cong_lang\" can tu 1 den 65535, gap 0"},
+      {[](CauHinh& c) { c.CongLang = -1; }, "\"cong_lang\" can tu 1 den 65535, gap -1"},
+      {[](CauHinh& c) { c.CongLang = 65536; }, "\"cong_lang\" can tu 1 den 65535, gap 65536"},
+      {[](CauHinh& c) { c.CongLang = INT64_MAX; }, "\"cong_lang\""},
+      {[](CauHinh& c) { c.DiaChiMC = "khong phai dia chi"; }, "\"dia_chi_mc\" can dia chi IPv4"},
+      {[](CauHinh& c) { c.DiaChiMC = ""; }, "\"dia_chi_mc\" can dia chi IPv4"},
+      {[](CauHinh& c) { c.DiaChiMC = "10.0.0"; }, "\"dia_chi_mc\" can dia chi IPv4"},
+      {[](CauHinh& c) { c.DiaChiMC = "fd00::1"; }, "\"dia_chi_mc\" can dia chi IPv4"},
+      {[](CauHinh& c) { c.DiaChiMC = "10.0.0.1\nPostUp = x"; }, "\"dia_chi_mc\""},
       {[](CauHinh& c) { c.AdminHash = ""; }, "\"admin_hash\" rong"},
       {[](CauHinh& c) { c.AdminSalt = ""; }, "\"admin_salt\" rong"},
   };
@@ -81,9 +92,15 @@ TEST(KiemTraCauHinh, LeavesEverythingElseAlone) {
     ch.MaskMang = mask;
     EXPECT_FALSE(kiemTraCauHinh(ch)) << mask;
   }
-  // Odd but harmless values load as they are.
-  ch.CongLang = -1;
-  ch.DiaChiMC = "khong phai dia chi";
+  for (int64_t cong : {1, 65535}) {
+    ch.CongLang = cong;
+    EXPECT_FALSE(kiemTraCauHinh(ch)) << cong;
+  }
+  ch.DiaChiMC = "192.168.255.254";
+  EXPECT_FALSE(kiemTraCauHinh(ch));
+  // Odd but harmless values load as they are: an endpoint without a port is
+  // refused when typed, not when loaded.
+  ch.DiemCuoi = "khong co cong";
   ch.AdminUser = "";
   ch.DiaChiWeb = "";
   ch.KhoaRiengMC = "";

@@ -43,6 +43,32 @@ TEST(ThoiDiem, RefusesTextThatIsNotRfc3339) {
   EXPECT_FALSE(ThoiDiem::docRfc3339("2024-02-29T10:00:00Z").loi);
 }
 
+TEST(ThoiDiem, WritesOnlyTextsTheLoaderReads) {
+  // A clock set past year 9999, or a moment made by hand, still gives a file
+  // that loads: the nearest moment the text holds.
+  const struct {
+    int nam;
+    int32_t lech;
+    const char* mong;
+  } bang[] = {
+      {10000, 7 * 3600, "9999-12-31T23:59:59.999999999+07:00"},
+      {30827, 0, "9999-12-31T23:59:59.999999999Z"},
+      {9999, 0, "9999-03-04T05:06:07Z"},
+      {0, 0, "0000-03-04T05:06:07Z"},
+      {-1, 0, "0000-01-01T00:00:00Z"},
+      {2026, 24 * 3600, "2026-03-04T05:06:07+23:59"},
+      {2026, -26 * 3600, "2026-03-04T05:06:07-23:59"},
+  };
+  for (const auto& c : bang) {
+    platform::GioDiaPhuong g;
+    g.nam = c.nam, g.thang = 3, g.ngay = 4, g.gio = 5, g.phut = 6, g.giay = 7;
+    g.lechGiay = c.lech;
+    std::string s = ThoiDiem::tuGio(g).rfc3339();
+    EXPECT_EQ(s, c.mong) << c.nam;
+    EXPECT_FALSE(ThoiDiem::docRfc3339(s).loi) << s;
+  }
+}
+
 TEST(ThoiDiem, NowCarriesTheMachinesOffset) {
   ThoiDiem t = ThoiDiem::bayGio();
   std::string s = t.rfc3339();

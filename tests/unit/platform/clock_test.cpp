@@ -43,4 +43,24 @@ TEST(DongHo, OffsetIsTheZonesOffsetEastPositive) {
   EXPECT_EQ(platform::bayGio().lechGiay, std::stoi(mong));
 }
 
+// Run by a separate test registration in the zone "CET-1CEST,M3.5.0,M10.5.0/3"
+// (+01:00, and +02:00 in summer), whatever the date of the run.
+TEST(MuiGioCoGioMuaHe, OffsetAtALocalTimeFollowsTheZonesRulesForThatDate) {
+  if (std::getenv("ZEK_TEST_MUI_GIO_CET") == nullptr) GTEST_SKIP() << "no zone set for this run";
+  const struct {
+    int nam, thang, ngay, gio;
+    int32_t lech;
+  } bang[] = {
+      {2030, 1, 10, 12, 3600},  {2030, 7, 10, 12, 7200}, {2030, 3, 31, 1, 3600},
+      {2030, 3, 31, 4, 7200},   {2030, 10, 27, 1, 7200}, {2030, 10, 27, 4, 3600},
+      {2030, 12, 31, 23, 3600}, {1999, 8, 1, 0, 7200},   {9999, 6, 1, 0, 7200},
+  };
+  for (const auto& c : bang) {
+    platform::GioDiaPhuong g;
+    g.nam = c.nam, g.thang = c.thang, g.ngay = c.ngay, g.gio = c.gio;
+    EXPECT_EQ(platform::lechGiayTai(g), c.lech)
+        << c.nam << "-" << c.thang << "-" << c.ngay << " " << c.gio << ":00";
+  }
+}
+
 }  // namespace

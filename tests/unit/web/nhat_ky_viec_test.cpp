@@ -4,7 +4,9 @@
 
 #include <regex>
 
+#include "data/mat_ma.h"
 #include "platform/nhat_ky.h"
+#include "web/phien.h"
 #include "web/trang_web.h"
 
 namespace {
@@ -147,6 +149,9 @@ TEST_F(NhatKyViec, AFailedApplyAfterAChangeIsItsOwnLine) {
 TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
   cfg.DiemCuoi = "cu.vd:51820";
   cfg.CongLang = 51820;
+  cfg.AdminSalt = "SALTSALTSALTSALT";
+  cfg.AdminHash = bamMatKhau("MatKhauCu123", cfg.AdminSalt);
+  web::gioiHanDangNhap().xoaHet();
   struct Ca {
     web::CapGiaTri form;
     std::string dong;
@@ -157,7 +162,8 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
       {{{"diem_cuoi", "moi.vd:51820"},
         {"cong_lang", "51821"},
         {"dia_chi_web", kiem_thu::kHost},
-        {"mat_khau_moi", "MatKhauBiMat123"}},
+        {"mat_khau_moi", "MatKhauBiMat123"},
+        {"mat_khau_hien_tai", "MatKhauCu123"}},
        "Luu thiet lap: diem_cuoi cong_lang mat_khau_moi"},
       {{{"diem_cuoi", "moi.vd:51820"},
         {"cong_lang", "99999"},
@@ -173,8 +179,9 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
     EXPECT_EQ(dong[0], ca.dong);
   }
   std::string tatCa = kiem_thu::docHet(file("nhat_ky.txt"));
-  for (const std::string& bimat : {std::string("MatKhauBiMat123"), std::string("ngan"),
-                                   cfg.AdminHash, cfg.AdminSalt, std::string("moi.vd")}) {
+  for (const std::string& bimat :
+       {std::string("MatKhauBiMat123"), std::string("ngan"), std::string("MatKhauCu123"),
+        cfg.AdminHash, cfg.AdminSalt, std::string("moi.vd")}) {
     EXPECT_EQ(tatCa.find(bimat), std::string::npos) << bimat;
   }
 }

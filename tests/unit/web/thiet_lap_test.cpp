@@ -7,6 +7,7 @@
 
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
+#include "platform/dia_chi_may.h"
 #include "web/phien.h"
 #include "web/trang_web.h"
 
@@ -16,6 +17,9 @@ using kiem_thu::TrangWeb;
 
 bool co(const std::string& s, const std::string& phan) { return s.find(phan) != std::string::npos; }
 
+int64_t gioGia = 0;
+int64_t dongHoGia() { return gioGia; }
+
 class ThietLap : public TrangWeb {
  protected:
   void SetUp() override {
@@ -23,6 +27,14 @@ class ThietLap : public TrangWeb {
     cfg.DiemCuoi = "vpn.cu:51820";
     cfg.AdminSalt = "SALTSALTSALTSALT";
     cfg.AdminHash = bamMatKhau("cu", cfg.AdminSalt);
+    gioGia = 100 * web::GioiHanDangNhap::kChoDauNs;
+    web::dongHoPhien = dongHoGia;
+    web::gioiHanDangNhap().xoaHet();
+  }
+  void TearDown() override {
+    web::gioiHanDangNhap().xoaHet();
+    web::dongHoPhien = web::dongHoDonDieu;
+    TrangWeb::TearDown();
   }
 
   web::TraLoi gui(const web::YeuCau& r) {
@@ -31,13 +43,16 @@ class ThietLap : public TrangWeb {
     return w;
   }
 
-  // A save with every field present, as the page's form sends it.
+  // A save with every field present, as the page's form sends it, the
+  // current password typed right.
   web::TraLoi luu(const std::string& diemCuoi, const std::string& cong,
-                  const std::string& diaChiWeb, const std::string& matKhau) {
+                  const std::string& diaChiWeb, const std::string& matKhau,
+                  const std::string& hienTai = "cu") {
     return gui(post("/thietlap", {{"diem_cuoi", diemCuoi},
                                   {"cong_lang", cong},
                                   {"dia_chi_web", diaChiWeb},
-                                  {"mat_khau_moi", matKhau}}));
+                                  {"mat_khau_moi", matKhau},
+                                  {"mat_khau_hien_tai", hienTai}}));
   }
 
   static void expectDaLuu(const web::TraLoi& w) {
@@ -191,6 +206,7 @@ TEST_F(ThietLap, ShortPasswordIsRefusedAndEachRefusalIsNamedOnThePage) {
       {"1234567", false}, {"mật khẩu", true}, {"mậtkhẩu", false}, {"12345678", true}, {"", false},
   };
   for (const Ca& ca : cac) {
+    cfg.AdminSalt = "SALTSALTSALTSALT";
     cfg.AdminHash = hash;
     web::TraLoi w = luu("vpn.moi:1", "", "", ca.matKhau);
     EXPECT_EQ(cfg.AdminHash != hash, ca.doi) << ca.matKhau;
@@ -240,7 +256,7 @@ TEST_F(ThietLap, NewPasswordEndsEveryOtherSession) {
   gui(r);
   EXPECT_TRUE(conSong(khac1)) << "a save without a new password ends no session";
 
-  r.giaTriThan = {{"mat_khau_moi", "mat khau moi"}};
+  r.giaTriThan = {{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}};
   expectDaLuu(gui(r));
   EXPECT_TRUE(conSong(cuaToi));
   EXPECT_FALSE(conSong(khac1));
@@ -292,7 +308,7 @@ TEST_F(ThietLap, OnlyAnExactPostFromThisSiteSaves) {
 TEST_F(ThietLap, PagesRenderedDuringSavesShowOneWholeState) {
   // Long values, so that a copy made while a save rewrites them would show
   // parts of both.
-  const std::string a(4000, 'a'), b(4000, 'b');
+  const std::string a = std::string(4000, 'a') + ":1", b = std::string(4000, 'b') + ":2";
   std::atomic<bool> xong{false};
   std::thread luuLienTuc([&] {
     for (int i = 0; i < 40; ++i)
@@ -318,6 +334,201 @@ TEST_F(ThietLap, PagesRenderedDuringSavesShowOneWholeState) {
   }
   luuLienTuc.join();
   EXPECT_EQ(cfg.DiemCuoi, a);
+}
+
+TEST_F(ThietLap, EndpointNeedsAHostAndAPortAsWireGuardReadsIt) {
+  struct Ca {
+    std::string vao;
+    bool luu;
+  };
+  const Ca cac[] = {
+      {"vpn.congty.vn:51820", true},
+      {" 203.0.113.7:443 ", true},
+      {"[2001:db8::1]:51820", true},
+      {"", true},  // not set yet, as the first start leaves it
+      {"DAT-DIEM-CUOI-MAY-CHU:51820", true},
+      {"vpn.congty.vn", false},
+      {"vpn.congty.vn:", false},
+      {"vpn.congty.vn:0", false},
+      {"vpn.congty.vn:65536", false},
+      {"2001:db8::1:51820", false},
+      {"2001:db8::1", false},
+      {"[2001:db8::1]", false},
+      {":51820", false},
+      {"vpn congty.vn:51820", false},
+  };
+  for (const Ca& ca : cac) {
+    cfg.DiemCuoi = "vpn.cu:51820";
+    web::TraLoi w = luu(ca.vao, "1234", "", "");
+    EXPECT_EQ(cfg.DiemCuoi, ca.luu ? catKhoangTrang(ca.vao) : "vpn.cu:51820") << ca.vao;
+    EXPECT_EQ(tieuDe(w, "Location"), ca.luu ? "/thietlap?luu=1" : "/thietlap?luu=1&sai=diem_cuoi")
+        << ca.vao;
+    EXPECT_EQ(cfg.CongLang, 1234) << "the other fields still save: " << ca.vao;
+    cfg.CongLang = 51820;
+  }
+  std::string trang = gui(get("/thietlap?luu=1&sai=diem_cuoi")).than;
+  EXPECT_TRUE(co(trang,
+                 "Điểm cuối phải có dạng tên miền/IP:cổng với cổng từ 1 đến 65535, ví dụ "
+                 "vpn.congty.vn:51820 (địa chỉ IPv6 trong ngoặc vuông: "
+                 "[2001:db8::1]:51820): giữ giá trị cũ."));
+  EXPECT_FALSE(co(gui(get("/thietlap?luu=1")).than, "Điểm cuối phải"));
+}
+
+TEST_F(ThietLap, WebAddressMustBeOneThisMachineCanListenOn) {
+  struct Ca {
+    std::string vao;
+    bool luu;
+  };
+  std::vector<Ca> cac = {
+      {"127.0.0.2:8777", true},
+      {"LOCALHOST:8777", true},
+      {"0.0.0.0:8777", true},
+      {"[::]:8777", true},
+      {"[::1]:8777", true},
+      {":8777", true},
+      {"khongco.invalid:8777", false},
+      {"192.0.2.1:8777", false},
+      {"[2001:db8::1]:8777", false},
+      {"may-khac:8777", false},
+  };
+  // Every address of this machine's interfaces is one it can listen on.
+  KetQua<std::vector<std::string>> cuaMay = platform::diaChiCuaMay();
+  ASSERT_FALSE(cuaMay.loi) << cuaMay.loi.text();
+  for (const std::string& dc : cuaMay.giaTri) {
+    cac.push_back({dc.find(':') == std::string::npos ? dc + ":8777" : "[" + dc + "]:8777", true});
+  }
+  for (const Ca& ca : cac) {
+    cfg.DiaChiWeb = kiem_thu::kHost;
+    web::TraLoi w = luu("vpn.moi:1", "1234", ca.vao, "");
+    EXPECT_EQ(cfg.DiaChiWeb, ca.luu ? ca.vao : kiem_thu::kHost) << ca.vao;
+    EXPECT_EQ(tieuDe(w, "Location"),
+              ca.luu ? "/thietlap?luu=1" : "/thietlap?luu=1&sai=dia_chi_web_may")
+        << ca.vao;
+    EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1") << ca.vao;
+    cfg.DiemCuoi = "vpn.cu:51820";
+  }
+  std::string trang = gui(get("/thietlap?luu=1&sai=dia_chi_web_may")).than;
+  EXPECT_TRUE(co(trang,
+                 "Địa chỉ web quản trị phải là localhost hoặc một địa chỉ IP của chính máy "
+                 "này (127.0.0.1, 0.0.0.0...): giữ giá trị cũ."));
+  EXPECT_FALSE(co(trang, "phải có dạng địa chỉ:cổng"));
+}
+
+TEST_F(ThietLap, NewPasswordNeedsTheCurrentOneAndAWrongOneCountsAsAFailedLogin) {
+  const std::string hash = cfg.AdminHash;
+  auto gui2 = [this](const web::CapGiaTri& form) {
+    web::YeuCau r = post("/thietlap", form);
+    r.diaChiKhach = "198.51.100.7";
+    return gui(r);
+  };
+  auto soLanSai = [] { return web::gioiHanDangNhap().soLanSai("198.51.100.7"); };
+  struct Ca {
+    const char* moTa;
+    web::CapGiaTri form;
+  };
+  const Ca sai[] = {
+      {"missing", {{"diem_cuoi", "vpn.a:1"}, {"mat_khau_moi", "mat khau moi"}}},
+      {"empty",
+       {{"diem_cuoi", "vpn.b:1"}, {"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", ""}}},
+      {"wrong",
+       {{"diem_cuoi", "vpn.c:1"}, {"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu "}}},
+      {"the new one",
+       {{"diem_cuoi", "vpn.d:1"},
+        {"mat_khau_moi", "mat khau moi"},
+        {"mat_khau_hien_tai", "mat khau moi"}}},
+  };
+  int lan = 0;
+  for (const Ca& ca : sai) {
+    web::TraLoi w = gui2(ca.form);
+    EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_hien_tai") << ca.moTa;
+    EXPECT_EQ(cfg.AdminHash, hash) << ca.moTa;
+    EXPECT_EQ(cfg.DiemCuoi, ca.form[0].second) << "the other fields still save: " << ca.moTa;
+    EXPECT_EQ(soLanSai(), ++lan) << ca.moTa;
+  }
+  EXPECT_TRUE(co(gui(get("/thietlap?luu=1&sai=mat_khau_hien_tai")).than,
+                 "Mật khẩu hiện tại trống hoặc không đúng: mật khẩu chưa đổi."));
+
+  // No new password: the current one is not looked at.
+  expectDaLuu(gui2({{"diem_cuoi", "vpn.e:1"}, {"mat_khau_hien_tai", "sai"}}));
+  EXPECT_EQ(soLanSai(), lan);
+
+  // Right: changed, and the address starts again from zero.
+  expectDaLuu(gui2({{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}}));
+  EXPECT_TRUE(kiemTraMatKhau("mat khau moi", cfg.AdminSalt, cfg.AdminHash));
+  EXPECT_EQ(soLanSai(), 0);
+}
+
+TEST_F(ThietLap, AnAddressWaitingAfterFailedLoginsCannotChangeThePassword) {
+  web::YeuCau r =
+      post("/thietlap", {{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}});
+  r.diaChiKhach = "198.51.100.8";
+  // Failed logins from the same address, here through the login page.
+  for (int i = 0; i < web::GioiHanDangNhap::kSoLanMien; ++i) {
+    web::YeuCau dn = post("/login", {{"user", "admin"}, {"pass", "sai"}});
+    dn.diaChiKhach = r.diaChiKhach;
+    web::TraLoi w;
+    web::xuLyLogin(dn, w);
+  }
+  const std::string hash = cfg.AdminHash;
+  web::TraLoi w = gui(r);
+  EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_cho");
+  EXPECT_EQ(cfg.AdminHash, hash) << "not even the right password is checked";
+  EXPECT_TRUE(
+      co(gui(get(tieuDe(w, "Location"))).than,
+         "Đã nhập sai mật khẩu quá nhiều lần: chờ một lát rồi thử lại; mật khẩu chưa đổi."));
+  // Once the wait is over, the right password changes it.
+  gioGia += web::GioiHanDangNhap::kChoToiDaNs;
+  expectDaLuu(gui(r));
+  EXPECT_TRUE(kiemTraMatKhau("mat khau moi", cfg.AdminSalt, cfg.AdminHash));
+}
+
+TEST_F(ThietLap, APasswordOfBlanksOnlyIsRefused) {
+  const std::string hash = cfg.AdminHash;
+  for (const std::string& trang :
+       {std::string(8, ' '), std::string("\t\t\t\t\t\t\t\t"), std::string(" \t \t \t \t"),
+        std::string("\xe3\x80\x80\xe3\x80\x80\xc2\xa0\xc2\xa0    ")}) {
+    web::TraLoi w = luu("vpn.moi:1", "", "", trang);
+    EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_trang");
+    EXPECT_EQ(cfg.AdminHash, hash);
+  }
+  EXPECT_TRUE(co(gui(get("/thietlap?luu=1&sai=mat_khau_trang")).than,
+                 "Mật khẩu mới không được chỉ gồm khoảng trắng: mật khẩu chưa đổi."));
+  // Blanks inside a password are kept, as typed.
+  expectDaLuu(luu("vpn.moi:1", "", "", " mat  khau "));
+  EXPECT_TRUE(kiemTraMatKhau(" mat  khau ", cfg.AdminSalt, cfg.AdminHash));
+}
+
+TEST_F(ThietLap, ASaveWhoseApplyFailsIsKeptAndTheApplyErrorShown) {
+  cai(kWg);
+  cai(kSc);
+  kichBan(kSc, "SERVICE_NAME: WireGuardTunnel$rededo\nSTATE : 4 RUNNING\n");
+  kichBan(kWg, "", "giao dien hong", 1);
+  web::TraLoi w = gui(trongPhien(post("/thietlap", {{"diem_cuoi", "vpn.moi:1"},
+                                                     {"cong_lang", "443"},
+                                                     {"dia_chi_web", ""},
+                                                     {"mat_khau_moi", ""}})));
+  EXPECT_EQ(cfg.CongLang, 443) << "the save itself stands";
+  std::string noiDen = tieuDe(w, "Location");
+  ASSERT_EQ(noiDen.rfind("/thietlap?luu=1&tb_luu=Loi%3A+syncconf+loi%3A+", 0), 0u) << noiDen;
+  std::string trang = gui(trongPhien(get(noiDen))).than;
+  EXPECT_TRUE(co(trang, "<div class=\"toast loi\" role=\"alert\">Loi: syncconf loi: ")) << noiDen;
+  EXPECT_TRUE(co(trang, "giao dien hong"));
+  EXPECT_TRUE(co(trang, "Đã lưu thiết lập."));
+
+  // Only a notice this program issued to this session is shown: not one of
+  // another session, nor any text a link carries.
+  EXPECT_FALSE(co(gui(trongPhien(get(noiDen), "phien-khac")).than, "giao dien hong"));
+  EXPECT_FALSE(co(gui(trongPhien(get("/thietlap?luu=1&tb_luu=Loi%3A+Da+xong")).than, "Da xong"));
+  kichBan(kWg, "");
+  expectDaLuu(luu("vpn.moi:1", "444", "", ""));
+}
+
+TEST_F(ThietLap, PageHasTheCurrentPasswordField) {
+  std::string html = gui(get("/thietlap")).than;
+  EXPECT_TRUE(co(html,
+                 "<label for=\"mat_khau_hien_tai\">Mật khẩu hiện tại</label><input "
+                 "type=\"password\" id=\"mat_khau_hien_tai\" name=\"mat_khau_hien_tai\" "
+                 "value=\"\" autocomplete=\"current-password\">"));
 }
 
 }  // namespace

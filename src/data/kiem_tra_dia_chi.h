@@ -1,0 +1,29 @@
+// Checks of the address texts in the record that the next start, or a
+// client's WireGuard, must be able to use. Pure functions: what the machine
+// has is handed in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A decimal port from 1 to 65535: one to five digits, nothing else.
+bool laCongHopLe(const std::string& cong);
+
+// An IPv4 address in dotted-decimal form ("10.0.0.1"): four numbers 0-255,
+// without leading zeros or anything around them.
+bool laIPv4(const std::string& s);
+
+// A client's endpoint as WireGuard reads it: host and port, "vpn.congty.vn:51820",
+// "203.0.113.7:51820" or an IPv6 literal in brackets, "[2001:db8::1]:51820".
+// The host is not empty and holds no blank, bracket or further colon; the
+// port is laCongHopLe.
+bool laDiemCuoiHopLe(const std::string& s);
+
+// True when a server on this machine can listen on host (without brackets,
+// as the listener takes it): "" (every interface), "localhost" in any letter
+// case, or an IP literal that is a loopback address (127.0.0.0/8, ::1), an
+// unspecified one (0.0.0.0, ::) or one of diaChiMay, the numeric addresses
+// of the machine's interfaces. A zone index ("fe80::1%eth0") is ignored in
+// the comparison. Other host names are refused: what they resolve to may
+// change before the next start.
+bool laDiaChiCuaMay(const std::string& host, const std::vector<std::string>& diaChiMay);
