@@ -5,9 +5,11 @@
 #include <thread>
 
 #include "cai/moi_truong_cai.h"
+#include "platform/dau_ra.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "wg/ap_dung.h"
+#include "wg/thoi_han.h"
 
 namespace dv = platform::dv;
 
@@ -100,7 +102,7 @@ Loi caiDatVoi(const MoiTruongCai& mt) {
   boQua(mt.chayAn("netsh", kXoaQuyTac));
   KetQua<std::string> them = mt.chayAn("netsh", kThemQuyTac);
   if (them.loi) {
-    return Loi("mo cong 51820 loi: " + them.loi.text() + " - " + them.giaTri, them.loi.ma());
+    return Loi("mo cong 51820 loi: " + platform::moTaLoiLenh(them), them.loi.ma());
   }
   KetQua<std::string> daDat = mt.datChuongTrinh(exe.giaTri);
   if (daDat.loi) return daDat.loi.boc("khong chep duoc chuong trinh");
@@ -160,6 +162,7 @@ KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string
   cach.gopLoi = true;
   cach.an = true;
   cach.congCuHeThong = true;
+  cach.thoiHan = kHanBuoc;
   return platform::chayChuongTrinh(ten, tham, cach);
 }
 
