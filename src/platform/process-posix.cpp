@@ -124,8 +124,8 @@ class ThietLapKhoiChay {
     // A process group of its own, so that at a limit the child is ended
     // together with everything it started.
     posix_spawnattr_setpgroup(&thuocTinh_, 0);
-    posix_spawnattr_setflags(&thuocTinh_,
-                             POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setflags(
+        &thuocTinh_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   }
 
   const posix_spawn_file_actions_t* viec() const { return &viec_; }
@@ -169,7 +169,8 @@ class Con {
     while (!daKetThuc()) {
       auto conLai = han - DongHo::now();
       if (conLai <= DongHo::duration::zero()) return false;
-      std::this_thread::sleep_for(std::min<DongHo::duration>(conLai, std::chrono::milliseconds(10)));
+      std::this_thread::sleep_for(
+          std::min<DongHo::duration>(conLai, std::chrono::milliseconds(10)));
     }
     return true;
   }

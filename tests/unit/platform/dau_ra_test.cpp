@@ -44,8 +44,8 @@ TEST(AnKhoa, ErrorTextOfARunHidesKeysInTheOutputOnly) {
   KetQua<std::string> kq{"Key is not the correct length or format: `" + kKhoa + "'\n",
                          Loi("exit status 1", 1)};
   EXPECT_EQ(platform::moTaLoiLenh(kq),
-            "exit status 1 - Key is not the correct length or format: `" +
-                std::string(kKhoaDaAn) + "'\n");
+            "exit status 1 - Key is not the correct length or format: `" + std::string(kKhoaDaAn) +
+                "'\n");
 }
 
 TEST(LoiGioiHan, NamesTheToolByItsFileAndTheLimit) {

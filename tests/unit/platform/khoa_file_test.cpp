@@ -41,7 +41,9 @@ TEST_F(KhoaFile, AnotherProcessWaitsForTheHolder) {
   ASSERT_FALSE(giu.loi) << giu.loi.text();
 
   KetQua<std::string> con;
-  std::thread t([&] { con = platform::chayChuongTrinh(kiem_thu::chuongTrinhPhu("giu_khoa"), {khoa, log}); });
+  std::thread t([&] {
+    con = platform::chayChuongTrinh(kiem_thu::chuongTrinhPhu("giu_khoa"), {khoa, log});
+  });
   auto het = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (kiem_thu::docHet(log).empty() && std::chrono::steady_clock::now() < het) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

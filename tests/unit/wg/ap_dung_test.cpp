@@ -138,7 +138,8 @@ TEST_F(ApDung, FailedCommandGivesItsStatusAndWholeOutput) {
       // wg echoes a key it cannot take: it must reach no log, page or error.
       {"key echoed", true, kWg, "",
        "Key is not the correct length or format: `yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk='\n",
-       1, "syncconf loi: exit status 1 - Key is not the correct length or format: `[khoa da an]'\n"},
+       1,
+       "syncconf loi: exit status 1 - Key is not the correct length or format: `[khoa da an]'\n"},
   };
   cai(kWg);
   cai(kWireGuard);
@@ -189,7 +190,8 @@ TEST_F(ApDung, UnwritableServerFileStopsBeforeAnyCommand) {
   const std::string& loi = kq.loi.text();
   EXPECT_EQ(loi.rfind("doi ten " + fileDayDu() + ".", 0), 0u) << loi;
   EXPECT_TRUE(loi.size() > sau.size() && loi.compare(loi.size() - sau.size(), sau.size(), sau) == 0)
-      << loi << "\n" << mongDoi;
+      << loi << "\n"
+      << mongDoi;
   EXPECT_EQ(kq.giaTri, "");
   EXPECT_EQ(kiem_thu::docHet(fileRutGon()), "cu");
   EXPECT_TRUE(cacLanGoi(kSc).empty());
@@ -272,8 +274,8 @@ TEST_F(ApDung, HungPeerStatusIsEndedAtItsLimit) {
   auto dau = std::chrono::steady_clock::now();
   // Long enough for a start under Wine; the stand-in itself waits 20 s.
   TrangThaiWG tt = trangThaiWG(std::chrono::seconds(4));
-  auto giay = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                               dau);
+  auto giay =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - dau);
   EXPECT_FALSE(tt.dangChay);
   EXPECT_TRUE(tt.peers.empty());
   EXPECT_LT(giay.count(), 15);
