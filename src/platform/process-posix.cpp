@@ -165,12 +165,15 @@ class Con {
   bool daKetThuc() { return cho(WNOHANG); }
 
   // Waits until the child ends or han passes; true when it has ended.
+  // A child that has just closed its output usually ends at once: the first
+  // looks come soon after each other.
   bool choDen(DongHo::time_point han) {
+    std::chrono::microseconds nhip(100);
     while (!daKetThuc()) {
       auto conLai = han - DongHo::now();
       if (conLai <= DongHo::duration::zero()) return false;
-      std::this_thread::sleep_for(
-          std::min<DongHo::duration>(conLai, std::chrono::milliseconds(10)));
+      std::this_thread::sleep_for(std::min<DongHo::duration>(conLai, nhip));
+      nhip = std::min<std::chrono::microseconds>(nhip * 2, std::chrono::milliseconds(10));
     }
     return true;
   }
