@@ -11,7 +11,7 @@
 namespace {
 
 void ghiThem(const std::string& log, const char* dong) {
-  std::ofstream(log, std::ios::app) << dong << "\n";
+  std::ofstream(log, std::ios::app | std::ios::binary) << dong << "\n";
 }
 
 }  // namespace
