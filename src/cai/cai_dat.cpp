@@ -8,9 +8,11 @@
 #include "cai/moi_truong_cai.h"
 #include "cai/tuong_lua.h"
 #include "data/cau_hinh.h"
+#include "platform/dau_ra.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "wg/ap_dung.h"
+#include "wg/thoi_han.h"
 
 namespace dv = platform::dv;
 
@@ -98,7 +100,7 @@ Loi caiDatVoi(const MoiTruongCai& mt, int64_t congLang) {
   boQua(mt.chayAn("schtasks", kXoaTacVu));
   boQua(mt.chayAn("netsh", lenhXoaQuyTac()));
   KetQua<std::string> them = mt.chayAn("netsh", lenhThemQuyTac(congLang));
-  if (them.loi) return Loi(moCong + ": " + them.loi.text() + " - " + them.giaTri, them.loi.ma());
+  if (them.loi) return Loi(moCong + ": " + platform::moTaLoiLenh(them), them.loi.ma());
   KetQua<std::string> daDat = mt.datChuongTrinh(exe.giaTri);
   if (daDat.loi) return daDat.loi.boc("khong chep duoc chuong trinh");
   exe.giaTri = daDat.giaTri;
@@ -157,6 +159,7 @@ KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string
   cach.gopLoi = true;
   cach.an = true;
   cach.congCuHeThong = true;
+  cach.thoiHan = kHanBuoc;
   return platform::chayChuongTrinh(ten, tham, cach);
 }
 

@@ -21,7 +21,7 @@ Loi goBo();
 void dungDichVu(platform::DichVuMo& s);
 
 // Runs the system tool `ten` (on Windows from the system folder, see
-// CachChay::congCuHeThong) with its window hidden; gives its
-// standard output and error together, also when it fails (start error, or
-// "exit status N").
+// CachChay::congCuHeThong) with its window hidden and at most kHanBuoc
+// (wg/thoi_han.h); gives its standard output and error together, also when
+// it fails (start error, "exit status N", or the time limit).
 KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string>& tham);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -104,6 +105,16 @@ Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bo
 
 Loi doiTen(const std::string& tu, const std::string& den) {
   if (::rename(tu.c_str(), den.c_str()) != 0) return loiHeThong("doi ten", tu + " -> " + den);
+  return Loi();
+}
+
+std::string tenTamRieng(const std::string& duongDan) {
+  static std::atomic<uint64_t> dem{0};
+  return duongDan + "." + std::to_string(::getpid()) + "." + std::to_string(++dem) + ".tmp";
+}
+
+Loi xoaFile(const std::string& duongDan) {
+  if (::unlink(duongDan.c_str()) != 0) return loiHeThong("xoa", duongDan);
   return Loi();
 }
 

@@ -3,6 +3,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +177,17 @@ Loi doiTen(const std::string& tu, const std::string& den) {
     if (!laBiGiu(ma)) break;
   }
   return loiHeThong("doi ten", tu + " -> " + den, ma);
+}
+
+std::string tenTamRieng(const std::string& duongDan) {
+  static std::atomic<uint64_t> dem{0};
+  return duongDan + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++dem) +
+         ".tmp";
+}
+
+Loi xoaFile(const std::string& duongDan) {
+  if (!DeleteFileW(rong(duongDan).c_str())) return loiHeThong("xoa", duongDan);
+  return Loi();
 }
 
 KetQua<intptr_t> moFileDoc(const std::string& duongDan) {

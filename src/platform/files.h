@@ -37,6 +37,14 @@ Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bo
 // about a second before the rename fails.
 Loi doiTen(const std::string& tu, const std::string& den);
 
+// A name beside duongDan for a temporary file that no other call uses at
+// the same time, in this process or another: duongDan, ".", this process's
+// id, ".", a number counted in the process, ".tmp".
+std::string tenTamRieng(const std::string& duongDan);
+
+// Deletes a file. A missing file is an error too.
+Loi xoaFile(const std::string& duongDan);
+
 // Opens a file for reading only. Others may still read, rename and delete it
 // while it is open, so that a slow download never keeps the administrator
 // from replacing the file. Gives the descriptor (a HANDLE on Windows), which

@@ -12,9 +12,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/process_gioi_han.h"
 
 extern char** environ;
 
@@ -119,7 +121,11 @@ class ThietLapKhoiChay {
     sigemptyset(&rong);
     posix_spawnattr_setsigdefault(&thuocTinh_, &tatCa);
     posix_spawnattr_setsigmask(&thuocTinh_, &rong);
-    posix_spawnattr_setflags(&thuocTinh_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A process group of its own, so that at a limit the child is ended
+    // together with everything it started.
+    posix_spawnattr_setpgroup(&thuocTinh_, 0);
+    posix_spawnattr_setflags(
+        &thuocTinh_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   }
 
   const posix_spawn_file_actions_t* viec() const { return &viec_; }
@@ -158,6 +164,29 @@ class Con {
   // True once the child has ended (or cannot be waited for); never blocks.
   bool daKetThuc() { return cho(WNOHANG); }
 
+  // Waits until the child ends or han passes; true when it has ended.
+  // A child that has just closed its output usually ends at once: the first
+  // looks come soon after each other.
+  bool choDen(DongHo::time_point han) {
+    std::chrono::microseconds nhip(100);
+    while (!daKetThuc()) {
+      auto conLai = han - DongHo::now();
+      if (conLai <= DongHo::duration::zero()) return false;
+      std::this_thread::sleep_for(std::min<DongHo::duration>(conLai, nhip));
+      nhip = std::min<std::chrono::microseconds>(nhip * 2, std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+  // Ends the child and every process of its group, then waits a little for
+  // its end. A child stuck in the kernel is left behind rather than waited
+  // for without end.
+  void ketThucCay() {
+    if (daKetThuc()) return;
+    ::kill(-pid_, SIGKILL);
+    choDen(DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs));
+  }
+
   // Waits for the end, then its status as our error value.
   Loi ketQua() {
     cho(0);
@@ -193,35 +222,44 @@ class Con {
   Loi loi_;
 };
 
-using DongHo = std::chrono::steady_clock;
-
 // How long to wait for output before looking at the child again.
-int thoiGianCho(const std::optional<DongHo::time_point>& han) {
-  constexpr int kNhipMs = 50;
-  if (!han) return kNhipMs;
-  auto conLai = std::chrono::duration_cast<std::chrono::milliseconds>(*han - DongHo::now());
+int thoiGianCho(DongHo::time_point han) {
+  constexpr int64_t kNhipMs = 50;
+  auto conLai = std::chrono::duration_cast<std::chrono::milliseconds>(han - DongHo::now());
   return static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(kNhipMs, conLai.count())));
 }
 
 // Reads until the pipe ends, or until the grace after the child's end runs
-// out (a process the child left behind may keep the pipe open).
-Loi docDauRa(int fd, Con& con, std::string& ra) {
+// out (a process the child left behind may keep the pipe open), or until a
+// limit is reached.
+LyDoDung docDauRa(int fd, Con& con, const GioiHanChay& gh, std::string& ra, Loi& loi) {
   char buf[16384];
   std::optional<DongHo::time_point> han;  // set when the child has ended
   for (;;) {
-    if (!han && con.daKetThuc()) han = DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs);
-    if (han && DongHo::now() >= *han) return Loi();
+    if (!han && con.daKetThuc()) {
+      han = std::min(DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs), gh.hanChot);
+    }
+    if (han && DongHo::now() >= *han) return LyDoDung::HetOng;
+    if (!han && DongHo::now() >= gh.hanChot) return LyDoDung::HetGio;
     pollfd p{fd, POLLIN, 0};
-    int n = ::poll(&p, 1, thoiGianCho(han));
-    if (n < 0 && errno != EINTR) return loiHeThong("doc ong");
+    int n = ::poll(&p, 1, thoiGianCho(han ? *han : gh.hanChot));
+    if (n < 0 && errno != EINTR) {
+      loi = loiHeThong("doc ong");
+      return LyDoDung::LoiDoc;
+    }
     if (n <= 0) continue;
-    ssize_t k = ::read(fd, buf, sizeof buf);
+    ssize_t k = ::read(fd, buf, std::min(sizeof buf, gh.dauRa - ra.size() + 1));
     if (k < 0) {
       if (errno == EINTR) continue;
-      return loiHeThong("doc ong");
+      loi = loiHeThong("doc ong");
+      return LyDoDung::LoiDoc;
     }
-    if (k == 0) return Loi();
+    if (k == 0) return LyDoDung::HetOng;
     ra.append(buf, static_cast<size_t>(k));
+    if (ra.size() > gh.dauRa) {
+      ra.resize(gh.dauRa);
+      return LyDoDung::QuaDauRa;
+    }
   }
 }
 
@@ -235,6 +273,7 @@ void datThuMucCongCuHeThong(const std::string& thuMuc) {
 KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                     const std::vector<std::string>& thamSo, CachChay cach) {
   KetQua<std::string> kq;
+  const GioiHanChay gh(cach);
   Ong ong;
   if ((kq.loi = taoOng(ong))) return kq;
   KetQua<pid_t> conPid = khoiChay(chuongTrinh, thamSo, ong.ghi.get(), cach);
@@ -242,8 +281,18 @@ KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
   // Only the child (and what it starts) may hold the write end now.
   ong.ghi.dong();
   Con con(conPid.giaTri);
-  Loi loiDoc = docDauRa(ong.doc.get(), con, kq.giaTri);
+  Loi loiDoc;
+  LyDoDung lyDo = docDauRa(ong.doc.get(), con, gh, kq.giaTri, loiDoc);
   ong.doc.dong();
+  // A child that closed its output may still run.
+  if (lyDo == LyDoDung::HetOng || lyDo == LyDoDung::LoiDoc) {
+    if (!con.choDen(gh.hanChot)) lyDo = LyDoDung::HetGio;
+  }
+  if (Loi loi = gh.loiVuot(lyDo, chuongTrinh)) {
+    con.ketThucCay();
+    kq.loi = loi;
+    return kq;
+  }
   kq.loi = con.ketQua();
   if (!kq.loi) kq.loi = loiDoc;
   return kq;

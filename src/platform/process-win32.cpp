@@ -10,6 +10,7 @@
 
 #include "platform/he_thong_win32.h"
 #include "platform/process.h"
+#include "platform/process_gioi_han.h"
 
 namespace platform {
 namespace {
@@ -123,18 +124,48 @@ class DanhSachKeThua {
   bool coDanhSach_ = false;
 };
 
-KetQua<Handle> khoiChay(const std::string& chuongTrinh, const std::vector<std::string>& thamSo,
-                        HANDLE ghi, CachChay cach) {
+// A started child and the job that holds it and everything it starts.
+struct TienTrinh {
+  Handle tienTrinh;
+  Handle viec;  // none when the job could not be made (see datVaoViec)
+};
+
+// A job that ends every process in it when its last handle closes: at a
+// limit it ends the whole tree, and nothing of it outlives the call.
+Handle taoViec() {
+  Handle viec(CreateJobObjectW(nullptr, nullptr));
+  if (!viec.hopLe()) return Handle();
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION gioiHan{};
+  gioiHan.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(viec.get(), JobObjectExtendedLimitInformation, &gioiHan,
+                               sizeof gioiHan)) {
+    return Handle();
+  }
+  return viec;
+}
+
+// Puts the suspended child into a job before it runs a single instruction,
+// so that whatever it starts is in the job too. Where no job can be had (a
+// system that refuses nested jobs) the child runs without one and only it
+// is ended at a limit.
+Handle datVaoViec(HANDLE tienTrinh) {
+  Handle viec = taoViec();
+  if (viec.hopLe() && !AssignProcessToJobObject(viec.get(), tienTrinh)) return Handle();
+  return viec;
+}
+
+KetQua<TienTrinh> khoiChay(const std::string& chuongTrinh, const std::vector<std::string>& thamSo,
+                           HANDLE ghi, CachChay cach) {
   KetQua<std::wstring> ungDung = timChuongTrinh(chuongTrinh, cach.congCuHeThong);
-  if (ungDung.loi) return {Handle(), ungDung.loi};
+  if (ungDung.loi) return {TienTrinh(), ungDung.loi};
 
   // Standard input empty; standard error into the pipe or nowhere.
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   Handle rong(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           &sa, OPEN_EXISTING, 0, nullptr));
-  if (!rong.hopLe()) return {Handle(), loiHeThong("mo", "NUL")};
+  if (!rong.hopLe()) return {TienTrinh(), loiHeThong("mo", "NUL")};
   DanhSachKeThua keThua;
-  if (Loi loi = keThua.tao({ghi, rong.get()})) return {Handle(), loi};
+  if (Loi loi = keThua.tao({ghi, rong.get()})) return {TienTrinh(), loi};
 
   STARTUPINFOEXW si{};
   si.StartupInfo.cb = sizeof si;
@@ -147,21 +178,27 @@ KetQua<Handle> khoiChay(const std::string& chuongTrinh, const std::vector<std::s
   std::vector<std::string> tatCa = {chuongTrinh};
   tatCa.insert(tatCa.end(), thamSo.begin(), thamSo.end());
   std::wstring dong = win32::rong(dongLenhWindows(tatCa));
-  DWORD co = EXTENDED_STARTUPINFO_PRESENT | (cach.an ? CREATE_NO_WINDOW : 0);
+  DWORD co = EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED | (cach.an ? CREATE_NO_WINDOW : 0);
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(ungDung.giaTri.c_str(), dong.data(), nullptr, nullptr, TRUE, co, nullptr,
                       nullptr, &si.StartupInfo, &pi)) {
-    return {Handle(), loiHeThong("khong chay duoc", chuongTrinh)};
+    return {TienTrinh(), loiHeThong("khong chay duoc", chuongTrinh)};
   }
-  CloseHandle(pi.hThread);
-  return {Handle(pi.hProcess), Loi()};
+  Handle luong(pi.hThread);
+  TienTrinh tt{Handle(pi.hProcess), datVaoViec(pi.hProcess)};
+  if (ResumeThread(luong.get()) == static_cast<DWORD>(-1)) {
+    DWORD so = GetLastError();
+    TerminateProcess(tt.tienTrinh.get(), 1);
+    return {TienTrinh(), loiHeThong("khong chay duoc", chuongTrinh, so)};
+  }
+  return {std::move(tt), Loi()};
 }
 
 // The started child, waited for once: its status is kept from the first wait
 // that saw it end.
 class Con {
  public:
-  explicit Con(Handle tienTrinh) : tienTrinh_(std::move(tienTrinh)) {}
+  explicit Con(TienTrinh tt) : tt_(std::move(tt)) {}
 
   // True once the child has ended (or cannot be waited for); never blocks.
   bool daKetThuc() { return cho(0); }
@@ -172,12 +209,30 @@ class Con {
     Sleep(ms);
   }
 
+  // Waits until the child ends or han passes; true when it has ended.
+  bool choDen(DongHo::time_point han) {
+    auto conLai = std::chrono::duration_cast<std::chrono::milliseconds>(han - DongHo::now());
+    return cho(static_cast<DWORD>(std::max<int64_t>(0, conLai.count())));
+  }
+
+  // Ends the child and every process of its job, then waits a little for
+  // its end.
+  void ketThucCay() {
+    if (daKetThuc()) return;
+    if (tt_.viec.hopLe()) {
+      TerminateJobObject(tt_.viec.get(), 1);
+    } else {
+      TerminateProcess(tt_.tienTrinh.get(), 1);
+    }
+    cho(kGiaHanDocMs);
+  }
+
   // Waits for the end, then its status as our error value.
   Loi ketQua() {
     cho(INFINITE);
     if (loi_) return loi_;
     DWORD ma = 0;
-    if (!GetExitCodeProcess(tienTrinh_.get(), &ma)) return loiHeThong("cho", "chuong trinh");
+    if (!GetExitCodeProcess(tt_.tienTrinh.get(), &ma)) return loiHeThong("cho", "chuong trinh");
     if (ma == 0) return Loi();
     return Loi("exit status " + std::to_string(ma), static_cast<long>(ma));
   }
@@ -185,56 +240,63 @@ class Con {
  private:
   bool cho(DWORD ms) {
     if (xong_) return true;
-    DWORD r = WaitForSingleObject(tienTrinh_.get(), ms);
+    DWORD r = WaitForSingleObject(tt_.tienTrinh.get(), ms);
     if (r == WAIT_TIMEOUT) return false;
     if (r != WAIT_OBJECT_0) loi_ = loiHeThong("cho", "chuong trinh");
     xong_ = true;
     return true;
   }
 
-  Handle tienTrinh_;
+  TienTrinh tt_;
   bool xong_ = false;
   Loi loi_;
 };
 
-using DongHo = std::chrono::steady_clock;
-
 // How long to wait before looking at the pipe and the child again.
-DWORD thoiGianCho(const std::optional<DongHo::time_point>& han) {
+DWORD thoiGianCho(DongHo::time_point han) {
   constexpr int64_t kNhipMs = 10;
-  if (!han) return kNhipMs;
-  auto conLai = std::chrono::duration_cast<std::chrono::milliseconds>(*han - DongHo::now());
+  auto conLai = std::chrono::duration_cast<std::chrono::milliseconds>(han - DongHo::now());
   return static_cast<DWORD>(std::max<int64_t>(0, std::min<int64_t>(kNhipMs, conLai.count())));
 }
 
 // Reads until the pipe ends, or until the grace after the child's end runs
-// out (a process the child left behind may keep the pipe open). An anonymous
-// pipe cannot be waited on, so it is looked into between short waits; while
-// bytes keep coming they are read without waiting.
-Loi docDauRa(HANDLE doc, Con& con, std::string& ra) {
+// out (a process the child left behind may keep the pipe open), or until a
+// limit is reached. An anonymous pipe cannot be waited on, so it is looked
+// into between short waits; while bytes keep coming they are read without
+// waiting.
+LyDoDung docDauRa(HANDLE doc, Con& con, const GioiHanChay& gh, std::string& ra, Loi& loi) {
   char buf[16384];
   std::optional<DongHo::time_point> han;  // set when the child has ended
   for (;;) {
-    if (!han && con.daKetThuc()) han = DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs);
-    if (han && DongHo::now() >= *han) return Loi();
+    if (!han && con.daKetThuc()) {
+      han = std::min(DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs), gh.hanChot);
+    }
+    if (han && DongHo::now() >= *han) return LyDoDung::HetOng;
+    if (!han && DongHo::now() >= gh.hanChot) return LyDoDung::HetGio;
     DWORD coSan = 0;
     if (!PeekNamedPipe(doc, nullptr, 0, nullptr, &coSan, nullptr)) {
       DWORD so = GetLastError();
-      if (so == ERROR_BROKEN_PIPE) return Loi();
-      return loiHeThong("doc", "ong", so);
+      if (so == ERROR_BROKEN_PIPE) return LyDoDung::HetOng;
+      loi = loiHeThong("doc", "ong", so);
+      return LyDoDung::LoiDoc;
     }
     if (coSan == 0) {
-      con.nghi(thoiGianCho(han));
+      con.nghi(thoiGianCho(han ? *han : gh.hanChot));
       continue;
     }
     DWORD n = 0;
-    DWORD muon = coSan < sizeof buf ? coSan : static_cast<DWORD>(sizeof buf);
-    if (!ReadFile(doc, buf, muon, &n, nullptr)) {
+    size_t muon = std::min<size_t>({coSan, sizeof buf, gh.dauRa - ra.size() + 1});
+    if (!ReadFile(doc, buf, static_cast<DWORD>(muon), &n, nullptr)) {
       DWORD so = GetLastError();
-      if (so == ERROR_BROKEN_PIPE) return Loi();
-      return loiHeThong("doc", "ong", so);
+      if (so == ERROR_BROKEN_PIPE) return LyDoDung::HetOng;
+      loi = loiHeThong("doc", "ong", so);
+      return LyDoDung::LoiDoc;
     }
     ra.append(buf, n);
+    if (ra.size() > gh.dauRa) {
+      ra.resize(gh.dauRa);
+      return LyDoDung::QuaDauRa;
+    }
   }
 }
 
@@ -248,15 +310,26 @@ void datThuMucCongCuHeThong(const std::string& thuMuc) {
 KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                     const std::vector<std::string>& thamSo, CachChay cach) {
   KetQua<std::string> kq;
+  const GioiHanChay gh(cach);
   Ong ong;
   if ((kq.loi = taoOng(ong))) return kq;
-  KetQua<Handle> tienTrinh = khoiChay(chuongTrinh, thamSo, ong.ghi.get(), cach);
+  KetQua<TienTrinh> tienTrinh = khoiChay(chuongTrinh, thamSo, ong.ghi.get(), cach);
   if ((kq.loi = tienTrinh.loi)) return kq;
   // Only the child (and what it starts) may hold the write end now.
   ong.ghi.dong();
   Con con(std::move(tienTrinh.giaTri));
-  Loi loiDoc = docDauRa(ong.doc.get(), con, kq.giaTri);
+  Loi loiDoc;
+  LyDoDung lyDo = docDauRa(ong.doc.get(), con, gh, kq.giaTri, loiDoc);
   ong.doc.dong();
+  // A child that closed its output may still run.
+  if (lyDo == LyDoDung::HetOng || lyDo == LyDoDung::LoiDoc) {
+    if (!con.choDen(gh.hanChot)) lyDo = LyDoDung::HetGio;
+  }
+  if (Loi loi = gh.loiVuot(lyDo, chuongTrinh)) {
+    con.ketThucCay();
+    kq.loi = loi;
+    return kq;
+  }
   kq.loi = con.ketQua();
   if (!kq.loi) kq.loi = loiDoc;
   return kq;

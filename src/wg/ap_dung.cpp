@@ -6,10 +6,13 @@
 
 #include "data/cau_hinh.h"
 #include "data/cau_hinh_wg.h"
+#include "platform/dau_ra.h"
 #include "platform/files.h"
+#include "platform/khoa_file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "wg/lan_luot.h"
+#include "wg/thoi_han.h"
 
 namespace {
 
@@ -19,21 +22,25 @@ KetQua<std::string> chayLenhWG(const std::string& chuongTrinh,
                                const std::vector<std::string>& thamSo) {
   platform::CachChay cach;
   cach.gopLoi = true;
+  cach.thoiHan = kHanBuoc;
   return platform::chayChuongTrinh(chuongTrinh, thamSo, cach);
 }
 
-// "%v - %s": the run failure, then the captured output as it is.
-std::string moTaLoiLenh(const KetQua<std::string>& kq) { return kq.loi.text() + " - " + kq.giaTri; }
+using platform::moTaLoiLenh;
 
 // WireGuard may read the file at any moment (another apply, the tunnel
 // service): it gets the old text or the new one, never a part. An empty file
 // would remove every peer.
+// The temporary name is this call's own, so that another process applying
+// at the same moment never writes into it; a failed write leaves none.
 Loi ghiThayThe(const std::string& duongDan, const std::string& noiDung) {
-  std::string tam = duongDan + ".tmp";
+  std::string tam = platform::tenTamRieng(duongDan);
   // It holds the server's private key: owner only, and on disk before the
   // rename makes it the file WireGuard reads.
-  if (Loi loi = platform::ghiFile(tam, noiDung, 0600, true)) return loi;
-  return platform::doiTen(tam, duongDan);
+  Loi loi = platform::ghiFile(tam, noiDung, 0600, true);
+  if (!loi) loi = platform::doiTen(tam, duongDan);
+  if (loi) (void)platform::xoaFile(tam);
+  return loi;
 }
 
 }  // namespace
@@ -52,11 +59,16 @@ KetQua<FileMayChu> ghiCauHinhMayChu() {
   return kq;
 }
 
+KetQua<platform::KhoaFile> khoaApDung() {
+  return platform::KhoaFile::lay(platform::noiDuongDan(thuMucDuLieu(), kFileKhoaApDung));
+}
+
 bool tunnelDaCai() {
   // The tunnel name never changes after the load: read without the lock.
   platform::CachChay cach;
   cach.gopLoi = true;
   cach.congCuHeThong = true;
+  cach.thoiHan = kHanBuoc;
   KetQua<std::string> kq =
       platform::chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + cfg.TenTunnel}, cach);
   // Only the words count, not sc's exit status; a query that cannot run at
@@ -67,8 +79,11 @@ bool tunnelDaCai() {
 
 namespace {
 
-// Writes the server files, then installs or synchronises the tunnel.
+// Writes the server files, then installs or synchronises the tunnel, holding
+// the apply lock of the data folder (see khoaApDung).
 KetQua<std::string> apDungMotLan() {
+  KetQua<platform::KhoaFile> khoa = khoaApDung();
+  if (khoa.loi) return {"", khoa.loi};
   KetQua<FileMayChu> files = ghiCauHinhMayChu();
   if (files.loi) return {"", files.loi};
 

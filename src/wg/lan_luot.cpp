@@ -1,5 +1,23 @@
 #include "wg/lan_luot.h"
 
+#include <exception>
+
+namespace {
+
+// The job's result; an exception it throws becomes an error, so that it
+// reaches every waiter and the turn passes on.
+KetQua<std::string> chayBat(const LanLuot::Viec& viec) {
+  try {
+    return viec();
+  } catch (const std::exception& e) {
+    return {"", Loi(std::string("loi bat ngo: ") + e.what())};
+  } catch (...) {
+    return {"", Loi("loi bat ngo")};
+  }
+}
+
+}  // namespace
+
 KetQua<std::string> LanLuot::chay(const Viec& viec) {
   std::unique_lock<std::mutex> khoa(mu_);
   const uint64_t so = ++soGoi_;
@@ -10,7 +28,7 @@ KetQua<std::string> LanLuot::chay(const Viec& viec) {
   dangChay_ = true;
   const uint64_t phuc = soGoi_;
   khoa.unlock();
-  KetQua<std::string> kq = viec();
+  KetQua<std::string> kq = chayBat(viec);
   khoa.lock();
   dangChay_ = false;
   daPhuc_ = phuc;

@@ -20,7 +20,9 @@ class LanLuot {
   using Viec = std::function<KetQua<std::string>()>;
 
   // Runs viec (or waits for a run that started after this call) and returns
-  // that run's result. viec runs without any lock of this object held.
+  // that run's result. viec runs without any lock of this object held. An
+  // exception out of viec is that run's error ("loi bat ngo: " and its
+  // text) for it and its waiters; later calls run as usual.
   KetQua<std::string> chay(const Viec& viec);
 
  private:

@@ -1,9 +1,12 @@
 // The live state of the tunnel's peers, read from "wg.exe show <tunnel> dump".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "wg/thoi_han.h"
 
 struct TrangThaiPeer {
   int64_t BatTay = 0;    // last handshake, Unix seconds; 0: never
@@ -21,8 +24,9 @@ struct TrangThaiWG {
 };
 
 // Runs the dump afresh on every call; takes no lock (it reads only the tunnel
-// name). The result belongs to the caller.
-TrangThaiWG trangThaiWG();
+// name). The result belongs to the caller. A dump that has not ended after
+// thoiHan is ended and counts as failed (dangChay false).
+TrangThaiWG trangThaiWG(std::chrono::milliseconds thoiHan = kHanTrangThaiWG);
 
 // The peers of a dump text. The first line (the interface, with the server's
 // private key) is skipped and never kept. Lines of fewer than 7 tab-separated

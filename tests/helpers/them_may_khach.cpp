@@ -8,6 +8,8 @@
 //                                       flips the client's enabled flag and
 //                                       applies, all threads at once, as
 //                                       simultaneous dashboard posts do
+//   them_may_khach ap-dung N            applies N times, one after another,
+//                                       as a hand-run --apdung does
 //   them_may_khach trang-thai           prints what the dashboard reads of
 //                                       the tunnel: "dang chay" or "dung",
 //                                       then per peer its key, handshake,
@@ -74,6 +76,14 @@ int dongThoi(int soLan, const std::vector<std::string>& ids) {
   return 0;
 }
 
+int apDungLai(int soLan) {
+  for (int lan = 0; lan < soLan; ++lan) {
+    KetQua<std::string> kq = apDung();
+    if (kq.loi) return loi(kq.loi.text());
+  }
+  return 0;
+}
+
 int trangThai() {
   TrangThaiWG tt = trangThaiWG();
   std::string s = tt.dangChay ? "dang chay\n" : "dung\n";
@@ -93,11 +103,12 @@ int main(int argc, char** argv) {
   const size_t n = thamSo.size();
   bool hopLe = (lenh == "them" && (n == 3 || n == 4)) ||
                ((lenh == "tat" || lenh == "bat" || lenh == "van-ban") && n == 3) ||
-               (lenh == "trang-thai" && n == 2) || (lenh == "dong-thoi" && n >= 4);
+               (lenh == "trang-thai" && n == 2) || (lenh == "dong-thoi" && n >= 4) ||
+               (lenh == "ap-dung" && n == 3);
   if (!hopLe)
     return loi(
         "cach dung: them_may_khach them TEN [GHI_CHU] | tat ID | bat ID | van-ban ID | "
-        "dong-thoi N ID... | trang-thai");
+        "dong-thoi N ID... | ap-dung N | trang-thai");
 
   if (Loi l = napCauHinh()) return loi("nap cau hinh loi: " + l.text());
   if (lenh == "them") {
@@ -109,6 +120,7 @@ int main(int argc, char** argv) {
   }
   if (lenh == "van-ban") return vanBan(thamSo[2]);
   if (lenh == "trang-thai") return trangThai();
+  if (lenh == "ap-dung") return apDungLai(std::atoi(thamSo[2].c_str()));
   if (lenh == "dong-thoi") {
     return dongThoi(std::atoi(thamSo[2].c_str()), {thamSo.begin() + 3, thamSo.end()});
   }

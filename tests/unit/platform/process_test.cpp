@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +147,112 @@ TEST(ChayChuongTrinh, ProcessLeftBehindByTheChildDoesNotHoldUsUp) {
     EXPECT_TRUE(kq.giaTri == mongDoi) << c.gopLoi;
     EXPECT_EQ(kq.loi.ma(), c.ma);
     EXPECT_EQ(kq.loi.text(), c.ma == 0 ? "" : "exit status " + std::to_string(c.ma));
+  }
+}
+
+// Whether the process with this id still runs (a zombie has ended).
+bool conChay(long pid) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (h == nullptr) return false;
+  bool chay = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return chay;
+#else
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string dong;
+  if (!std::getline(f, dong)) return false;
+  // The state follows the command name, which is in parentheses.
+  size_t p = dong.rfind(')');
+  return p == std::string::npos || p + 2 >= dong.size() || dong[p + 2] != 'Z';
+#endif
+}
+
+bool ketThucTrong(long pid, std::chrono::seconds han) {
+  auto het = std::chrono::steady_clock::now() + han;
+  while (conChay(pid)) {
+    if (std::chrono::steady_clock::now() >= het) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// A temporary folder of the test's own.
+class ThuMucRieng : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    thuMuc_ = std::filesystem::temp_directory_path() /
+              ("zekvpn-process-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(thuMuc_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(thuMuc_, ec);
+  }
+  std::string file(const std::string& ten) const { return (thuMuc_ / ten).u8string(); }
+
+ private:
+  std::filesystem::path thuMuc_;
+};
+
+using GioiHanChay = ThuMucRieng;
+
+const std::string kCongCuTreo = "cong_cu_treo" + std::string(kiem_thu::kDuoiExe);
+
+// A hung tool must not pin the caller: at the limit it is ended together
+// with the process it started (which also holds the pipe), and the call
+// fails naming the tool and the limit, with what the tool wrote before.
+TEST_F(GioiHanChay, HungToolAndWhatItStartedAreEndedAtTheLimit) {
+  const std::string filePid = file("chau.pid");
+  CachChay cach;
+  // Long enough for both starts under Wine, far below the tool's two minutes.
+  cach.thoiHan = std::chrono::seconds(4);
+  auto dau = std::chrono::steady_clock::now();
+  KetQua<std::string> kq =
+      chayChuongTrinh(kiem_thu::chuongTrinhPhu("cong_cu_treo"), {"treo", filePid}, cach);
+  auto giay =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - dau);
+  EXPECT_EQ(kq.loi.text(), kCongCuTreo + " het thoi gian sau 4 giay");
+  EXPECT_EQ(kq.giaTri, "bat dau\n");
+  EXPECT_LT(giay.count(), 30);
+
+  std::ifstream f(std::filesystem::u8path(filePid));
+  long pid = 0;
+  ASSERT_TRUE(f >> pid) << "the process the tool starts never ran";
+  EXPECT_TRUE(ketThucTrong(pid, std::chrono::seconds(10))) << "still running: " << pid;
+}
+
+// Output beyond the limit ends the tool (one that would write for ever
+// too), keeps the first bytes up to the limit and fails; output exactly at
+// the limit is a success.
+TEST(ChayChuongTrinh, OutputBeyondItsLimitEndsTheTool) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  struct Ca {
+    long long viet;  // < 0: without end
+    size_t gioiHan;
+    std::string loi;
+  };
+  const Ca ca[] = {
+      {kMiB, kMiB, ""},
+      {kMiB + 1, kMiB, kCongCuTreo + " ghi ra hon 1 MiB"},
+      {-1, 3 * kMiB, kCongCuTreo + " ghi ra hon 3 MiB"},
+      {-1, 1000, kCongCuTreo + " ghi ra hon 1000 byte"},
+  };
+  for (const Ca& c : ca) {
+    SCOPED_TRACE(c.viet);
+    CachChay cach;
+    cach.gioiHanDauRa = c.gioiHan;
+    // Without the output limit, the time limit would end the endless ones.
+    cach.thoiHan = std::chrono::seconds(30);
+    auto dau = std::chrono::steady_clock::now();
+    KetQua<std::string> kq = chayChuongTrinh(kiem_thu::chuongTrinhPhu("cong_cu_treo"),
+                                             {"xa", std::to_string(c.viet)}, cach);
+    auto giay =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - dau);
+    EXPECT_EQ(kq.loi.text(), c.loi);
+    EXPECT_EQ(kq.giaTri.size(), c.gioiHan);
+    EXPECT_EQ(kq.giaTri.find_first_not_of('x'), std::string::npos);
+    EXPECT_LT(giay.count(), 25);
   }
 }
 

@@ -11,6 +11,8 @@
 #include "data/cau_hinh_wg.h"
 #include "data/may_khach.h"
 #include "platform/files.h"
+#include "platform/process.h"
+#include "support/chuong_trinh_phu.h"
 #include "wg/ap_dung.h"
 #include "wg/cong_cu_gia.h"
 
@@ -108,6 +110,45 @@ TEST_F(ApDungDongThoi, WireGuardSeesOnlyWholeTextsAndEndsOnTheLastChange) {
   ASSERT_FALSE(giaiMaCauHinh(json.giaTri.bytes, cuoi));
   cfg.Peers = cuoi.Peers;
   EXPECT_EQ(daDoc.back(), cauHinhMayChu(false));
+}
+
+// The service and a hand-run --apdung applying at the same moment: each
+// writes through a temporary file of its own, and they take turns with
+// WireGuard, which sees only whole files and never two runs at once.
+TEST_F(ApDungDongThoi, TwoProcessesApplyingTakeTurns) {
+  // Each child process finds sc where such a process would (here a real sc
+  // or none counts as no tunnel): whichever tool it then runs, both
+  // stand-ins read their file slowly and note any overlap.
+  // A record another process can load.
+  cfg.AdminUser = "admin";
+  cfg.AdminSalt = "muoi";
+  cfg.AdminHash = "bam";
+  ASSERT_FALSE(luuCauHinhKhongKhoa());
+  cai(kWireGuard);
+  for (CongCu c : {kWg, kWireGuard}) kiem_thu::ghiHet(gocDieuKhien(c) + ".doclai", "20");
+  constexpr int kLan = 5;
+  KetQua<std::string> kq[2];
+  std::vector<std::thread> luong;
+  for (KetQua<std::string>& k : kq) {
+    luong.emplace_back([&k] {
+      platform::CachChay gop;
+      gop.gopLoi = true;
+      k = platform::chayChuongTrinh(kiem_thu::chuongTrinhPhu("them_may_khach"),
+                                    {"ap-dung", std::to_string(kLan)}, gop);
+    });
+  }
+  for (std::thread& t : luong) t.join();
+  for (const KetQua<std::string>& k : kq) EXPECT_FALSE(k.loi) << k.loi.text() << ": " << k.giaTri;
+
+  size_t soLan = 0;
+  for (CongCu c : {kWg, kWireGuard}) {
+    EXPECT_EQ(kiem_thu::docHet(gocDieuKhien(c) + ".chong"), "") << c;
+    std::string mongDoi = cauHinhMayChu(c == kWireGuard);
+    std::vector<std::string> daDoc = tachBanGhi(kiem_thu::docHet(gocDieuKhien(c) + ".tep"));
+    for (const std::string& vb : daDoc) EXPECT_EQ(vb, mongDoi) << c;
+    soLan += cacLanGoi(c).size();
+  }
+  EXPECT_EQ(soLan, 2u * kLan);
 }
 
 }  // namespace

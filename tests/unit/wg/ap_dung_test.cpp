@@ -135,6 +135,11 @@ TEST_F(ApDung, FailedCommandGivesItsStatusAndWholeOutput) {
       {"install", false, kWireGuard, "", "Access is denied.\r\n", 5,
        "cai tunnel loi: exit status 5 - Access is denied.\r\n"},
       {"install without output", false, kWireGuard, "", "", 2, "cai tunnel loi: exit status 2 - "},
+      // wg echoes a key it cannot take: it must reach no log, page or error.
+      {"key echoed", true, kWg, "",
+       "Key is not the correct length or format: `yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk='\n",
+       1,
+       "syncconf loi: exit status 1 - Key is not the correct length or format: `[khoa da an]'\n"},
   };
   cai(kWg);
   cai(kWireGuard);
@@ -173,12 +178,20 @@ TEST_F(ApDung, UnwritableServerFileStopsBeforeAnyCommand) {
   kiem_thu::ghiHet(fileRutGon(), "cu");
   // The file system's own error, unchanged: the new text is written beside
   // the file and cannot be renamed over a folder.
-  kiem_thu::ghiHet(fileDayDu() + ".tmp", "x");
-  Loi mongDoi = platform::doiTen(fileDayDu() + ".tmp", fileDayDu());
-  ASSERT_TRUE(mongDoi);
+  const std::string tamThu = fileDayDu() + ".thu";
+  kiem_thu::ghiHet(tamThu, "x");
+  std::string mongDoi = platform::doiTen(tamThu, fileDayDu()).text();
+  ASSERT_NE(mongDoi, "");
+  fs::remove(fs::u8path(tamThu));
 
   KetQua<std::string> kq = apDung();
-  EXPECT_EQ(kq.loi.text(), mongDoi.text());
+  // Only the temporary name differs: "<file>.<process>.<n>.tmp".
+  const std::string sau = ".tmp" + mongDoi.substr(mongDoi.find(" -> "));
+  const std::string& loi = kq.loi.text();
+  EXPECT_EQ(loi.rfind("doi ten " + fileDayDu() + ".", 0), 0u) << loi;
+  EXPECT_TRUE(loi.size() > sau.size() && loi.compare(loi.size() - sau.size(), sau.size(), sau) == 0)
+      << loi << "\n"
+      << mongDoi;
   EXPECT_EQ(kq.giaTri, "");
   EXPECT_EQ(kiem_thu::docHet(fileRutGon()), "cu");
   EXPECT_TRUE(cacLanGoi(kSc).empty());
@@ -188,6 +201,10 @@ TEST_F(ApDung, UnwritableServerFileStopsBeforeAnyCommand) {
   EXPECT_TRUE(ghi.loi);
   EXPECT_EQ(ghi.giaTri.fileDayDu, fileDayDu());
   EXPECT_EQ(ghi.giaTri.fileRutGon, fileRutGon());
+  // A failed write leaves no temporary file behind.
+  for (const auto& muc : fs::directory_iterator(fs::u8path(duLieu()))) {
+    EXPECT_NE(muc.path().extension(), ".tmp") << muc.path();
+  }
 }
 
 // A slow WireGuard command must never block a change of the record.
@@ -246,6 +263,29 @@ TEST_F(ApDung, PeerStatusReadsStandardOutputOfTheDump) {
   tt = trangThaiWG();
   EXPECT_FALSE(tt.dangChay);
   EXPECT_TRUE(tt.peers.empty());
+}
+
+// A hung dump must not hold the dashboard: at its limit the tool is ended
+// and the tunnel reads as not running.
+TEST_F(ApDung, HungPeerStatusIsEndedAtItsLimit) {
+  cai(kWg);
+  kichBan(kWg, "PRIV=\tPUB=\t51820\toff\nPUB-A\tx\tx\tx\t1\t2\t3\toff\n");
+  choTruocKhiTraLoi(kWg);
+  auto dau = std::chrono::steady_clock::now();
+  // Long enough for a start under Wine; the stand-in itself waits 20 s.
+  TrangThaiWG tt = trangThaiWG(std::chrono::seconds(4));
+  auto giay =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - dau);
+  EXPECT_FALSE(tt.dangChay);
+  EXPECT_TRUE(tt.peers.empty());
+  EXPECT_LT(giay.count(), 15);
+  ASSERT_EQ(cacLanGoi(kWg), std::vector<std::string>{"show\trededo\tdump"});
+
+  // Ended, not left to answer later: a stand-in let go would clear the mark
+  // of its running call on its way out.
+  tiep(kWg);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(fs::exists(fs::u8path(gocDieuKhien(kWg) + ".dang")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,47 @@ TEST(LanLuot, ACallAloneRunsItsOwnJobAndGetsItsError) {
   kq = lanLuot.chay([&] { return KetQua<std::string>{std::to_string(++lan), Loi()}; });
   EXPECT_FALSE(kq.loi);
   EXPECT_EQ(kq.giaTri, "2");
+}
+
+// A run that throws must neither leave its waiters waiting nor keep every
+// later call from running: its exception is their error.
+TEST(LanLuot, AThrowingRunIsAnErrorForItsWaitersAndLaterCallsRun) {
+  LanLuot lanLuot;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool thaRa = false;
+  std::atomic<bool> dangChay{false};
+  LanLuot::Viec nem = [&]() -> KetQua<std::string> {
+    dangChay = true;
+    std::unique_lock<std::mutex> k(mu);
+    cv.wait(k, [&] { return thaRa; });
+    throw std::runtime_error("het bo nho");
+  };
+
+  KetQua<std::string> dau;
+  std::thread t1([&] { dau = lanLuot.chay(nem); });
+  while (!dangChay) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // A call arriving now waits for the run after the throwing one.
+  KetQua<std::string> cho;
+  std::thread t2([&] { cho = lanLuot.chay([] { return KetQua<std::string>{"hai", Loi()}; }); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard<std::mutex> k(mu);
+    thaRa = true;
+  }
+  cv.notify_all();
+  t1.join();
+  t2.join();
+  EXPECT_EQ(dau.loi.text(), "loi bat ngo: het bo nho");
+  EXPECT_EQ(dau.giaTri, "");
+  EXPECT_FALSE(cho.loi) << cho.loi.text();
+  EXPECT_EQ(cho.giaTri, "hai");
+
+  KetQua<std::string> sau = lanLuot.chay([]() -> KetQua<std::string> { throw 7; });
+  EXPECT_EQ(sau.loi.text(), "loi bat ngo");
+  sau = lanLuot.chay([] { return KetQua<std::string>{"ok", Loi()}; });
+  EXPECT_FALSE(sau.loi);
+  EXPECT_EQ(sau.giaTri, "ok");
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/khoa_file.h"
+
+namespace platform {
+namespace {
+
+// The one place where an errno becomes our error text.
+Loi loiHeThong(const std::string& viec, const std::string& duongDan, int so = errno) {
+  return Loi(viec + " " + duongDan + ": " + std::strerror(so), so);
+}
+
+}  // namespace
+
+KetQua<KhoaFile> KhoaFile::lay(const std::string& duongDan) {
+  KetQua<KhoaFile> kq;
+  int fd = ::open(duongDan.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    kq.loi = loiHeThong("mo", duongDan);
+    return kq;
+  }
+  // flock, not fcntl: its lock belongs to this open file, so two holders in
+  // one process exclude each other too, and closing another descriptor of
+  // the file elsewhere in the process does not drop it.
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    kq.loi = loiHeThong("khoa", duongDan);
+    ::close(fd);
+    return kq;
+  }
+  kq.giaTri.handle_ = fd;
+  return kq;
+}
+
+void KhoaFile::tha() {
+  if (handle_ == -1) return;
+  // Closing the only descriptor releases the lock.
+  ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+}  // namespace platform
