@@ -462,12 +462,9 @@ TEST_F(ThietLap, AnAddressWaitingAfterFailedLoginsCannotChangeThePassword) {
   web::YeuCau r =
       post("/thietlap", {{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}});
   r.diaChiKhach = "198.51.100.8";
-  // Failed logins from the same address, here through the login page.
+  // Failed logins from the same address, as the login page counts them.
   for (int i = 0; i < web::GioiHanDangNhap::kSoLanMien; ++i) {
-    web::YeuCau dn = post("/login", {{"user", "admin"}, {"pass", "sai"}});
-    dn.diaChiKhach = r.diaChiKhach;
-    web::TraLoi w;
-    web::xuLyLogin(dn, w);
+    (void)web::gioiHanDangNhap().xinThu(web::khoaDiaChi(r.diaChiKhach));
   }
   const std::string hash = cfg.AdminHash;
   web::TraLoi w = gui(r);
@@ -518,7 +515,7 @@ TEST_F(ThietLap, ASaveWhoseApplyFailsIsKeptAndTheApplyErrorShown) {
   // Only a notice this program issued to this session is shown: not one of
   // another session, nor any text a link carries.
   EXPECT_FALSE(co(gui(trongPhien(get(noiDen), "phien-khac")).than, "giao dien hong"));
-  EXPECT_FALSE(co(gui(trongPhien(get("/thietlap?luu=1&tb_luu=Loi%3A+Da+xong")).than, "Da xong"));
+  EXPECT_FALSE(co(gui(trongPhien(get("/thietlap?luu=1&tb_luu=Loi%3A+Da+xong"))).than, "Da xong"));
   kichBan(kWg, "");
   expectDaLuu(luu("vpn.moi:1", "444", "", ""));
 }
