@@ -200,7 +200,8 @@ KetQua<std::vector<MucBaoVe>> lietKe(const std::string& thuMuc, const DanhTinh& 
       if (ten != "." && ten != "..") {
         // An entry lies on its folder's volume (a mount point is a reparse
         // point, never entered).
-        kq.giaTri.push_back({ten, (e->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+        kq.giaTri.push_back({ten,
+                             (e->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                              (e->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0,
                              {la.o, static_cast<uint64_t>(e->FileId.QuadPart)}});
       }

@@ -81,9 +81,9 @@ bool operator==(const DocDuoc& a, const DocDuoc& b) {
 // make one in a folder they own; false where the system cannot.
 bool taoJunction(const std::string& noi, const std::string& dich) {
   if (!CreateDirectoryW(platform::win32::rong(noi).c_str(), nullptr)) return false;
-  platform::win32::Handle h(CreateFileW(
-      platform::win32::rong(noi).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  platform::win32::Handle h(
+      CreateFileW(platform::win32::rong(noi).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!h.hopLe()) return false;
   const std::wstring thay = L"\\??\\" + platform::win32::rong(dich);
   const std::wstring in = platform::win32::rong(dich);

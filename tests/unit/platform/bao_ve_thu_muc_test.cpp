@@ -176,12 +176,12 @@ TEST(BaoVeThuMuc, APathLeadingElsewhereBetweenTwoStepsStopsAllThatFollows) {
     std::string doiCho;
     size_t soGoi;  // calls made, the one that found the swap included
   } ca[] = {
-      {"datChu " + kGoc, kGoc, 3},                            // the list on the owner's folder only
-      {"datDanhSach " + kGoc, kGoc, 4},                       // checked once the list is set
-      {"choKeThua " + p("bo-cai"), kGoc, 8},                  // checked before each entry
-      {"lietKe " + kGoc, p("bo-cai"), 7},                     // the entry must be the one listed
-      {"choKeThua " + p("bo-cai"), p("bo-cai"), 12},          // and a folder when it is entered
-      {"lietKe " + p("bo-cai"), p("bo-cai"), 13},             // inner folders are checked too
+      {"datChu " + kGoc, kGoc, 3},                    // the list on the owner's folder only
+      {"datDanhSach " + kGoc, kGoc, 4},               // checked once the list is set
+      {"choKeThua " + p("bo-cai"), kGoc, 8},          // checked before each entry
+      {"lietKe " + kGoc, p("bo-cai"), 7},             // the entry must be the one listed
+      {"choKeThua " + p("bo-cai"), p("bo-cai"), 12},  // and a folder when it is entered
+      {"lietKe " + p("bo-cai"), p("bo-cai"), 13},     // inner folders are checked too
       {"lietKe " + p("bo-cai"), p("bo-cai", "wg.msi"), 14},
   };
   for (const auto& c : ca) {
