@@ -1,18 +1,25 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "platform/bao_ve_thu_muc.h"
+#include "platform/paths.h"
 
 namespace platform {
 namespace {
 
 Loi loiHeThong(const std::string& viec, const std::string& duongDan, int so = errno) {
   return Loi(viec + " " + duongDan + ": " + std::strerror(so), so);
+}
+
+DanhTinh danhTinhCua(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 // Someone else's file could be read or replaced by them: only this user's
@@ -22,34 +29,100 @@ Loi chuHopLe(const struct stat& st, const std::string& duongDan) {
   return Loi(duongDan + " thuoc nguoi dung khac (uid " + std::to_string(st.st_uid) + ")", EPERM);
 }
 
-Loi datChu(const std::string& thuMuc) {
-  struct stat st {};
-  if (::lstat(thuMuc.c_str(), &st) != 0) return loiHeThong("stat", thuMuc);
+Loi laThuMucThat(const struct stat& st, const std::string& thuMuc) {
   if (S_ISLNK(st.st_mode)) return Loi(thuMuc + " la lien ket", ELOOP);
   if (!S_ISDIR(st.st_mode)) return Loi(thuMuc + " khong phai thu muc", ENOTDIR);
-  return chuHopLe(st, thuMuc);
+  return Loi();
 }
 
-// Opened without following a link, so that what is changed is what was
-// checked.
-Loi datDanhSach(const std::string& thuMuc) {
+KetQua<DanhTinh> danhTinhThuMuc(const std::string& thuMuc) {
+  struct stat st {};
+  if (::lstat(thuMuc.c_str(), &st) != 0) return {DanhTinh(), loiHeThong("stat", thuMuc)};
+  return {danhTinhCua(st), laThuMucThat(st, thuMuc)};
+}
+
+KetQua<DanhTinh> datChu(const std::string& thuMuc) {
+  struct stat st {};
+  if (::lstat(thuMuc.c_str(), &st) != 0) return {DanhTinh(), loiHeThong("stat", thuMuc)};
+  Loi loi = laThuMucThat(st, thuMuc);
+  if (!loi) loi = chuHopLe(st, thuMuc);
+  return {danhTinhCua(st), loi};
+}
+
+// The folder opened without following a link, and found to be `la`; -1 with
+// the error otherwise.
+int moThuMuc(const std::string& thuMuc, const DanhTinh& la, struct stat* st, Loi* loi) {
   int fd = ::open(thuMuc.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return loiHeThong("mo", thuMuc);
+  if (fd < 0) {
+    *loi = errno == ELOOP ? Loi(thuMuc + " la lien ket", ELOOP) : loiHeThong("mo", thuMuc);
+    return -1;
+  }
+  if (::fstat(fd, st) != 0) {
+    *loi = loiHeThong("stat", thuMuc);
+  } else {
+    *loi = kiemDanhTinh(danhTinhCua(*st), la, thuMuc);
+  }
+  if (*loi) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Changed through the descriptor, so that what is changed is what was
+// checked.
+Loi datDanhSach(const std::string& thuMuc, const DanhTinh& la) {
   struct stat st {};
   Loi loi;
-  if (::fstat(fd, &st) != 0) {
-    loi = loiHeThong("stat", thuMuc);
-  } else if ((st.st_mode & 022) != 0 && ::fchmod(fd, st.st_mode & 07755) != 0) {
+  int fd = moThuMuc(thuMuc, la, &st, &loi);
+  if (fd < 0) return loi;
+  if ((st.st_mode & 022) != 0 && ::fchmod(fd, st.st_mode & 07755) != 0) {
     loi = loiHeThong("chmod", thuMuc);
   }
   ::close(fd);
   return loi;
 }
 
-Loi choKeThua(const std::string& duongDan) {
+KetQua<std::vector<MucBaoVe>> lietKe(const std::string& thuMuc, const DanhTinh& la) {
+  KetQua<std::vector<MucBaoVe>> kq;
   struct stat st {};
-  if (::lstat(duongDan.c_str(), &st) != 0) return loiHeThong("stat", duongDan);
-  return chuHopLe(st, duongDan);
+  int fd = moThuMuc(thuMuc, la, &st, &kq.loi);
+  if (fd < 0) return kq;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    kq.loi = loiHeThong("mo thu muc", thuMuc);
+    ::close(fd);
+    return kq;
+  }
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(d);
+    if (e == nullptr) {
+      if (errno != 0) kq.loi = loiHeThong("doc thu muc", thuMuc);
+      break;
+    }
+    std::string ten = e->d_name;
+    if (ten == "." || ten == "..") continue;
+    struct stat con {};
+    if (::fstatat(fd, e->d_name, &con, AT_SYMLINK_NOFOLLOW) != 0) {
+      kq.loi = loiHeThong("stat", noiDuongDan(thuMuc, ten));
+      break;
+    }
+    kq.giaTri.push_back({ten, S_ISDIR(con.st_mode), S_ISLNK(con.st_mode), danhTinhCua(con)});
+  }
+  ::closedir(d);
+  std::sort(kq.giaTri.begin(), kq.giaTri.end(),
+            [](const MucBaoVe& a, const MucBaoVe& b) { return a.ten < b.ten; });
+  return kq;
+}
+
+// Nothing is changed here, so a file with other names is only checked.
+KetQua<DaLam> choKeThua(const std::string& duongDan, const DanhTinh& la) {
+  struct stat st {};
+  if (::lstat(duongDan.c_str(), &st) != 0) return {DaLam(), loiHeThong("stat", duongDan)};
+  Loi loi = kiemDanhTinh(danhTinhCua(st), la, duongDan);
+  if (!loi) loi = chuHopLe(st, duongDan);
+  return {DaLam::TiepQuan, loi};
 }
 
 }  // namespace
@@ -59,7 +132,8 @@ BuocBaoVe buocBaoVeThat() {
   b.tao = [](const std::string& p) { return taoThuMuc(p, QuyenThuMuc::BaoVe); };
   b.datChu = datChu;
   b.datDanhSach = datDanhSach;
-  b.lietKe = lietKeThuMuc;
+  b.danhTinhThuMuc = danhTinhThuMuc;
+  b.lietKe = lietKe;
   b.choKeThua = choKeThua;
   return b;
 }

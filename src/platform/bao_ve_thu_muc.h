@@ -3,8 +3,14 @@
 // made it would own the folder where every private key is written. At every
 // start the folder becomes the service's alone before anything in it is read
 // or written.
+//
+// Its maker may still be at work while it is taken over (swapping a folder
+// for a link between two steps, planting a second name of a system file), so
+// every step acts through a handle of its own that must be the object the
+// walk recorded; a path that now leads elsewhere stops the take-over.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,34 +20,74 @@
 
 namespace platform {
 
-// The steps, one system call each, passed in so that their order and the
-// failure path can be checked against a fake.
+// Who a file or folder is, whatever it is called now: its volume and its
+// number there (Windows: volume serial and file id; POSIX: st_dev and
+// st_ino). Something put in its place under the same name has another.
+struct DanhTinh {
+  uint64_t o = 0;
+  uint64_t so = 0;
+  bool operator==(const DanhTinh& k) const { return o == k.o && so == k.so; }
+  bool operator!=(const DanhTinh& k) const { return !(*this == k); }
+};
+
+// An entry as the folder's own listing gives it.
+struct MucBaoVe {
+  std::string ten;
+  bool laThuMuc = false;
+  bool laLienKet = false;  // a symbolic link, or on Windows any reparse point
+  DanhTinh danhTinh;
+};
+
+// What choKeThua did with an entry.
+enum class DaLam {
+  TiepQuan,  // taken over
+  // Left alone: a file with more than one name (hard links) may be a system
+  // file's second name, whose security is not ours to reset.
+  DeNguyen,
+};
+
+// The steps, one object each, passed in so that their order and the failure
+// paths can be checked against a fake. A step given a DanhTinh `la` opens its
+// object without following a link and refuses, with kiemDanhTinh's error,
+// when the opened object is not `la`, before it changes anything.
 struct BuocBaoVe {
   // Creates the folder and its parents when missing (protected, as
   // taoThuMuc makes it with QuyenThuMuc::BaoVe).
   std::function<Loi(const std::string& thuMuc)> tao;
   // Refuses a link or anything but a folder. Windows: the owner becomes the
   // Administrators group. POSIX: the owner must be this user or root.
-  std::function<Loi(const std::string& thuMuc)> datChu;
+  // Returns who the folder is, read through the handle the owner was set on.
+  std::function<KetQua<DanhTinh>(const std::string& thuMuc)> datChu;
   // Windows: the protected list (SYSTEM and Administrators, inherited by
   // everything inside). POSIX: group and others lose the right to write.
-  std::function<Loi(const std::string& thuMuc)> datDanhSach;
-  // The folder's entries, links marked as such.
-  std::function<KetQua<std::vector<MucThuMuc>>(const std::string& thuMuc)> lietKe;
+  std::function<Loi(const std::string& thuMuc, const DanhTinh& la)> datDanhSach;
+  // Who the folder the path leads to now is; a link or anything but a folder
+  // is refused.
+  std::function<KetQua<DanhTinh>(const std::string& thuMuc)> danhTinhThuMuc;
+  // The folder's entries, read through its handle (a link or anything but a
+  // folder is refused), sorted by name byte by byte.
+  std::function<KetQua<std::vector<MucBaoVe>>(const std::string& thuMuc, const DanhTinh& la)>
+      lietKe;
   // One entry inside, a link itself and never what it points to. Windows:
   // the owner becomes Administrators and the entry's own access entries are
-  // dropped, so that it inherits the folder's list. POSIX: the owner must be
-  // this user or root.
-  std::function<Loi(const std::string& duongDan)> choKeThua;
+  // dropped, so that it inherits the folder's list; a file with more than
+  // one name is left alone. POSIX: the owner must be this user or root.
+  std::function<KetQua<DaLam>(const std::string& duongDan, const DanhTinh& la)> choKeThua;
 };
 
 // The real steps of this platform.
 BuocBaoVe buocBaoVeThat();
 
-// tao, datChu, datDanhSach, then choKeThua for every entry inside, folder
-// by folder (a folder's entries after the folder itself; links are never
-// entered). Stops at the first failure: "khong bao ve duoc thu muc du lieu:
-// <step's error>".
+// Empty when `thay` (what the path leads to now) is `la`; otherwise
+// "<duongDan> da bi thay trong luc bao ve".
+Loi kiemDanhTinh(const DanhTinh& thay, const DanhTinh& la, const std::string& duongDan);
+
+// tao, datChu, datDanhSach, then the folder's identity once more; then
+// choKeThua for every entry inside, folder by folder (a folder's entries
+// after the folder itself; links are never entered), each after the folder
+// it lies in was found to be still the one listed. A file left alone is
+// logged, one line each. Stops at the first failure: "khong bao ve duoc thu
+// muc du lieu: <step's error>".
 Loi baoVeThuMucVoi(const std::string& thuMuc, const BuocBaoVe& buoc);
 
 // The same with the real steps.

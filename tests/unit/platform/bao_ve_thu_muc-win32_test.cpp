@@ -1,17 +1,23 @@
 // The data folder taken over with the real steps: a folder that was there
 // before, with ordinary inherited rights and files inside, ends up owned by
-// Administrators with the protected list, and everything inside inherits it.
+// Administrators with the protected list, and everything inside inherits it;
+// what its maker planted to lead the take-over elsewhere (a second name of a
+// system file, a junction) keeps its own security.
 #include <windows.h>
 // After windows.h, which they need.
 #include <aclapi.h>
 #include <gtest/gtest.h>
 #include <sddl.h>
+#include <winioctl.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bao_ve_thu_muc.h"
 #include "platform/he_thong_win32.h"
+#include "platform/nhat_ky.h"
 #include "platform/paths.h"
 #include "support/thu_muc_tam.h"
 
@@ -67,7 +73,58 @@ DocDuoc docBaoMat(const std::string& duongDan) {
   return ra;
 }
 
-class BaoVeWin32 : public kiem_thu::ThuMucDuLieuTam {};
+bool operator==(const DocDuoc& a, const DocDuoc& b) {
+  return a.baoVe == b.baoVe && a.chu == b.chu && a.sid == b.sid;
+}
+
+// A junction (mount point) at `noi` to the folder `dich`, as any user can
+// make one in a folder they own; false where the system cannot.
+bool taoJunction(const std::string& noi, const std::string& dich) {
+  if (!CreateDirectoryW(platform::win32::rong(noi).c_str(), nullptr)) return false;
+  platform::win32::Handle h(
+      CreateFileW(platform::win32::rong(noi).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h.hopLe()) return false;
+  const std::wstring thay = L"\\??\\" + platform::win32::rong(dich);
+  const std::wstring in = platform::win32::rong(dich);
+  struct {
+    DWORD tag;
+    WORD dai;
+    WORD duTru;
+    WORD thayTu, thayDai, inTu, inDai;
+    wchar_t ten[512];
+  } rb{};
+  rb.tag = IO_REPARSE_TAG_MOUNT_POINT;
+  rb.thayDai = static_cast<WORD>(thay.size() * sizeof(wchar_t));
+  rb.inTu = static_cast<WORD>(rb.thayDai + sizeof(wchar_t));
+  rb.inDai = static_cast<WORD>(in.size() * sizeof(wchar_t));
+  std::memcpy(rb.ten, thay.c_str(), rb.thayDai);
+  std::memcpy(reinterpret_cast<BYTE*>(rb.ten) + rb.inTu, in.c_str(), rb.inDai);
+  rb.dai = static_cast<WORD>(8 + rb.inTu + rb.inDai + sizeof(wchar_t));
+  DWORD n = 0;
+  return DeviceIoControl(h.get(), FSCTL_SET_REPARSE_POINT, &rb, 8 + rb.dai, nullptr, 0, &n,
+                         nullptr) != FALSE;
+}
+
+class BaoVeWin32 : public kiem_thu::ThuMucDuLieuTam {
+ protected:
+  void SetUp() override {
+    kiem_thu::ThuMucDuLieuTam::SetUp();
+    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(nhatKy(), 0600);
+    ASSERT_FALSE(f.loi);
+    file_ = std::move(f.giaTri);
+    platform::datFileNhatKy(&file_);
+  }
+  void TearDown() override {
+    platform::datFileNhatKy(nullptr);
+    file_.dong();
+    kiem_thu::ThuMucDuLieuTam::TearDown();
+  }
+  std::string nhatKy() const { return noiDuongDan(goc, "nhat_ky.txt"); }
+
+ private:
+  platform::FileGhiNoi file_;
+};
 
 TEST_F(BaoVeWin32, FolderMadeBeforehandIsClosedToOrdinaryUsers) {
   const std::string thuMuc = noiDuongDan(goc, "RED-EDO");
@@ -107,6 +164,52 @@ TEST_F(BaoVeWin32, AFileInTheFoldersPlaceIsRefused) {
   ASSERT_TRUE(loi);
   EXPECT_EQ(loi.text().rfind("khong bao ve duoc thu muc du lieu: ", 0), 0u) << loi.text();
   EXPECT_EQ(kiem_thu::docHet(thuMuc), "khong phai thu muc");
+}
+
+// A second name of a file outside (standing for a system file) planted in
+// the folder: the file keeps its owner and list, and the log says so.
+TEST_F(BaoVeWin32, ASecondNameOfAFileOutsideIsLeftAloneAndLogged) {
+  const std::string thuMuc = noiDuongDan(goc, "RED-EDO");
+  const std::string heThong = noiDuongDan(goc, "he-thong.dll");
+  const std::string ten2 = noiDuongDan(thuMuc, "rededo.json");
+  ASSERT_FALSE(platform::taoThuMuc(thuMuc));
+  kiem_thu::ghiHet(heThong, "MZ");
+  ASSERT_TRUE(CreateHardLinkW(platform::win32::rong(ten2).c_str(),
+                              platform::win32::rong(heThong).c_str(), nullptr))
+      << GetLastError();
+  kiem_thu::ghiHet(noiDuongDan(thuMuc, "khac.txt"), "x");
+  DocDuoc truoc = docBaoMat(heThong);
+
+  Loi loi = platform::baoVeThuMuc(thuMuc);
+  ASSERT_FALSE(loi) << loi.text();
+  std::string log = kiem_thu::docHet(nhatKy());
+  EXPECT_EQ(log.size() > 20 ? log.substr(20) : log,
+            "Bao ve thu muc du lieu: bo qua " + ten2 + ", file co nhieu ten\n");
+  EXPECT_TRUE(docBaoMat(heThong) == truoc) << "the file outside was reset through its second name";
+  if (duoiWine()) return;
+  EXPECT_EQ(docBaoMat(noiDuongDan(thuMuc, "khac.txt")).chu, kAdministrators);
+}
+
+// A junction inside to a folder outside: the junction itself is reset, the
+// folder it points to and what lies there keep their security.
+TEST_F(BaoVeWin32, AJunctionInsideIsNotEntered) {
+  const std::string thuMuc = noiDuongDan(goc, "RED-EDO");
+  const std::string ngoai = noiDuongDan(goc, "ngoai");
+  const std::string fileNgoai = noiDuongDan(ngoai, "bi-mat.txt");
+  ASSERT_FALSE(platform::taoThuMuc(thuMuc));
+  ASSERT_FALSE(platform::taoThuMuc(ngoai));
+  kiem_thu::ghiHet(fileNgoai, "x");
+  if (!taoJunction(noiDuongDan(thuMuc, "lien-ket"), ngoai)) {
+    GTEST_SKIP() << "this system makes no junctions (error " << GetLastError() << ")";
+  }
+  DocDuoc truocThuMuc = docBaoMat(ngoai);
+  DocDuoc truocFile = docBaoMat(fileNgoai);
+
+  Loi loi = platform::baoVeThuMuc(thuMuc);
+  ASSERT_FALSE(loi) << loi.text();
+  EXPECT_TRUE(docBaoMat(ngoai) == truocThuMuc);
+  EXPECT_TRUE(docBaoMat(fileNgoai) == truocFile);
+  RemoveDirectoryW(platform::win32::rong(noiDuongDan(thuMuc, "lien-ket")).c_str());
 }
 
 }  // namespace
