@@ -75,7 +75,7 @@ grep -qE '^  "admin_hash": "[0-9a-f]{64}",$' "$json" || fail "rededo.json has no
 for bad in '{"khoa_rieng_mc": ' '{"mask_mang": "24"}'; do
   printf '%s' "$bad" >"$json"
   cp "$json" "$pd/truoc"
-  chay --go-tunnel
+  chay --apdung  # go-bo and --go-tunnel go on past a damaged file
   [[ $rc == 1 ]] || fail "status $rc for: $bad"
   [[ ! -s "$pd/out" ]] || fail "standard output not empty for: $bad"
   grep -q $'\r' "$pd/err" && fail "a carriage return on standard error"
