@@ -14,7 +14,7 @@
 
 #include "data/cau_hinh.h"
 #include "data/may_khach.h"
-#include "web/xu_ly.h"
+#include "trang/xu_ly.h"
 #include "wg/trang_thai.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/loi.h"
 #include "platform/service_host.h"
-#include "web/may_chu.h"
+#include "may_chu/may_chu.h"
 
 // True when the process was started by the Service Control Manager as a
 // service (and the test itself did not fail).

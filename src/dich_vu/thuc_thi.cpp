@@ -4,7 +4,7 @@
 
 #include "dich_vu/dich_vu.h"
 #include "platform/nhat_ky.h"
-#include "web/web.h"
+#include "trang/web.h"
 #include "wg/ap_dung.h"
 
 namespace dv = platform::dv;

@@ -10,7 +10,7 @@
 #include "dich_vu/dich_vu.h"
 #include "platform/bao_ve_thu_muc.h"
 #include "platform/console.h"
-#include "web/web.h"
+#include "trang/web.h"
 #include "wg/ap_dung.h"
 
 namespace {

@@ -1,0 +1,187 @@
+// The settings page "/thietlap": shows the settings, and saves them on POST.
+// A field whose value is refused (a port outside 1-65535, a web address
+// without such a port, a new password under eight characters) keeps its old
+// value, and the page says which; the other fields are saved.
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "data/mat_ma.h"
+#include "data/van_ban.h"
+#include "platform/utf8.h"
+#include "trang/du_lieu_trang.h"
+#include "may_chu/may_chu.h"
+#include "may_chu/nguon_yeu_cau.h"
+#include "trang/nhat_ky_viec.h"
+#include "trang/phien.h"
+#include "trang/xu_ly.h"
+#include "wg/ap_dung.h"
+
+namespace web {
+namespace {
+
+// A new administrator password has at least this many characters.
+constexpr size_t kMatKhauToiThieu = 8;
+
+// A leading decimal integer: spaces and tabs skipped, one optional sign, then
+// digits up to the first other character. False without a digit or when the
+// number does not fit 64 bits.
+bool quetSoNguyen(const std::string& s, int64_t& ra) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool am = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) am = s[i++] == '-';
+  // Accumulated on the negative side, which also holds the smallest value.
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  int64_t so = 0;
+  size_t dau = i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    int chuSo = s[i] - '0';
+    if (so < (kMin + chuSo) / 10) return false;
+    so = so * 10 - chuSo;
+  }
+  if (i == dau) return false;
+  if (!am) {
+    if (so == kMin) return false;
+    so = -so;
+  }
+  ra = so;
+  return true;
+}
+
+// A text field as stored: trimmed; false when what is left holds a control
+// character, which could break a line of a client's WireGuard text.
+bool truongVanBan(const YeuCau& r, const char* ten, std::string& ra) {
+  std::string v = catKhoangTrang(r.giaTriForm(ten));
+  if (coKyTuDieuKhien(v)) return false;
+  ra = std::move(v);
+  return true;
+}
+
+bool laCong(int64_t so) { return so >= 1 && so <= 65535; }
+
+// The web address as the listener reads it, with a port of 1-65535.
+bool laDiaChiWeb(const std::string& diaChi) {
+  KetQua<DiaChiNghe> dc = tachDiaChi(diaChi);
+  if (dc.loi) return false;
+  const std::string& cong = dc.giaTri.cong;
+  if (cong.empty() || cong.size() > 5 ||
+      cong.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  return laCong(std::stoll(cong));
+}
+
+size_t soKyTu(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t dai;
+    platform::utf8::giaiMa(s, i, c, dai);
+    i += dai;
+    ++n;
+  }
+  return n;
+}
+
+// A settings form read and checked, before anything is stored.
+struct ThietLapMoi {
+  std::string diemCuoi, diaChiWeb, salt, hash;
+  bool coDiemCuoi = false, coDiaChiWeb = false;
+  std::optional<int64_t> cong;
+  std::vector<std::string> sai;  // the fields refused, for the page's notices
+};
+
+ThietLapMoi docThietLap(const YeuCau& r) {
+  ThietLapMoi m;
+  m.coDiemCuoi = truongVanBan(r, "diem_cuoi", m.diemCuoi);
+  // The port is the leading integer of the field; an empty field keeps it.
+  std::string congLang = r.giaTriForm("cong_lang");
+  int64_t cong = 0;
+  if (!congLang.empty()) {
+    if (quetSoNguyen(congLang, cong) && laCong(cong)) {
+      m.cong = cong;
+    } else {
+      m.sai.push_back("cong_lang");
+    }
+  }
+  // An empty web address is stored empty.
+  std::string diaChi = catKhoangTrang(r.giaTriForm("dia_chi_web"));
+  if (diaChi.empty() || (!coKyTuDieuKhien(diaChi) && laDiaChiWeb(diaChi))) {
+    m.diaChiWeb = diaChi;
+    m.coDiaChiWeb = true;
+  } else {
+    m.sai.push_back("dia_chi_web");
+  }
+  // The password is hashed here, before the lock is taken: the hash is slow
+  // on purpose, and nothing else needs to wait for it.
+  std::string matKhau = r.giaTriForm("mat_khau_moi");
+  if (!matKhau.empty() && soKyTu(matKhau) < kMatKhauToiThieu) {
+    m.sai.push_back("mat_khau_moi");
+  } else if (!matKhau.empty()) {
+    m.salt = chuoiNgauNhien(16);
+    m.hash = bamMatKhau(matKhau, m.salt);
+  }
+  return m;
+}
+
+// Stores the accepted fields. Returns the names of those that changed, for
+// the activity log (names only: never a value).
+std::vector<std::string> luuThietLap(const ThietLapMoi& m) {
+  std::vector<std::string> doi;
+  std::lock_guard<std::mutex> khoa(cfg.mu);
+  if (m.coDiemCuoi && m.diemCuoi != cfg.DiemCuoi) doi.push_back("diem_cuoi");
+  if (m.cong && *m.cong != cfg.CongLang) doi.push_back("cong_lang");
+  if (m.coDiaChiWeb && m.diaChiWeb != cfg.DiaChiWeb) doi.push_back("dia_chi_web");
+  if (!m.hash.empty()) doi.push_back("mat_khau_moi");
+  if (m.coDiemCuoi) cfg.DiemCuoi = m.diemCuoi;
+  if (m.cong) cfg.CongLang = *m.cong;
+  if (m.coDiaChiWeb) cfg.DiaChiWeb = m.diaChiWeb;
+  if (!m.hash.empty()) {
+    cfg.AdminSalt = m.salt;
+    cfg.AdminHash = m.hash;
+  }
+  (void)luuCauHinhKhongKhoa();
+  return doi;
+}
+
+std::string noiTen(const std::vector<std::string>& ten) {
+  std::string ra;
+  for (const std::string& t : ten) ra += (ra.empty() ? "" : " ") + t;
+  return ra;
+}
+
+}  // namespace
+
+void xuLyThietLap(const YeuCau& r, TraLoi& w) {
+  if (r.phuongThuc != "POST") {
+    DuLieuTrang d;
+    d.set("Cfg", duLieuCfg());
+    d.set("Luu", r.giaTriQuery("luu") == "1");
+    for (const auto& [k, v] : r.giaTriTruyVan) {
+      if (k == "sai" && (v == "cong_lang" || v == "dia_chi_web" || v == "mat_khau_moi")) {
+        d.set("Sai_" + v, true);
+      }
+    }
+    hienTrang(w, "thietlap.html", d);
+    return;
+  }
+  if (!tuTrangNay(r)) {
+    w.chuyenHuong(303, "/");
+    return;
+  }
+  ThietLapMoi moi = docThietLap(r);
+  std::vector<std::string> doi = luuThietLap(moi);
+  ghiViec("Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) +
+                                (moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai)));
+  // A new password ends every session but this one: whoever knew the old
+  // one is logged out.
+  if (!moi.hash.empty()) xoaPhienKhac(r);
+  (void)apDung();
+  std::string noiDen = "/thietlap?luu=1";
+  for (const std::string& ten : moi.sai) noiDen += "&sai=" + ten;
+  w.chuyenHuong(303, noiDen);
+}
+
+}  // namespace web

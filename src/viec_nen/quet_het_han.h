@@ -1,0 +1,50 @@
+// The expiry sweep: once a client's date has passed it is locked, with one
+// log line per client and one apply for all the clients locked together.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/loi.h"
+
+namespace viec_nen {
+
+// What a sweep uses from outside, so that tests can set the time and watch
+// the applies.
+struct MoiTruongQuet {
+  std::function<int64_t()> bayGioNano;          // Unix nanoseconds
+  std::function<KetQua<std::string>()> apDung;  // called without cfg.mu
+};
+MoiTruongQuet moiTruongQuetThat();
+
+// One sweep: locks and saves every enabled client past its date
+// (khoaMayHetHan), logs each, then applies once when any was locked. A failed
+// save is logged and changes nothing; the next sweep tries again. Returns how
+// many clients were locked.
+KetQua<size_t> quetHetHan(const MoiTruongQuet& mt);
+
+// Seconds between sweeps: a date is acted on within this time of passing.
+constexpr int kChuKyQuetGiay = 10;
+
+// The sweep on a task of its own for as long as this object lives: the first
+// sweep at once, then one every kChuKyQuetGiay. The destructor stops the task
+// and waits for a sweep under way to end.
+class ChayQuetHetHan {
+ public:
+  explicit ChayQuetHetHan(MoiTruongQuet mt = moiTruongQuetThat());
+  ~ChayQuetHetHan();
+  ChayQuetHetHan(const ChayQuetHetHan&) = delete;
+  ChayQuetHetHan& operator=(const ChayQuetHetHan&) = delete;
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool dung_ = false;  // guarded by mu_
+  std::thread luong_;
+};
+
+}  // namespace viec_nen

@@ -1,0 +1,323 @@
+// The settings page: showing, saving, the port scan, and what is refused.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "data/mat_ma.h"
+#include "data/van_ban.h"
+#include "trang/phien.h"
+#include "trang/trang_web.h"
+
+namespace {
+
+using kiem_thu::TrangWeb;
+
+bool co(const std::string& s, const std::string& phan) { return s.find(phan) != std::string::npos; }
+
+class ThietLap : public TrangWeb {
+ protected:
+  void SetUp() override {
+    TrangWeb::SetUp();
+    cfg.DiemCuoi = "vpn.cu:51820";
+    cfg.AdminSalt = "SALTSALTSALTSALT";
+    cfg.AdminHash = bamMatKhau("cu", cfg.AdminSalt);
+  }
+
+  web::TraLoi gui(const web::YeuCau& r) {
+    web::TraLoi w;
+    web::xuLyThietLap(r, w);
+    return w;
+  }
+
+  // A save with every field present, as the page's form sends it.
+  web::TraLoi luu(const std::string& diemCuoi, const std::string& cong,
+                  const std::string& diaChiWeb, const std::string& matKhau) {
+    return gui(post("/thietlap", {{"diem_cuoi", diemCuoi},
+                                  {"cong_lang", cong},
+                                  {"dia_chi_web", diaChiWeb},
+                                  {"mat_khau_moi", matKhau}}));
+  }
+
+  static void expectDaLuu(const web::TraLoi& w) {
+    EXPECT_EQ(w.trangThai, 303);
+    EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1");
+  }
+};
+
+TEST_F(ThietLap, PageShowsTheCurrentSettingsAndTheSavedNoticeOnlyForLuu1) {
+  cfg.KhoaCongMC = "PUBKEY+/=";
+  web::TraLoi w = gui(get("/thietlap"));
+  EXPECT_EQ(w.trangThai, 200);
+  const std::string& html = w.than;
+  EXPECT_TRUE(co(html, "name=\"diem_cuoi\" value=\"vpn.cu:51820\""));
+  EXPECT_TRUE(co(html, "name=\"cong_lang\" value=\"51820\""));
+  EXPECT_TRUE(co(html, "name=\"dia_chi_web\" value=\"127.0.0.1:8777\""));
+  EXPECT_TRUE(co(html, "type=\"password\" id=\"mat_khau_moi\" name=\"mat_khau_moi\" value=\"\""));
+  EXPECT_TRUE(co(html, "<div class=\"ma\">PUBKEY+/=</div>"));
+  EXPECT_TRUE(co(html, "Địa chỉ VPN máy chủ: 10.0.0.1/24 • Cổng 51820/UDP"));
+  EXPECT_TRUE(co(html, "action=\"/thietlap\""));
+  EXPECT_TRUE(co(html, "<a href=\"/\">← Về danh sách</a><a href=\"/logout\">Đăng xuất</a>"));
+  EXPECT_FALSE(co(html, "SERVERPRIV"));
+  EXPECT_FALSE(co(html, "SALTSALT"));
+  EXPECT_FALSE(co(html, "Đã lưu thiết lập."));
+
+  EXPECT_TRUE(co(gui(get("/thietlap?luu=1")).than, "<div class=\"toast\">Đã lưu thiết lập.</div>"));
+  for (const char* url :
+       {"/thietlap?luu=2", "/thietlap?luu=", "/thietlap?luu=11", "/thietlap?luu=0&luu=1"}) {
+    EXPECT_FALSE(co(gui(get(url)).than, "Đã lưu thiết lập.")) << url;
+  }
+
+  cfg.DiemCuoi = "";
+  EXPECT_TRUE(co(gui(get("/thietlap")).than,
+                 "name=\"diem_cuoi\" value=\"\" placeholder=\"vpn.congty.vn:51820\""));
+}
+
+TEST_F(ThietLap, SaveTrimsTextFieldsSetsThePasswordAndApplies) {
+  expectDaLuu(luu("  vpn.moi.vn:443 \t", "443", " 0.0.0.0:8777 ", " mat khau "));
+  EXPECT_EQ(cfg.DiemCuoi, "vpn.moi.vn:443");
+  EXPECT_EQ(cfg.CongLang, 443);
+  EXPECT_EQ(cfg.DiaChiWeb, "0.0.0.0:8777");
+  // The password is taken exactly as typed, blanks around it included.
+  EXPECT_EQ(cfg.AdminSalt.size(), 16u);
+  EXPECT_NE(cfg.AdminSalt, "SALTSALTSALTSALT");
+  EXPECT_TRUE(kiemTraMatKhau(" mat khau ", cfg.AdminSalt, cfg.AdminHash));
+  // Saved to the file and applied (the server file carries the new port).
+  std::string json = kiem_thu::docHet(file("rededo.json"));
+  EXPECT_TRUE(co(json, "vpn.moi.vn:443"));
+  EXPECT_TRUE(co(json, cfg.AdminHash));
+  EXPECT_TRUE(co(fileMayChu(), "ListenPort = 443"));
+}
+
+TEST_F(ThietLap, AnAllEmptyFormClearsTheTextsAndKeepsPortAndPassword) {
+  std::string hash = cfg.AdminHash;
+  expectDaLuu(gui(post("/thietlap")));
+  EXPECT_EQ(cfg.DiemCuoi, "");
+  EXPECT_EQ(cfg.DiaChiWeb, "");
+  EXPECT_EQ(cfg.CongLang, 51820);
+  EXPECT_EQ(cfg.AdminHash, hash);
+  EXPECT_EQ(cfg.AdminSalt, "SALTSALTSALTSALT");
+}
+
+TEST_F(ThietLap, PortIsTheLeadingIntegerInRangeOrRefusedAndUnchanged) {
+  struct Ca {
+    std::string vao;
+    int64_t ra;  // 7: unchanged
+    bool tuChoi;
+  };
+  const Ca cac[] = {
+      {"51821", 51821, false},
+      {"51822abc", 51822, false},
+      {"+443", 443, false},
+      {" \t 123 456", 123, false},
+      {"1.5", 1, false},
+      {"1", 1, false},
+      {"65535", 65535, false},
+      {"", 7, false},  // an empty field keeps the port without a word
+      {"abc", 7, true},
+      {"-5", 7, true},
+      {"0", 7, true},
+      {"65536", 7, true},
+      {"70000", 7, true},
+      {"99999999999", 7, true},
+      {" ", 7, true},
+      {"\n123", 7, true},
+      {"+", 7, true},
+      {"-", 7, true},
+      {"+-1", 7, true},
+      {"9223372036854775807", 7, true},
+      {"-9223372036854775808", 7, true},
+      {"9223372036854775808", 7, true},
+      {"99999999999999999999", 7, true},
+      {"０１", 7, true},  // full-width digits are not digits
+  };
+  for (const Ca& ca : cac) {
+    cfg.CongLang = 7;
+    web::TraLoi w = luu("vpn.moi:1", ca.vao, "", "");
+    EXPECT_EQ(cfg.CongLang, ca.ra) << "\"" << ca.vao << "\"";
+    EXPECT_EQ(tieuDe(w, "Location"),
+              ca.tuChoi ? "/thietlap?luu=1&sai=cong_lang" : "/thietlap?luu=1")
+        << "\"" << ca.vao << "\"";
+    EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1") << "the other fields still save";
+    cfg.DiemCuoi = "vpn.cu:51820";
+  }
+  cfg.CongLang = 7;
+  gui(post("/thietlap", {{"diem_cuoi", "x"}}));  // no port field at all
+  EXPECT_EQ(cfg.CongLang, 7);
+}
+
+TEST_F(ThietLap, WebAddressNeedsAPortInRangeUnlessEmpty) {
+  struct Ca {
+    std::string vao;
+    bool luu;
+  };
+  const Ca cac[] = {
+      {"127.0.0.1:8778", true},
+      {":8777", true},
+      {"[::1]:1", true},
+      {"localhost:65535", true},
+      {"", true},
+      {"   ", true},
+      {"127.0.0.1", false},
+      {"127.0.0.1:", false},
+      {"127.0.0.1:0", false},
+      {"127.0.0.1:65536", false},
+      {"127.0.0.1:99999", false},
+      {"127.0.0.1:-1", false},
+      {"127.0.0.1:+80", false},
+      {"127.0.0.1:80x", false},
+      {"::1:8777", false},
+      {"[::1:8777", false},
+      {"a\tb:80", false},
+  };
+  for (const Ca& ca : cac) {
+    cfg.DiaChiWeb = "127.0.0.1:8777";
+    web::TraLoi w = luu("vpn.moi:1", "1234", ca.vao, "");
+    EXPECT_EQ(cfg.DiaChiWeb, ca.luu ? catKhoangTrang(ca.vao) : "127.0.0.1:8777") << ca.vao;
+    EXPECT_EQ(tieuDe(w, "Location"), ca.luu ? "/thietlap?luu=1" : "/thietlap?luu=1&sai=dia_chi_web")
+        << ca.vao;
+    EXPECT_EQ(cfg.CongLang, 1234) << ca.vao;
+  }
+}
+
+TEST_F(ThietLap, ShortPasswordIsRefusedAndEachRefusalIsNamedOnThePage) {
+  std::string hash = cfg.AdminHash;
+  struct Ca {
+    std::string matKhau;
+    bool doi;
+  };
+  const Ca cac[] = {
+      {"1234567", false}, {"mật khẩu", true}, {"mậtkhẩu", false}, {"12345678", true}, {"", false},
+  };
+  for (const Ca& ca : cac) {
+    cfg.AdminHash = hash;
+    web::TraLoi w = luu("vpn.moi:1", "", "", ca.matKhau);
+    EXPECT_EQ(cfg.AdminHash != hash, ca.doi) << ca.matKhau;
+    bool tuChoi = !ca.doi && !ca.matKhau.empty();
+    EXPECT_EQ(tieuDe(w, "Location"),
+              tuChoi ? "/thietlap?luu=1&sai=mat_khau_moi" : "/thietlap?luu=1")
+        << ca.matKhau;
+  }
+
+  web::TraLoi w = luu("vpn.moi:2", "0", "khong-cong", "ngan");
+  EXPECT_EQ(tieuDe(w, "Location"),
+            "/thietlap?luu=1&sai=cong_lang&sai=dia_chi_web&sai=mat_khau_moi");
+  EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:2");
+  const std::string thongBao[] = {
+      "Cổng lắng nghe phải là số từ 1 đến 65535",
+      "Địa chỉ web quản trị phải có dạng địa chỉ:cổng với cổng từ 1 đến 65535",
+      "Mật khẩu mới phải có ít nhất 8 ký tự",
+  };
+  std::string trang = gui(get(tieuDe(w, "Location"))).than;
+  for (const std::string& tb : thongBao) EXPECT_TRUE(co(trang, tb)) << tb;
+  EXPECT_TRUE(co(trang, "Đã lưu thiết lập."));
+  trang = gui(get("/thietlap?luu=1&sai=dia_chi_web&sai=khac")).than;
+  EXPECT_FALSE(co(trang, thongBao[0]));
+  EXPECT_TRUE(co(trang, thongBao[1]));
+  EXPECT_FALSE(co(trang, thongBao[2]));
+}
+
+TEST_F(ThietLap, NewPasswordEndsEveryOtherSession) {
+  auto phienMoi = [] {
+    web::TraLoi w;
+    web::taoPhien(w);
+    std::string c = w.tieuDe.at(0).second;
+    return c.substr(0, c.find(';'));
+  };
+  auto conSong = [](const std::string& cookie) {
+    web::YeuCau r;
+    r.tieuDe.emplace_back("Cookie", cookie);
+    return web::daDangNhap(r);
+  };
+  std::string cuaToi = phienMoi(), khac1 = phienMoi(), khac2 = phienMoi();
+
+  web::YeuCau r = post("/thietlap", {{"mat_khau_moi", "ngan"}});
+  r.tieuDe.emplace_back("Cookie", cuaToi);
+  gui(r);
+  EXPECT_TRUE(conSong(khac1)) << "a refused password changes nothing";
+  r.giaTriThan = {{"diem_cuoi", "vpn.cu:51820"}};
+  gui(r);
+  EXPECT_TRUE(conSong(khac1)) << "a save without a new password ends no session";
+
+  r.giaTriThan = {{"mat_khau_moi", "mat khau moi"}};
+  expectDaLuu(gui(r));
+  EXPECT_TRUE(conSong(cuaToi));
+  EXPECT_FALSE(conSong(khac1));
+  EXPECT_FALSE(conSong(khac2));
+  std::lock_guard<std::mutex> khoa(web::phienMu);
+  web::phien.clear();
+}
+
+TEST_F(ThietLap, TextsWithControlCharactersAreNotStoredButTheRestIs) {
+  expectDaLuu(luu("vpn.moi:1\nPostUp = x", "1234", "127.0.0.1:9\r\n", "moi-mat-khau"));
+  EXPECT_EQ(cfg.DiemCuoi, "vpn.cu:51820");
+  // The line break was at the end and trimmed away: stored.
+  EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:9");
+  EXPECT_EQ(cfg.CongLang, 1234);
+  EXPECT_TRUE(kiemTraMatKhau("moi-mat-khau", cfg.AdminSalt, cfg.AdminHash));
+
+  luu("vpn.moi:1", "", "a\tb", "");
+  EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1");
+  EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:9");
+  luu("vpn.x\xc2\x85:1", "", "web\xe2\x80\xa8:1", "");
+  EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1");
+  EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:9");
+}
+
+TEST_F(ThietLap, OnlyAnExactPostFromThisSiteSaves) {
+  std::string hash = cfg.AdminHash;
+  const web::CapGiaTri form = {{"diem_cuoi", "vpn.la:1"},
+                               {"cong_lang", "1"},
+                               {"dia_chi_web", "0.0.0.0:80"},
+                               {"mat_khau_moi", "la"}};
+  for (const char* phuongThuc : {"post", "HEAD", "GET", "PUT"}) {
+    web::YeuCau r = yeuCau(phuongThuc, "/thietlap", form);
+    web::TraLoi w = gui(r);
+    EXPECT_EQ(w.trangThai, 200) << phuongThuc;
+    EXPECT_TRUE(co(w.than, "Thiết lập máy chủ VPN")) << phuongThuc;
+  }
+  web::YeuCau la = post("/thietlap", form);
+  la.tieuDe = {{"Host", kiem_thu::kHost}, {"Referer", "http://evil.example/form"}};
+  web::TraLoi w = gui(la);
+  EXPECT_EQ(w.trangThai, 303);
+  EXPECT_EQ(tieuDe(w, "Location"), "/");
+  EXPECT_EQ(cfg.DiemCuoi, "vpn.cu:51820");
+  EXPECT_EQ(cfg.CongLang, 51820);
+  EXPECT_EQ(cfg.DiaChiWeb, kiem_thu::kHost);
+  EXPECT_EQ(cfg.AdminHash, hash);
+  EXPECT_EQ(fileMayChu(), "") << "nothing was applied";
+}
+
+TEST_F(ThietLap, PagesRenderedDuringSavesShowOneWholeState) {
+  // Long values, so that a copy made while a save rewrites them would show
+  // parts of both.
+  const std::string a(4000, 'a'), b(4000, 'b');
+  std::atomic<bool> xong{false};
+  std::thread luuLienTuc([&] {
+    for (int i = 0; i < 40; ++i)
+      luu(i % 2 ? a : b, std::to_string(1000 + i % 2), i % 2 ? a : b, "");
+    xong = true;
+  });
+  // The endpoint field's value: the old one, or all of a, or all of b.
+  auto giaTriDiemCuoi = [](const std::string& html) {
+    const std::string dau = "name=\"diem_cuoi\" value=\"";
+    size_t i = html.find(dau);
+    if (i == std::string::npos) return std::string("?");
+    i += dau.size();
+    return html.substr(i, html.find('"', i) - i);
+  };
+  int soTrang = 0;
+  while (!xong || soTrang == 0) {
+    std::string v = giaTriDiemCuoi(gui(get("/thietlap")).than);
+    ++soTrang;
+    if (v != a && v != b && v != "vpn.cu:51820") {
+      ADD_FAILURE() << "page " << soTrang << ": " << v.substr(0, 80);
+      break;
+    }
+  }
+  luuLienTuc.join();
+  EXPECT_EQ(cfg.DiemCuoi, a);
+}
+
+}  // namespace
