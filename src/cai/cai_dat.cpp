@@ -142,7 +142,7 @@ Loi goBoVoi(const MoiTruongCai& mt) {
   return Loi();
 }
 
-MoiTruongCai moiTruongThat() {
+MoiTruongCai moiTruongThat(DieuKhienWG& wg) {
   MoiTruongCai mt;
   mt.duongDanChuongTrinh = platform::duongDanChuongTrinh;
   mt.datChuongTrinh = [](const std::string& chuongTrinh) {
@@ -150,7 +150,7 @@ MoiTruongCai moiTruongThat() {
   };
   mt.chayAn = chayAn;
   mt.ketNoi = platform::ketNoiQuanLyDichVu;
-  mt.goTunnel = goTunnel;
+  mt.goTunnel = [&wg] { return wg.goTunnel(); };
   mt.cho = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   return mt;
 }
@@ -163,6 +163,8 @@ KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string
   return platform::chayChuongTrinh(ten, tham, cach);
 }
 
-Loi caiDat() { return caiDatVoi(moiTruongThat()); }
-Loi goBo() { return goBoVoi(moiTruongThat()); }
-void dungDichVu(platform::DichVuMo& s) { dungDichVuVoi(s, moiTruongThat().cho); }
+Loi caiDat(DieuKhienWG& wg) { return caiDatVoi(moiTruongThat(wg)); }
+Loi goBo(DieuKhienWG& wg) { return goBoVoi(moiTruongThat(wg)); }
+void dungDichVu(platform::DichVuMo& s) {
+  dungDichVuVoi(s, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+}

@@ -10,6 +10,7 @@
 
 #include "platform/loi.h"
 #include "platform/service_manager.h"
+#include "wg/ap_dung.h"
 
 struct MoiTruongCai {
   std::function<KetQua<std::string>()> duongDanChuongTrinh;
@@ -21,7 +22,7 @@ struct MoiTruongCai {
   std::function<void(int ms)> cho;
 };
 
-MoiTruongCai moiTruongThat();
+MoiTruongCai moiTruongThat(DieuKhienWG& wg);
 
 Loi caiDatVoi(const MoiTruongCai& mt);
 Loi goBoVoi(const MoiTruongCai& mt);

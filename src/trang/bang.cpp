@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "trang/du_lieu_trang.h"
 #include "trang/kich_thuoc.h"
+#include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/ap_dung.h"
 #include "wg/trang_thai.h"
@@ -46,18 +47,18 @@ std::string docKhoangCach(int64_t d) {
   return dem(d / (3600 * kGiay) / 24, "ngay");
 }
 
-void xuLyBang(const YeuCau& r, TraLoi& w) {
+void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   // "/" also catches every path without a route of its own.
   if (r.duongDan != "/") {
     w.khongThay();
     return;
   }
   // The one status command of this page load.
-  veBang(r, trangThaiWG(), w);
+  veBang(ud, r, ud.wg().trangThaiWG(), w);
 }
 
-void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
-  std::vector<MayKhach> ds = danhSachSapXep();
+void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
+  std::vector<MayKhach> ds = danhSachSapXep(ud.so());
   int64_t bayGio = platform::unixNanoBayGio();
 
   DuLieuTrang d;
@@ -107,7 +108,7 @@ void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
 
   d["TunnelBat"] = DuLieuTrang(tt.dangChay);
   d["CoCaiWG"] = DuLieuTrang(duongDanWG().coCai);
-  d["Cfg"] = duLieuCfg();
+  d["Cfg"] = duLieuCfg(ud.so());
   d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));
   d["TongNhan"] = DuLieuTrang(docKichThuoc(tongNhan));
   d["TongGui"] = DuLieuTrang(docKichThuoc(tongGui));
@@ -117,7 +118,7 @@ void veBang(const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   d["ThongBao"] = DuLieuTrang(std::move(thongBao));
   d["BoCai"] = std::move(dsBoCai);
   d["CoBoCai"] = DuLieuTrang(!boCai.empty());
-  hienTrang(w, "index.html", d);
+  ud.hienTrang(w, "index.html", d);
 }
 
 }  // namespace web

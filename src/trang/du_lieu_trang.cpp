@@ -1,24 +1,21 @@
 #include "trang/du_lieu_trang.h"
 
-#include <mutex>
-
 #include "data/het_han.h"
 #include "platform/url.h"
 
 namespace web {
 
-DuLieuTrang duLieuCfg() {
+DuLieuTrang duLieuCfg(const SoDangKy& so) {
   std::string diemCuoi, diaChiWeb, khoaCong, diaChiMC;
   int64_t congLang, mask;
-  {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
+  so.doc([&](const CauHinh& cfg) {
     diemCuoi = cfg.DiemCuoi;
     diaChiWeb = cfg.DiaChiWeb;
     khoaCong = cfg.KhoaCongMC;
     diaChiMC = cfg.DiaChiMC;
     congLang = cfg.CongLang;
     mask = cfg.MaskMang;
-  }
+  });
   DuLieuTrang d;
   d.set("DiemCuoi", diemCuoi);
   d.set("CongLang", std::to_string(congLang));

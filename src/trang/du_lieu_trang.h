@@ -1,19 +1,21 @@
-// Page data built from the configuration record. The pages never read cfg
-// itself: they get copies made under cfg.mu, so a page renders without the
-// lock and never sees a change half made.
+// Page data built from the configuration record. The pages never read the
+// record itself: they get copies made under the registry's lock, so a page
+// renders without the lock and never sees a change half made.
 #pragma once
 
 #include <string>
 
 #include "data/cau_hinh.h"
+#include "data/so_dang_ky.h"
 #include "trang/xu_ly.h"
 
 namespace web {
 
 // `Cfg` of the dashboard and the settings page: DiemCuoi, CongLang,
-// DiaChiWeb, KhoaCongMC, DiaChiMC, MaskMang. Takes cfg.mu for the copy only;
-// private keys and the password's salt and hash are never handed to a page.
-DuLieuTrang duLieuCfg();
+// DiaChiWeb, KhoaCongMC, DiaChiMC, MaskMang. Holds the registry's lock for
+// the copy only; private keys and the password's salt and hash are never
+// handed to a page.
+DuLieuTrang duLieuCfg(const SoDangKy& so);
 
 // One client as the pages read it: Id, IdURL (Id for "?id="), Ten, GhiChu,
 // DiaChiVPN, Bat, and its expiry date as HetHan (shown) and HetHanO (the

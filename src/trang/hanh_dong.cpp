@@ -4,50 +4,53 @@
 //
 // The changing actions act only on a POST from this site (nguon_yeu_cau.h);
 // anything else changes nothing and goes back to the dashboard. Their registry
-// operations take cfg.mu themselves; apDung runs after they return, without it.
+// operations hold the registry's lock themselves; apDung runs after they
+// return, without it.
 // A change that fails, or whose apply fails, goes back to the dashboard with
 // "Loi: " and the error in `tb`; every action writes one activity log line.
-#include <mutex>
 #include <optional>
 
 #include "data/cau_hinh_wg.h"
 #include "data/het_han.h"
 #include "data/may_khach.h"
+#include "may_chu/nguon_yeu_cau.h"
 #include "platform/clock.h"
 #include "trang/du_lieu_trang.h"
-#include "may_chu/nguon_yeu_cau.h"
 #include "trang/nhat_ky_viec.h"
 #include "trang/ten_file.h"
+#include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/ap_dung.h"
 
 namespace web {
 namespace {
 
-// One client and its configuration text, copied under cfg.mu.
+// One client and its configuration text, copied under the registry's lock.
 struct BanSaoMay {
   bool co = false;
   MayKhach may;
   std::string cauHinh;
 };
 
-BanSaoMay timBanSao(const std::string& id) {
-  BanSaoMay ra;
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  if (const MayKhach* m = timMayKhach(id)) {
-    ra.co = true;
-    ra.may = *m;
-    ra.cauHinh = cauHinhMayKhach(*m);
-  }
-  return ra;
+BanSaoMay timBanSao(const SoDangKy& so, const std::string& id) {
+  return so.doc([&](const CauHinh& cfg) {
+    BanSaoMay ra;
+    if (const MayKhach* m = timMayKhach(cfg, id)) {
+      ra.co = true;
+      ra.may = *m;
+      ra.cauHinh = cauHinhMayKhach(cfg, *m);
+    }
+    return ra;
+  });
 }
 
 // The client's name for the log; none when no client has this id.
-std::optional<std::string> tenMay(const std::string& id) {
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  const MayKhach* m = timMayKhach(id);
-  if (m == nullptr) return std::nullopt;
-  return m->Ten;
+std::optional<std::string> tenMay(const SoDangKy& so, const std::string& id) {
+  return so.doc([&](const CauHinh& cfg) -> std::optional<std::string> {
+    const MayKhach* m = timMayKhach(cfg, id);
+    if (m == nullptr) return std::nullopt;
+    return m->Ten;
+  });
 }
 
 // The dashboard, with the error as its notice when there is one.
@@ -60,8 +63,8 @@ void veBang(TraLoi& w, const Loi& loi = Loi()) {
 }
 
 // The apply after a change: only a failure is worth telling.
-Loi apDungSauThayDoi() {
-  KetQua<std::string> kq = apDung();
+Loi apDungSauThayDoi(DieuKhienWG& wg) {
+  KetQua<std::string> kq = wg.apDung();
   if (kq.loi) ghiViecLoi("Ap dung loi:", kq.loi);
   return kq.loi;
 }
@@ -76,17 +79,17 @@ KetQua<std::optional<ThoiDiem>> ngayTuForm(const YeuCau& r) {
   return kq;
 }
 
-KetQua<MayKhach> themTuForm(const YeuCau& r) {
+KetQua<MayKhach> themTuForm(SoDangKy& so, const YeuCau& r) {
   KetQua<std::optional<ThoiDiem>> hetHan = ngayTuForm(r);
   if (hetHan.loi) return {{}, hetHan.loi};
-  return themMayKhach(r.giaTriForm("ten"), r.giaTriForm("ghi_chu"), hetHan.giaTri);
+  return themMayKhach(so, r.giaTriForm("ten"), r.giaTriForm("ghi_chu"), hetHan.giaTri);
 }
 
 }  // namespace
 
-void xuLyThem(const YeuCau& r, TraLoi& w) {
+void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (!laThayDoiHopLe(r)) return veBang(w);
-  KetQua<MayKhach> kq = themTuForm(r);
+  KetQua<MayKhach> kq = themTuForm(ud.so(), r);
   // A refused add (empty name, no free address, ...) is not applied.
   if (kq.loi) {
     ghiViecLoi("Them may khach loi:", kq.loi);
@@ -95,33 +98,33 @@ void xuLyThem(const YeuCau& r, TraLoi& w) {
   const std::optional<ThoiDiem>& hetHan = kq.giaTri.HetHan;
   ghiViecMayKhach("Them may khach:", kq.giaTri.Ten, kq.giaTri.Id,
                   hetHan ? "het_han=" + hetHan->rfc3339() : "");
-  veBang(w, apDungSauThayDoi());
+  veBang(w, apDungSauThayDoi(ud.wg()));
 }
 
-void xuLyBatTat(const YeuCau& r, TraLoi& w, bool bat) {
+void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat) {
   if (!laThayDoiHopLe(r)) return veBang(w);
   std::string id = r.giaTriForm("id");
-  std::string ten = tenMay(id).value_or("");
-  Loi loi = datBat(id, bat);
+  std::string ten = tenMay(ud.so(), id).value_or("");
+  Loi loi = datBat(ud.so(), id, bat);
   std::string viec = bat ? "Mo khoa may khach" : "Khoa may khach";
   ghiViecMayKhach(viec + (loi ? " loi:" : ":"), ten, id, loi.text());
   // Applied in every case, as the record may differ from what WireGuard runs.
-  Loi loiApDung = apDungSauThayDoi();
+  Loi loiApDung = apDungSauThayDoi(ud.wg());
   veBang(w, loi ? loi : loiApDung);
 }
 
-void xuLyXoa(const YeuCau& r, TraLoi& w) {
+void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (!laThayDoiHopLe(r)) return veBang(w);
   std::string id = r.giaTriForm("id");
-  std::optional<std::string> ten = tenMay(id);
-  Loi loi = xoaMayKhach(id);
+  std::optional<std::string> ten = tenMay(ud.so(), id);
+  Loi loi = xoaMayKhach(ud.so(), id);
   if (!loi && !ten) loi = Loi("khong thay may khach");
   ghiViecMayKhach(loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
-  Loi loiApDung = apDungSauThayDoi();
+  Loi loiApDung = apDungSauThayDoi(ud.wg());
   veBang(w, loi ? loi : loiApDung);
 }
 
-void xuLyHetHan(const YeuCau& r, TraLoi& w) {
+void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (!laThayDoiHopLe(r)) return veBang(w);
   std::string id = r.giaTriForm("id");
   // The clear button sends "bo", and the date field is then ignored; without
@@ -133,9 +136,9 @@ void xuLyHetHan(const YeuCau& r, TraLoi& w) {
   }
   KetQua<MayKhach> kq;
   kq.loi = hetHan.loi;
-  if (!kq.loi) kq = datHetHan(id, hetHan.giaTri);
+  if (!kq.loi) kq = datHetHan(ud.so(), id, hetHan.giaTri);
   if (kq.loi) {
-    ghiViecMayKhach("Doi ngay het han loi:", tenMay(id).value_or(""), id, kq.loi.text());
+    ghiViecMayKhach("Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id, kq.loi.text());
     return veBang(w, kq.loi);
   }
   const std::optional<ThoiDiem>& moi = kq.giaTri.HetHan;
@@ -145,8 +148,8 @@ void xuLyHetHan(const YeuCau& r, TraLoi& w) {
   veBang(w);
 }
 
-void xuLyTaiFile(const YeuCau& r, TraLoi& w) {
-  BanSaoMay b = timBanSao(r.giaTriQuery("id"));
+void xuLyTaiFile(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
+  BanSaoMay b = timBanSao(ud.so(), r.giaTriQuery("id"));
   if (!b.co) {
     w.khongThay();
     return;
@@ -158,8 +161,8 @@ void xuLyTaiFile(const YeuCau& r, TraLoi& w) {
   w.than = std::move(b.cauHinh);
 }
 
-void xuLyXem(const YeuCau& r, TraLoi& w) {
-  BanSaoMay b = timBanSao(r.giaTriQuery("id"));
+void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
+  BanSaoMay b = timBanSao(ud.so(), r.giaTriQuery("id"));
   if (!b.co) {
     w.khongThay();
     return;
@@ -167,12 +170,12 @@ void xuLyXem(const YeuCau& r, TraLoi& w) {
   DuLieuTrang d;
   d.set("May", duLieuMay(b.may));
   d.set("CauHinh", b.cauHinh);
-  hienTrang(w, "xem.html", d);
+  ud.hienTrang(w, "xem.html", d);
 }
 
-void xuLyApDung(const YeuCau& r, TraLoi& w) {
+void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (!laThayDoiHopLe(r)) return veBang(w);
-  KetQua<std::string> kq = apDung();
+  KetQua<std::string> kq = ud.wg().apDung();
   if (kq.loi) {
     ghiViecLoi("Ap dung loi:", kq.loi);
   } else {

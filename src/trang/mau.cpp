@@ -1,7 +1,5 @@
 // The page set: the templates compiled into the program, parsed once.
-#include <atomic>
 #include <map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,21 +9,6 @@
 
 namespace web {
 namespace {
-
-struct Trang {
-  MauNhanh mau;
-  // The size of this page's last rendering, a reservation for the next one
-  // so that a large page is written without growing (copying) its buffer.
-  mutable std::atomic<size_t> coLanTruoc{0};
-};
-
-struct BoMau {
-  std::map<std::string, Trang> trang;  // parsed pages by name
-};
-
-// Set before the server listens and only read afterwards; rendering only
-// reads a parsed page, so requests may render concurrently.
-std::unique_ptr<BoMau> tpl;
 
 // Every "{{> name}}" of a page replaced by the source of that page, so the
 // engine never parses a partial while it renders. An unknown name is an error.
@@ -49,8 +32,8 @@ KetQua<std::string> datPhan(std::string nguon, const std::map<std::string, std::
 
 }  // namespace
 
-Loi napMau() {
-  auto bo = std::make_unique<BoMau>();
+Loi BoMau::nap() {
+  std::map<std::string, Trang> trang;
   const std::string thuMuc = "mau/";
   std::map<std::string, std::string> nguon;
   for (size_t i = 0; i < kSoFileMau; ++i) {
@@ -65,21 +48,22 @@ Loi napMau() {
     if (day.loi) return Loi("doc trang " + ten + " loi: " + day.loi.text());
     KetQua<MauNhanh> m = MauNhanh::doc(day.giaTri);
     if (m.loi) return Loi("doc trang " + ten + " loi: " + m.loi.text());
-    bo->trang[ten].mau = std::move(m.giaTri);
+    trang[ten].mau = std::move(m.giaTri);
   }
-  if (bo->trang.count("style.html") == 0) return Loi("thieu trang style.html");
-  tpl = std::move(bo);
+  if (trang.count("style.html") == 0) return Loi("thieu trang style.html");
+  trang_ = std::move(trang);
   return Loi();
 }
 
-void hienTrang(TraLoi& w, const std::string& ten, const DuLieuTrang& duLieu) {
-  // Rendering before napMau, or a page name the set does not hold, is a fault
+void BoMau::hienTrang(TraLoi& w, const std::string& ten, const DuLieuTrang& duLieu) const {
+  // Rendering before nap, or a page name the set does not hold, is a fault
   // of the program itself.
-  if (!tpl || tpl->trang.count(ten) == 0) {
+  auto it = trang_.find(ten);
+  if (it == trang_.end()) {
     w.trangThai = 500;
     return;
   }
-  const Trang& t = tpl->trang.find(ten)->second;
+  const Trang& t = it->second;
   std::string ra;
   size_t co = t.coLanTruoc.load(std::memory_order_relaxed);
   ra.reserve(co + co / 8 + 4096);

@@ -1,20 +1,21 @@
 // The settings page "/thietlap": shows the settings, and saves them on POST.
 // A field whose value is refused (a port outside 1-65535, a web address
 // without such a port, a new password under eight characters) keeps its old
-// value, and the page says which; the other fields are saved.
+// value, and the page says which; the other fields are saved. A save that
+// fails keeps every field as it was, and the page says why.
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
-#include "platform/utf8.h"
-#include "trang/du_lieu_trang.h"
 #include "may_chu/may_chu.h"
 #include "may_chu/nguon_yeu_cau.h"
+#include "platform/utf8.h"
+#include "trang/du_lieu_trang.h"
 #include "trang/nhat_ky_viec.h"
 #include "trang/phien.h"
+#include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/ap_dung.h"
 
@@ -126,24 +127,25 @@ ThietLapMoi docThietLap(const YeuCau& r) {
   return m;
 }
 
-// Stores the accepted fields. Returns the names of those that changed, for
-// the activity log (names only: never a value).
-std::vector<std::string> luuThietLap(const ThietLapMoi& m) {
-  std::vector<std::string> doi;
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  if (m.coDiemCuoi && m.diemCuoi != cfg.DiemCuoi) doi.push_back("diem_cuoi");
-  if (m.cong && *m.cong != cfg.CongLang) doi.push_back("cong_lang");
-  if (m.coDiaChiWeb && m.diaChiWeb != cfg.DiaChiWeb) doi.push_back("dia_chi_web");
-  if (!m.hash.empty()) doi.push_back("mat_khau_moi");
-  if (m.coDiemCuoi) cfg.DiemCuoi = m.diemCuoi;
-  if (m.cong) cfg.CongLang = *m.cong;
-  if (m.coDiaChiWeb) cfg.DiaChiWeb = m.diaChiWeb;
-  if (!m.hash.empty()) {
-    cfg.AdminSalt = m.salt;
-    cfg.AdminHash = m.hash;
-  }
-  (void)luuCauHinhKhongKhoa();
-  return doi;
+// Stores the accepted fields, as one change of the registry. doi gets the
+// names of those that changed, for the activity log (names only: never a
+// value). A failed save changes nothing and is returned.
+Loi luuThietLap(SoDangKy& so, const ThietLapMoi& m, std::vector<std::string>& doi) {
+  return so.thayDoi([&](CauHinh& cfg) {
+    doi.clear();
+    if (m.coDiemCuoi && m.diemCuoi != cfg.DiemCuoi) doi.push_back("diem_cuoi");
+    if (m.cong && *m.cong != cfg.CongLang) doi.push_back("cong_lang");
+    if (m.coDiaChiWeb && m.diaChiWeb != cfg.DiaChiWeb) doi.push_back("dia_chi_web");
+    if (!m.hash.empty()) doi.push_back("mat_khau_moi");
+    if (m.coDiemCuoi) cfg.DiemCuoi = m.diemCuoi;
+    if (m.cong) cfg.CongLang = *m.cong;
+    if (m.coDiaChiWeb) cfg.DiaChiWeb = m.diaChiWeb;
+    if (!m.hash.empty()) {
+      cfg.AdminSalt = m.salt;
+      cfg.AdminHash = m.hash;
+    }
+    return Loi();
+  });
 }
 
 std::string noiTen(const std::vector<std::string>& ten) {
@@ -154,17 +156,20 @@ std::string noiTen(const std::vector<std::string>& ten) {
 
 }  // namespace
 
-void xuLyThietLap(const YeuCau& r, TraLoi& w) {
+void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (r.phuongThuc != "POST") {
     DuLieuTrang d;
-    d.set("Cfg", duLieuCfg());
+    d.set("Cfg", duLieuCfg(ud.so()));
     d.set("Luu", r.giaTriQuery("luu") == "1");
+    // A failed save's notice, as the dashboard shows a failed action's.
+    std::string thongBao = r.giaTriQuery("tb");
+    if (thongBao.rfind("Loi:", 0) == 0) d.set("LoiLuu", thongBao);
     for (const auto& [k, v] : r.giaTriTruyVan) {
       if (k == "sai" && (v == "cong_lang" || v == "dia_chi_web" || v == "mat_khau_moi")) {
         d.set("Sai_" + v, true);
       }
     }
-    hienTrang(w, "thietlap.html", d);
+    ud.hienTrang(w, "thietlap.html", d);
     return;
   }
   if (!tuTrangNay(r)) {
@@ -172,13 +177,20 @@ void xuLyThietLap(const YeuCau& r, TraLoi& w) {
     return;
   }
   ThietLapMoi moi = docThietLap(r);
-  std::vector<std::string> doi = luuThietLap(moi);
-  ghiViec("Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) +
-                                (moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai)));
+  std::vector<std::string> doi;
+  Loi loi = luuThietLap(ud.so(), moi, doi);
+  std::string tuChoi = moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai);
+  if (loi) {
+    // Nothing was stored: the page keeps the old values and says why.
+    ghiViecLoi("Luu thiet lap loi:", loi);
+    w.chuyenHuong(303, "/thietlap?tb=" + maHoaTruyVan("Loi: " + loi.text()));
+    return;
+  }
+  ghiViec("Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
   // A new password ends every session but this one: whoever knew the old
   // one is logged out.
-  if (!moi.hash.empty()) xoaPhienKhac(r);
-  (void)apDung();
+  if (!moi.hash.empty()) ud.phien().xoaPhienKhac(r);
+  (void)ud.wg().apDung();
   std::string noiDen = "/thietlap?luu=1";
   for (const std::string& ten : moi.sai) noiDen += "&sai=" + ten;
   w.chuyenHuong(303, noiDen);

@@ -6,7 +6,6 @@
 #include "data/het_han.h"
 #include "platform/clock.h"
 #include "trang/nhat_ky_viec.h"
-#include "wg/ap_dung.h"
 
 namespace viec_nen {
 
@@ -14,12 +13,12 @@ using web::ghiViec;
 using web::ghiViecLoi;
 using web::ghiViecMayKhach;
 
-MoiTruongQuet moiTruongQuetThat() {
-  return {[] { return platform::unixNanoBayGio(); }, [] { return apDung(); }};
+MoiTruongQuet moiTruongQuetThat(DieuKhienWG& wg) {
+  return {[] { return platform::unixNanoBayGio(); }, [&wg] { return wg.apDung(); }};
 }
 
-KetQua<size_t> quetHetHan(const MoiTruongQuet& mt) {
-  KetQua<std::vector<MayKhach>> khoa = khoaMayHetHan(mt.bayGioNano());
+KetQua<size_t> quetHetHan(SoDangKy& so, const MoiTruongQuet& mt) {
+  KetQua<std::vector<MayKhach>> khoa = khoaMayHetHan(so, mt.bayGioNano());
   if (khoa.loi) {
     ghiViecLoi("Khoa may het han loi:", khoa.loi);
     return {0, khoa.loi};
@@ -37,12 +36,12 @@ KetQua<size_t> quetHetHan(const MoiTruongQuet& mt) {
   return {khoa.giaTri.size(), Loi()};
 }
 
-ChayQuetHetHan::ChayQuetHetHan(MoiTruongQuet mt) {
-  luong_ = std::thread([this, mt = std::move(mt)] {
+ChayQuetHetHan::ChayQuetHetHan(SoDangKy& so, MoiTruongQuet mt) {
+  luong_ = std::thread([this, &so, mt = std::move(mt)] {
     std::unique_lock<std::mutex> khoa(mu_);
     while (!dung_) {
       khoa.unlock();
-      (void)quetHetHan(mt);  // its failures are logged inside
+      (void)quetHetHan(so, mt);  // its failures are logged inside
       khoa.lock();
       cv_.wait_for(khoa, std::chrono::seconds(kChuKyQuetGiay), [this] { return dung_; });
     }

@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "data/so_dang_ky.h"
 #include "platform/loi.h"
+#include "wg/lan_luot.h"
+#include "wg/trang_thai.h"
 
 struct DuongDanWG {
   std::string wireguardExe;
@@ -18,23 +21,45 @@ struct FileMayChu {
   std::string fileDayDu;   // <tunnel>.conf, with the Address line
   std::string fileRutGon;  // <tunnel>.sync.conf
 };
-// Writes both server files (0600, flushed) from one state of the record,
-// under cfg.mu. Each is written whole beside its place and renamed over it,
-// so a reader sees the old or the new text, never a part.
-KetQua<FileMayChu> ghiCauHinhMayChu();
 
-// True when the tunnel's service exists ("sc query"). Never fails.
-bool tunnelDaCai();
+// The WireGuard side of the program: brings the tunnel in line with the
+// registry and reads its state. main builds one, beside the registry it reads;
+// the applies of the whole process take turns through it.
+class DieuKhienWG {
+ public:
+  explicit DieuKhienWG(SoDangKy& so) : so_(so) {}
+  DieuKhienWG(const DieuKhienWG&) = delete;
+  DieuKhienWG& operator=(const DieuKhienWG&) = delete;
 
-// Writes the server files, then installs or synchronises the tunnel. Returns
-// the message for the user (empty when the error is set). Caller must not hold
-// cfg.mu; it is not held while a WireGuard tool runs.
-//
-// Applies take turns (see wg/lan_luot.h): the tunnel always ends on the
-// record as it was after the last change whose apDung has returned. A call
-// that arrives while another runs waits, and shares the result of the next
-// run, which reads the record after its arrival.
-KetQua<std::string> apDung();
+  // Writes both server files (0600, flushed) from one state of the record,
+  // under the registry's lock. Each is written whole beside its place and
+  // renamed over it, so a reader sees the old or the new text, never a part.
+  KetQua<FileMayChu> ghiCauHinhMayChu();
 
-// Removes the tunnel's service.
-Loi goTunnel();
+  // True when the tunnel's service exists ("sc query"). Never fails.
+  bool tunnelDaCai();
+
+  // Writes the server files, then installs or synchronises the tunnel.
+  // Returns the message for the user (empty when the error is set). The
+  // registry's lock is not held while a WireGuard tool runs.
+  //
+  // Applies take turns (see wg/lan_luot.h): the tunnel always ends on the
+  // record as it was after the last change whose apDung has returned. A call
+  // that arrives while another runs waits, and shares the result of the next
+  // run, which reads the record after its arrival.
+  KetQua<std::string> apDung();
+
+  // Removes the tunnel's service.
+  Loi goTunnel();
+
+  // The peers' live state (wg/trang_thai.h), read afresh on every call.
+  TrangThaiWG trangThaiWG();
+
+ private:
+  KetQua<std::string> apDungMotLan();
+  // The tunnel's name never changes after the load.
+  std::string tenTunnel() const;
+
+  SoDangKy& so_;
+  LanLuot lanLuot_;
+};

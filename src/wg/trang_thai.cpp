@@ -64,12 +64,12 @@ BangTrangThai docDump(const std::string& dump) {
   return bang;
 }
 
-TrangThaiWG trangThaiWG() {
+TrangThaiWG DieuKhienWG::trangThaiWG() {
   TrangThaiWG tt;
   DuongDanWG dd = duongDanWG();
   if (!dd.coCai) return tt;
-  // Standard output only; the tunnel name never changes after the load.
-  KetQua<std::string> kq = platform::chayChuongTrinh(dd.wgExe, {"show", cfg.TenTunnel, "dump"});
+  // Standard output only.
+  KetQua<std::string> kq = platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"});
   if (kq.loi) return tt;
   tt.peers = docDump(kq.giaTri);
   tt.dangChay = true;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sddl.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,14 @@ DocDuoc docBaoMat(const std::string& duongDan) {
   return ra;
 }
 
-class BaoVeWin32 : public kiem_thu::ThuMucDuLieuTam {};
+// The data folder as a start finds it before taking it over: not yet made.
+class BaoVeWin32 : public kiem_thu::ThuMucDuLieuTam {
+ protected:
+  void SetUp() override {
+    ThuMucDuLieuTam::SetUp();
+    std::filesystem::remove(std::filesystem::u8path(duLieu()));
+  }
+};
 
 TEST_F(BaoVeWin32, FolderMadeBeforehandIsClosedToOrdinaryUsers) {
   const std::string thuMuc = noiDuongDan(goc, "RED-EDO");

@@ -52,7 +52,7 @@ class Bang : public TrangWeb {
  protected:
   std::string taiBang(const std::string& url = "/") {
     web::TraLoi w;
-    web::xuLyBang(get(url), w);
+    web::xuLyBang(ud, get(url), w);
     EXPECT_EQ(w.trangThai, 200);
     return w.than;
   }
@@ -73,16 +73,13 @@ class Bang : public TrangWeb {
     return khoa + "\t(none)\t(none)\t10.0.0.9/32\t" + std::to_string(batTay) + "\t10\t20\toff\n";
   }
 
-  std::string khoaCong(const std::string& id) {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    return timMayKhach(id)->KhoaCong;
-  }
+  std::string khoaCong(const std::string& id) { return timMayKhach(cfg, id)->KhoaCong; }
 };
 
 TEST_F(Bang, OnlyTheRootPathIsTheDashboard) {
   for (const char* duongDan : {"/xyz", "/index.html", "//", "/ "}) {
     web::TraLoi w;
-    web::xuLyBang(get(duongDan), w);
+    web::xuLyBang(ud, get(duongDan), w);
     EXPECT_EQ(w.trangThai, 404) << duongDan;
     EXPECT_EQ(w.than, "404 page not found\n");
     EXPECT_EQ(tieuDe(w, "X-Content-Type-Options"), "nosniff");
@@ -117,7 +114,7 @@ TEST_F(Bang, RowsShowStateAndHandshakeFromOneStatusDump) {
   std::string chuaNoi = them("Chưa nối");
   std::string vang = them("Vắng");
   std::string tuongLai = them("Tương lai");
-  ASSERT_FALSE(datBat(khoa, false));
+  ASSERT_FALSE(datBat(so, khoa, false));
   int64_t bayGio = platform::unixNanoBayGio() / kGiay;
   cai(kWg);
   kichBan(kWg, "PRIV\tPUB\t51820\toff\n" + dongDump(khoaCong(bat), bayGio - 150) +
@@ -220,10 +217,7 @@ TEST_F(Bang, AFailingStatusCommandLeavesEveryRowOffline) {
 TEST_F(Bang, MarkupInNamesShowsAsTextAndIdsArePercentEncodedInLinks) {
   const std::string xau = "<img src=x onerror=alert(1)>";
   them(xau, xau);
-  {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    cfg.Peers[0].Id = "a b&c/é";
-  }
+  { cfg.Peers[0].Id = "a b&c/é"; }
   std::string html = taiBang();
   EXPECT_FALSE(co(html, "<img"));
   EXPECT_TRUE(co(html, "<b>&lt;img src=x onerror=alert(1)&gt;</b>"));

@@ -29,8 +29,7 @@ class DangNhap : public TrangWeb {
     cfg.AdminSalt = "SALTSALTSALTSALT";
     cfg.AdminHash = bamMatKhau(kMatKhau, cfg.AdminSalt);
     gioGia = 100 * kGiay;
-    web::dongHoPhien = dongHoGia;
-    web::gioiHanDangNhap().xoaHet();
+    dongHo = dongHoGia;
     nhatKy = file("nhat_ky.txt");
     KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(nhatKy, 0600);
     ASSERT_FALSE(f.loi);
@@ -40,17 +39,15 @@ class DangNhap : public TrangWeb {
   void TearDown() override {
     platform::datFileNhatKy(nullptr);
     fileNhatKy.dong();
-    web::gioiHanDangNhap().xoaHet();
-    web::dongHoPhien = web::dongHoDonDieu;
     TrangWeb::TearDown();
   }
 
-  static web::TraLoi dangNhap(const std::string& diaChi, const std::string& user,
-                              const std::string& pass) {
+  web::TraLoi dangNhap(const std::string& diaChi, const std::string& user,
+                       const std::string& pass) {
     web::YeuCau r = post("/login", {{"user", user}, {"pass", pass}});
     r.diaChiKhach = diaChi;
     web::TraLoi w;
-    web::xuLyLogin(r, w);
+    web::xuLyLogin(ud, r, w);
     return w;
   }
   static std::string ketQua(const web::TraLoi& w) {
@@ -130,8 +127,8 @@ TEST_F(DangNhap, EachOutcomeIsLoggedWithTheAddressNeverWhatWasTyped) {
   ra.diaChiKhach = "10.0.0.9";
   ra.tieuDe.emplace_back("Cookie", cookie);
   web::TraLoi w;
-  web::xuLyDangXuat(ra, w);
-  web::xuLyDangXuat(ra, w);  // no session any more: nothing to log
+  web::xuLyDangXuat(ud, ra, w);
+  web::xuLyDangXuat(ud, ra, w);  // no session any more: nothing to log
 
   const std::vector<std::string> mongDoi = {
       "Dang nhap sai tu 10.0.0.9, lan thu 1 lien tiep",

@@ -14,9 +14,10 @@ bool co(const std::string& s, const std::string& phan) { return s.find(phan) != 
 
 class HanhDong : public TrangWeb {
  protected:
-  web::TraLoi chay(void (*xuLy)(const web::YeuCau&, web::TraLoi&), const web::YeuCau& r) {
+  web::TraLoi chay(void (*xuLy)(web::UngDungWeb&, const web::YeuCau&, web::TraLoi&),
+                   const web::YeuCau& r) {
     web::TraLoi w;
-    xuLy(r, w);
+    xuLy(ud, r, w);
     return w;
   }
   static void expectVeBang(const web::TraLoi& w) {
@@ -28,10 +29,7 @@ class HanhDong : public TrangWeb {
     EXPECT_EQ(w.trangThai, 303);
     EXPECT_EQ(tieuDe(w, "Location"), "/?tb=" + web::maHoaTruyVan("Loi: " + loi));
   }
-  MayKhach may(const std::string& id) {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    return *timMayKhach(id);
-  }
+  MayKhach may(const std::string& id) { return *timMayKhach(cfg, id); }
 };
 
 TEST_F(HanhDong, AddAppliesOnlyWhenTheClientWasAdded) {
@@ -54,19 +52,19 @@ TEST_F(HanhDong, LockUnlockAndDeleteChangeTheRecordAndReapplyEachTime) {
   std::string khoa = "PublicKey = " + may(id).KhoaCong;
 
   web::TraLoi w;
-  web::xuLyBatTat(post("/tat", {{"id", id}}), w, false);
+  web::xuLyBatTat(ud, post("/tat", {{"id", id}}), w, false);
   expectVeBang(w);
   EXPECT_FALSE(may(id).Bat);
   EXPECT_FALSE(co(fileMayChu(), khoa));
 
   // The form value wins over the query.
-  web::xuLyBatTat(post("/bat?id=khac", {{"id", id}}), w, true);
+  web::xuLyBatTat(ud, post("/bat?id=khac", {{"id", id}}), w, true);
   EXPECT_TRUE(may(id).Bat);
   EXPECT_TRUE(co(fileMayChu(), khoa));
 
   // An unknown id changes nothing but is still applied, and says so.
   xoaFileMayChu();
-  web::xuLyBatTat(post("/tat", {{"id", "khong-co"}}), w, false);
+  web::xuLyBatTat(ud, post("/tat", {{"id", "khong-co"}}), w, false);
   expectLoi(w, "khong thay may khach");
   EXPECT_TRUE(may(id).Bat);
   EXPECT_TRUE(co(fileMayChu(), khoa));
@@ -124,16 +122,12 @@ TEST_F(HanhDong, DownloadIsTheClientTextAsAnAttachmentWithASafeName) {
   };
   for (const Ca& ca : cac) {
     std::string id = them("tam");
-    {
-      std::lock_guard<std::mutex> k(cfg.mu);
-      timMayKhach(id)->Ten = ca.ten;
-    }
+    { timMayKhach(cfg, id)->Ten = ca.ten; }
     web::TraLoi w = chay(web::xuLyTaiFile, get("/taifile?id=" + id));
     EXPECT_EQ(w.trangThai, 200);
     EXPECT_EQ(tieuDe(w, "Content-Type"), "application/octet-stream");
     EXPECT_EQ(tieuDe(w, "Content-Disposition"), "attachment; filename=\"" + ca.tenFile + "\"");
-    std::lock_guard<std::mutex> k(cfg.mu);
-    EXPECT_EQ(w.than, cauHinhMayKhach(*timMayKhach(id)));
+    EXPECT_EQ(w.than, cauHinhMayKhach(cfg, *timMayKhach(cfg, id)));
   }
 }
 
@@ -234,7 +228,7 @@ TEST(NguonYeuCau, OnlyThisSiteOrNoBrowserAtAllMayChange) {
 TEST_F(HanhDong, ChangingActionsFromElsewhereChangeNothingAndGoHome) {
   std::string id = them("A");
   std::string tat = them("B");
-  ASSERT_FALSE(datBat(tat, false));
+  ASSERT_FALSE(datBat(so, tat, false));
   cai(kWg);
   cai(kSc);
   kichBan(kSc, "SERVICE_NAME: WireGuardTunnel$rededo\n");
@@ -249,17 +243,17 @@ TEST_F(HanhDong, ChangingActionsFromElsewhereChangeNothingAndGoHome) {
   for (auto tao : {+lienKet, +bieuMauLa}) {
     const std::string q = "?ten=X&id=";
     web::TraLoi w;
-    web::xuLyThem(tao("/them" + q + id), w);
+    web::xuLyThem(ud, tao("/them" + q + id), w);
     expectVeBang(w);
-    web::xuLyBatTat(tao("/tat" + q + id), w, false);
+    web::xuLyBatTat(ud, tao("/tat" + q + id), w, false);
     expectVeBang(w);
-    web::xuLyBatTat(tao("/bat" + q + tat), w, true);
+    web::xuLyBatTat(ud, tao("/bat" + q + tat), w, true);
     expectVeBang(w);
-    web::xuLyXoa(tao("/xoa" + q + id), w);
+    web::xuLyXoa(ud, tao("/xoa" + q + id), w);
     expectVeBang(w);
-    web::xuLyHetHan(tao("/hethan" + q + id + "&het_han=2999-01-01T00:00"), w);
+    web::xuLyHetHan(ud, tao("/hethan" + q + id + "&het_han=2999-01-01T00:00"), w);
     expectVeBang(w);
-    web::xuLyApDung(tao("/apdung"), w);
+    web::xuLyApDung(ud, tao("/apdung"), w);
     expectVeBang(w);
   }
   EXPECT_EQ(cfg.Peers.size(), 2u);

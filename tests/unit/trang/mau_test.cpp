@@ -20,13 +20,13 @@ class Mau : public TrangWeb {
   std::string trang(const std::string& ten) {
     web::TraLoi w;
     if (ten == "login.html") {
-      web::hienTrang(w, ten, web::DuLieuTrang());
+      ud.hienTrang(w, ten, web::DuLieuTrang());
     } else if (ten == "index.html") {
-      web::xuLyBang(get("/"), w);
+      web::xuLyBang(ud, get("/"), w);
     } else if (ten == "thietlap.html") {
-      web::xuLyThietLap(get("/thietlap"), w);
+      web::xuLyThietLap(ud, get("/thietlap"), w);
     } else {
-      web::xuLyXem(get("/xem?id=" + them("A")), w);
+      web::xuLyXem(ud, get("/xem?id=" + them("A")), w);
     }
     EXPECT_EQ(w.trangThai, 200) << ten;
     EXPECT_EQ(tieuDe(w, "Content-Type"), "text/html; charset=utf-8") << ten;
@@ -109,7 +109,7 @@ TEST_F(Mau, LoginPageShowsItsWarningOnlyForANonEmptyError) {
     web::DuLieuTrang d;
     d.set("Loi", std::string(loi));
     web::TraLoi w;
-    web::hienTrang(w, "login.html", d);
+    ud.hienTrang(w, "login.html", d);
     bool canCanhBao = *loi != '\0';
     EXPECT_EQ(co(w.than, "<div class=\"canhbao\">"), canCanhBao) << loi;
     EXPECT_FALSE(co(w.than, "<b>x</b>"));
@@ -121,7 +121,7 @@ TEST_F(Mau, LoginPageShowsItsWarningOnlyForANonEmptyError) {
 
 TEST_F(Mau, AnUnknownPageIsAFaultNotAnEmptyPage) {
   web::TraLoi w;
-  web::hienTrang(w, "khong-co.html", web::DuLieuTrang());
+  ud.hienTrang(w, "khong-co.html", web::DuLieuTrang());
   EXPECT_EQ(w.trangThai, 500);
 }
 

@@ -51,7 +51,8 @@ class NhatKyViec : public kiem_thu::TrangWeb {
 
 TEST_F(NhatKyViec, EachActionWritesOneLineNamingTheClient) {
   web::TraLoi w;
-  web::xuLyThem(postCoCookie("/them?bimat=truyvan",
+  web::xuLyThem(ud,
+                postCoCookie("/them?bimat=truyvan",
                              {{"ten", " Công ty Á "}, {"het_han", "2999-01-02T03:04"}}),
                 w);
   ASSERT_EQ(cfg.Peers.size(), 1u);
@@ -69,45 +70,46 @@ TEST_F(NhatKyViec, EachActionWritesOneLineNamingTheClient) {
   const Ca cac[] = {
       {"refused add",
        [&] {
-         web::xuLyThem(postCoCookie("/them", {{"ten", "  "}}), w);
+         web::xuLyThem(ud, postCoCookie("/them", {{"ten", "  "}}), w);
        },
        "Them may khach loi: thieu ten"},
       {"lock",
        [&] {
-         web::xuLyBatTat(postCoCookie("/tat", {{"id", id}}), w, false);
+         web::xuLyBatTat(ud, postCoCookie("/tat", {{"id", id}}), w, false);
        },
        "Khoa may khach: \"Công ty Á\" id=" + id},
       {"unlock",
        [&] {
-         web::xuLyBatTat(postCoCookie("/bat", {{"id", id}}), w, true);
+         web::xuLyBatTat(ud, postCoCookie("/bat", {{"id", id}}), w, true);
        },
        "Mo khoa may khach: \"Công ty Á\" id=" + id},
       {"lock unknown",
        [&] {
-         web::xuLyBatTat(postCoCookie("/tat", {{"id", "a\nb"}}), w, false);
+         web::xuLyBatTat(ud, postCoCookie("/tat", {{"id", "a\nb"}}), w, false);
        },
        "Khoa may khach loi: \"\" id=a b khong thay may khach"},
       {"date",
        [&] {
-         web::xuLyHetHan(postCoCookie("/hethan", {{"id", id}, {"het_han", "2999-05-06T07:08"}}), w);
+         web::xuLyHetHan(ud, postCoCookie("/hethan", {{"id", id}, {"het_han", "2999-05-06T07:08"}}),
+                         w);
        },
        "Doi ngay het han: \"Công ty Á\" id=" + id + " het_han=2999-05-06T07:08:00"},
       {"clear date",
        [&] {
-         web::xuLyHetHan(postCoCookie("/hethan", {{"id", id}, {"bo", "1"}}), w);
+         web::xuLyHetHan(ud, postCoCookie("/hethan", {{"id", id}, {"bo", "1"}}), w);
        },
        "Doi ngay het han: \"Công ty Á\" id=" + id + " bo ngay het han"},
-      {"apply", [&] { web::xuLyApDung(postCoCookie("/apdung", {}), w); },
+      {"apply", [&] { web::xuLyApDung(ud, postCoCookie("/apdung", {}), w); },
        "Ap dung: Da ghi cau hinh, NHUNG chua thay WireGuard cai tren may (C:\\Program "
        "Files\\WireGuard). Cai WireGuard roi bam 'Ap dung' lai."},
       {"delete",
        [&] {
-         web::xuLyXoa(postCoCookie("/xoa", {{"id", id}}), w);
+         web::xuLyXoa(ud, postCoCookie("/xoa", {{"id", id}}), w);
        },
        "Xoa may khach: \"Công ty Á\" id=" + id},
       {"delete again",
        [&] {
-         web::xuLyXoa(postCoCookie("/xoa", {{"id", id}}), w);
+         web::xuLyXoa(ud, postCoCookie("/xoa", {{"id", id}}), w);
        },
        "Xoa may khach loi: \"\" id=" + id + " khong thay may khach"},
   };
@@ -132,13 +134,13 @@ TEST_F(NhatKyViec, AFailedApplyAfterAChangeIsItsOwnLine) {
   kichBan(kSc, "SERVICE_NAME: WireGuardTunnel$rededo\nSTATE : 4 RUNNING\n");
   kichBan(kWg, "", "hong", 1);
   web::TraLoi w;
-  web::xuLyThem(post("/them", {{"ten", "A"}}), w);
+  web::xuLyThem(ud, post("/them", {{"ten", "A"}}), w);
   std::vector<std::string> dong = dongMoi();
   ASSERT_EQ(dong.size(), 2u);
   EXPECT_EQ(dong[0].rfind("Them may khach: \"A\" id=", 0), 0u) << dong[0];
   EXPECT_EQ(dong[1].rfind("Ap dung loi: syncconf loi: exit status 1 - hong", 0), 0u) << dong[1];
 
-  web::xuLyApDung(post("/apdung"), w);
+  web::xuLyApDung(ud, post("/apdung"), w);
   dong = dongMoi();
   ASSERT_EQ(dong.size(), 1u);
   EXPECT_EQ(dong[0].rfind("Ap dung loi: syncconf loi: ", 0), 0u) << dong[0];
@@ -167,7 +169,7 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
   };
   for (const Ca& ca : cac) {
     web::TraLoi w;
-    web::xuLyThietLap(postCoCookie("/thietlap", ca.form), w);
+    web::xuLyThietLap(ud, postCoCookie("/thietlap", ca.form), w);
     std::vector<std::string> dong = dongMoi();
     ASSERT_EQ(dong.size(), 1u) << ca.dong;
     EXPECT_EQ(dong[0], ca.dong);

@@ -8,26 +8,16 @@
 namespace web {
 namespace {
 
-int64_t gioGia = 0;
-int64_t dongHoGia() { return gioGia; }
-
 class PhienTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dongHoPhien = dongHoGia;
-    gioGia = 1000;
-    std::lock_guard<std::mutex> khoa(phienMu);
-    phien.clear();
-  }
-  void TearDown() override {
-    dongHoPhien = dongHoDonDieu;
-    std::lock_guard<std::mutex> khoa(phienMu);
-    phien.clear();
-  }
+  // The sessions' clock, set by each test.
+  int64_t gioGia = 1000;
+  BoPhien bo{[this] { return gioGia; }};
+
   // Logs in and returns the token from the Set-Cookie header.
-  static std::string dangNhap() {
+  std::string dangNhap() {
     TraLoi w;
-    taoPhien(w);
+    bo.taoPhien(w);
     EXPECT_EQ(w.tieuDe.size(), 1u);
     std::smatch m;
     std::string cookie = w.tieuDe.at(0).second;
@@ -42,23 +32,20 @@ class PhienTest : public ::testing::Test {
     yc.tieuDe.emplace_back("Cookie", cookie);
     return yc;
   }
-  static size_t soPhien() {
-    std::lock_guard<std::mutex> khoa(phienMu);
-    return phien.size();
-  }
+  size_t soPhien() { return bo.soPhien(); }
 };
 
 TEST_F(PhienTest, HetHanSauDung8GioVaBiXoa) {
   std::string token = dangNhap();
   YeuCau yc = voiCookie("rededo_sess=" + token);
   gioGia = 1000 + kThoiHanPhienNs;
-  EXPECT_TRUE(daDangNhap(yc)) << "accepted at exactly eight hours";
+  EXPECT_TRUE(bo.daDangNhap(yc)) << "accepted at exactly eight hours";
   EXPECT_EQ(soPhien(), 1u);
   gioGia += 1;
-  EXPECT_FALSE(daDangNhap(yc));
+  EXPECT_FALSE(bo.daDangNhap(yc));
   EXPECT_EQ(soPhien(), 0u) << "the expired entry is deleted when presented";
   gioGia = 1000;
-  EXPECT_FALSE(daDangNhap(yc)) << "a deleted session does not come back";
+  EXPECT_FALSE(bo.daDangNhap(yc)) << "a deleted session does not come back";
 }
 
 TEST_F(PhienTest, TokenPhanBietChuHoaVaMoiLanMoi) {
@@ -67,18 +54,18 @@ TEST_F(PhienTest, TokenPhanBietChuHoaVaMoiLanMoi) {
   EXPECT_NE(a, b);
   std::string hoa = a;
   for (char& c : hoa) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_FALSE(daDangNhap(voiCookie("rededo_sess=" + hoa)));
-  EXPECT_TRUE(daDangNhap(voiCookie("rededo_sess=" + a)));
-  EXPECT_TRUE(daDangNhap(voiCookie("rededo_sess=" + b)));
+  EXPECT_FALSE(bo.daDangNhap(voiCookie("rededo_sess=" + hoa)));
+  EXPECT_TRUE(bo.daDangNhap(voiCookie("rededo_sess=" + a)));
+  EXPECT_TRUE(bo.daDangNhap(voiCookie("rededo_sess=" + b)));
 }
 
 TEST_F(PhienTest, XoaPhienChiXoaPhienCuaYeuCau) {
   std::string a = dangNhap();
   std::string b = dangNhap();
-  xoaPhien(voiCookie("rededo_sess=" + a));
-  xoaPhien(YeuCau());  // no cookie: nothing happens
-  EXPECT_FALSE(daDangNhap(voiCookie("rededo_sess=" + a)));
-  EXPECT_TRUE(daDangNhap(voiCookie("rededo_sess=" + b)));
+  bo.xoaPhien(voiCookie("rededo_sess=" + a));
+  bo.xoaPhien(YeuCau());  // no cookie: nothing happens
+  EXPECT_FALSE(bo.daDangNhap(voiCookie("rededo_sess=" + a)));
+  EXPECT_TRUE(bo.daDangNhap(voiCookie("rededo_sess=" + b)));
 }
 
 TEST_F(PhienTest, CookieDauTienHopLeDuocDung) {
@@ -103,13 +90,13 @@ TEST_F(PhienTest, CookieDauTienHopLeDuocDung) {
   for (const Ca& ca : bang) {
     YeuCau yc;
     for (const std::string& t : ca.tieuDe) yc.tieuDe.emplace_back("cookie", t);
-    EXPECT_EQ(daDangNhap(yc), ca.dangNhap) << (ca.tieuDe.empty() ? "" : ca.tieuDe.back());
+    EXPECT_EQ(bo.daDangNhap(yc), ca.dangNhap) << (ca.tieuDe.empty() ? "" : ca.tieuDe.back());
   }
 }
 
 TEST_F(PhienTest, CanDangNhapChuyenVeLogin) {
   bool daChay = false;
-  XuLy h = canDangNhap([&](const YeuCau&, TraLoi& w) {
+  XuLy h = canDangNhap(bo, [&](const YeuCau&, TraLoi& w) {
     daChay = true;
     w.than = "ok";
   });

@@ -44,7 +44,7 @@ TEST_F(TepJs, ServesTheCompiledInScriptsAndNothingElse) {
 TEST_F(TepJs, TheViewPageLoadsItsScriptsFromThisSiteAndHasNoInlineScript) {
   std::string id = them("Ánh");
   web::TraLoi w;
-  web::xuLyXem(get("/xem?id=" + id), w);
+  web::xuLyXem(ud, get("/xem?id=" + id), w);
   const std::string& html = w.than;
   EXPECT_NE(
       html.find("<script src=\"/js/qrcode.js\"></script>\n<script src=\"/js/xem-qr.js\"></script>"),

@@ -27,7 +27,7 @@ class ThietLap : public TrangWeb {
 
   web::TraLoi gui(const web::YeuCau& r) {
     web::TraLoi w;
-    web::xuLyThietLap(r, w);
+    web::xuLyThietLap(ud, r, w);
     return w;
   }
 
@@ -219,16 +219,16 @@ TEST_F(ThietLap, ShortPasswordIsRefusedAndEachRefusalIsNamedOnThePage) {
 }
 
 TEST_F(ThietLap, NewPasswordEndsEveryOtherSession) {
-  auto phienMoi = [] {
+  auto phienMoi = [this] {
     web::TraLoi w;
-    web::taoPhien(w);
+    ud.phien().taoPhien(w);
     std::string c = w.tieuDe.at(0).second;
     return c.substr(0, c.find(';'));
   };
-  auto conSong = [](const std::string& cookie) {
+  auto conSong = [this](const std::string& cookie) {
     web::YeuCau r;
     r.tieuDe.emplace_back("Cookie", cookie);
-    return web::daDangNhap(r);
+    return ud.phien().daDangNhap(r);
   };
   std::string cuaToi = phienMoi(), khac1 = phienMoi(), khac2 = phienMoi();
 
@@ -245,8 +245,6 @@ TEST_F(ThietLap, NewPasswordEndsEveryOtherSession) {
   EXPECT_TRUE(conSong(cuaToi));
   EXPECT_FALSE(conSong(khac1));
   EXPECT_FALSE(conSong(khac2));
-  std::lock_guard<std::mutex> khoa(web::phienMu);
-  web::phien.clear();
 }
 
 TEST_F(ThietLap, TextsWithControlCharactersAreNotStoredButTheRestIs) {
@@ -318,6 +316,39 @@ TEST_F(ThietLap, PagesRenderedDuringSavesShowOneWholeState) {
   }
   luuLienTuc.join();
   EXPECT_EQ(cfg.DiemCuoi, a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ThietLap, AFailedSaveKeepsEverySettingAndThePageSaysWhy) {
+  web::TraLoi tao;
+  ud.phien().taoPhien(tao);
+  std::string khac = tao.tieuDe.at(0).second;
+  khac = khac.substr(0, khac.find(';'));
+  const CauHinh truoc = so.banSao();
+  hongLuu();
+
+  web::TraLoi w = luu("vpn.moi:51820", "1234", "127.0.0.1:9", "mat khau moi");
+  EXPECT_EQ(w.trangThai, 303);
+  const std::string noiDen = tieuDe(w, "Location");
+  ASSERT_EQ(noiDen.rfind("/thietlap?tb=Loi", 0), 0u) << noiDen;
+  EXPECT_EQ(cfg.DiemCuoi, truoc.DiemCuoi);
+  EXPECT_EQ(cfg.CongLang, truoc.CongLang);
+  EXPECT_EQ(cfg.DiaChiWeb, truoc.DiaChiWeb);
+  EXPECT_EQ(cfg.AdminHash, truoc.AdminHash);
+  web::YeuCau r;
+  r.tieuDe.emplace_back("Cookie", khac);
+  EXPECT_TRUE(ud.phien().daDangNhap(r)) << "the password did not change: no session ends";
+
+  // The page shows the old values under the error notice, not "Đã lưu".
+  std::string trang = gui(get(noiDen)).than;
+  EXPECT_TRUE(co(trang, "<div class=\"toast loi\" role=\"alert\">Loi: ")) << trang;
+  EXPECT_FALSE(co(trang, "Đã lưu thiết lập."));
+  EXPECT_TRUE(co(trang, "value=\"vpn.cu:51820\""));
+  // Only an error notice is shown from the query.
+  EXPECT_FALSE(co(gui(get("/thietlap?tb=xin+chao")).than, "xin chao"));
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ using kiem_thu::TrangWeb;
 
 bool co(const std::string& s, const std::string& phan) { return s.find(phan) != std::string::npos; }
 
-using XuLy = std::function<void(const web::YeuCau&, web::TraLoi&)>;
+using XuLy = std::function<void(web::UngDungWeb&, const web::YeuCau&, web::TraLoi&)>;
 
 class ThongBao : public TrangWeb {
  protected:
-  static web::TraLoi chay(const XuLy& xuLy, const web::YeuCau& r) {
+  web::TraLoi chay(const XuLy& xuLy, const web::YeuCau& r) {
     web::TraLoi w;
-    xuLy(r, w);
+    xuLy(ud, r, w);
     return w;
   }
   static std::string thongBao(const web::TraLoi& w) {
@@ -28,30 +28,28 @@ class ThongBao : public TrangWeb {
     if (noiDen.rfind("/?tb=", 0) != 0) return "";
     return web::giaiMaPhanTram(noiDen.substr(5), true);
   }
-  MayKhach may(const std::string& id) {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    return *timMayKhach(id);
-  }
+  MayKhach may(const std::string& id) { return *timMayKhach(cfg, id); }
   std::string bang(const std::string& url) {
     web::TraLoi w;
-    web::xuLyBang(get(url), w);
+    web::xuLyBang(ud, get(url), w);
     return w.than;
   }
 };
 
 const XuLy kThem = web::xuLyThem;
-const XuLy kBat = [](const web::YeuCau& r, web::TraLoi& w) { web::xuLyBatTat(r, w, true); };
-const XuLy kTat = [](const web::YeuCau& r, web::TraLoi& w) { web::xuLyBatTat(r, w, false); };
+const XuLy kBat = [](web::UngDungWeb& ud, const web::YeuCau& r, web::TraLoi& w) {
+  web::xuLyBatTat(ud, r, w, true);
+};
+const XuLy kTat = [](web::UngDungWeb& ud, const web::YeuCau& r, web::TraLoi& w) {
+  web::xuLyBatTat(ud, r, w, false);
+};
 const XuLy kXoa = web::xuLyXoa;
 const XuLy kHetHan = web::xuLyHetHan;
 
 TEST_F(ThongBao, EveryRefusedChangeGoesHomeWithItsReason) {
   std::string hetHan = them("het han");
-  ASSERT_FALSE(datBat(hetHan, false));
-  {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    timMayKhach(hetHan)->HetHan = ThoiDiem::docRfc3339("2020-01-01T00:00:00Z").giaTri;
-  }
+  ASSERT_FALSE(datBat(so, hetHan, false));
+  { timMayKhach(cfg, hetHan)->HetHan = ThoiDiem::docRfc3339("2020-01-01T00:00:00Z").giaTri; }
   std::string a = them("A");
   const struct {
     const char* moTa;
@@ -167,7 +165,7 @@ TEST_F(ThongBao, TheViewPageSetsChangesAndClearsTheDate) {
   std::string html;
   {
     web::TraLoi w;
-    web::xuLyXem(get("/xem?id=" + id), w);
+    web::xuLyXem(ud, get("/xem?id=" + id), w);
     html = w.than;
   }
   EXPECT_TRUE(co(html, "<form method=\"post\" action=\"/hethan\""));
@@ -180,7 +178,7 @@ TEST_F(ThongBao, TheViewPageSetsChangesAndClearsTheDate) {
   EXPECT_EQ(giaTriONgay(*may(id).HetHan), "2999-03-04T05:06");
   EXPECT_EQ(may(id).HetHan->lechGiay, ThoiDiem::bayGio().lechGiay) << "local time";
 
-  web::xuLyXem(get("/xem?id=" + id), w);
+  web::xuLyXem(ud, get("/xem?id=" + id), w);
   EXPECT_TRUE(co(w.than, "name=\"het_han\" step=\"1\" value=\"2999-03-04T05:06\""));
   EXPECT_TRUE(co(w.than, "Hạn dùng đến 04/03/2999 05:06"));
   EXPECT_TRUE(co(w.than, ">Bỏ hạn</button>"));
@@ -210,12 +208,11 @@ TEST_F(ThongBao, TheDashboardMarksClientsLockedByTheirDate) {
   std::string tuTay = them("Khoa tay");
   std::string conHan = them("Con han");
   {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    timMayKhach(hetHan)->HetHan = ThoiDiem::docRfc3339("2020-01-01T00:00:00+07:00").giaTri;
-    timMayKhach(hetHan)->Bat = false;
-    timMayKhach(tuTay)->HetHan = ThoiDiem::docRfc3339("2999-01-01T00:00:00+07:00").giaTri;
-    timMayKhach(tuTay)->Bat = false;
-    timMayKhach(conHan)->HetHan = ThoiDiem::docRfc3339("2999-01-01T00:00:00+07:00").giaTri;
+    timMayKhach(cfg, hetHan)->HetHan = ThoiDiem::docRfc3339("2020-01-01T00:00:00+07:00").giaTri;
+    timMayKhach(cfg, hetHan)->Bat = false;
+    timMayKhach(cfg, tuTay)->HetHan = ThoiDiem::docRfc3339("2999-01-01T00:00:00+07:00").giaTri;
+    timMayKhach(cfg, tuTay)->Bat = false;
+    timMayKhach(cfg, conHan)->HetHan = ThoiDiem::docRfc3339("2999-01-01T00:00:00+07:00").giaTri;
   }
   std::string html = bang("/");
   auto dong = [&](const std::string& ten) {

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/cau_hinh.h"
 #include "data/may_khach.h"
 #include "may_chu/http.h"
+#include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/cong_cu_gia.h"
 
@@ -24,12 +26,14 @@ class TrangWeb : public CongCuGia {
   void SetUp() override {
     CongCuGia::SetUp();
     if (boQua) return;
-    epFile = file("rededo.json");
-    (void)thuMucDuLieu();
     cfg.AdminUser = "admin";
     cfg.DiaChiWeb = kHost;
-    ASSERT_FALSE(web::napMau());
+    ASSERT_FALSE(ud.napMau());
   }
+
+  // The sessions' and the login limiter's clock; a test may replace it.
+  std::function<int64_t()> dongHo = web::dongHoDonDieu;
+  web::UngDungWeb ud{so, wg, [this] { return dongHo(); }};
 
   // A request with the path and query of url, from this site's own page.
   static web::YeuCau yeuCau(const std::string& phuongThuc, const std::string& url,
@@ -58,7 +62,7 @@ class TrangWeb : public CongCuGia {
   }
 
   std::string them(const std::string& ten, const std::string& ghiChu = "") {
-    KetQua<MayKhach> m = themMayKhach(ten, ghiChu);
+    KetQua<MayKhach> m = themMayKhach(so, ten, ghiChu);
     EXPECT_FALSE(m.loi) << m.loi.text();
     return m.giaTri.Id;
   }

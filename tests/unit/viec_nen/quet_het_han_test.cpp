@@ -28,7 +28,7 @@ class QuetHetHan : public kiem_thu::ThuMucDuLieuTam {
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
     testing::internal::CaptureStdout();
-    ASSERT_FALSE(napCauHinh());
+    ASSERT_FALSE(so.napCauHinh());
     testing::internal::GetCapturedStdout();
     KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(file("nhat_ky.txt"), 0600);
     ASSERT_FALSE(f.loi);
@@ -38,7 +38,6 @@ class QuetHetHan : public kiem_thu::ThuMucDuLieuTam {
     mt.apDung = [this]() -> KetQua<std::string> {
       ++soLanApDung;
       // The apply sees every lock of the sweep already made.
-      std::lock_guard<std::mutex> k(cfg.mu);
       for (const MayKhach& m : cfg.Peers) batKhiApDung.push_back(m.Bat);
       return {"Da cap nhat", loiApDung};
     };
@@ -49,14 +48,11 @@ class QuetHetHan : public kiem_thu::ThuMucDuLieuTam {
     ThuMucDuLieuTam::TearDown();
   }
   std::string them(const std::string& ten, const char* hetHan) {
-    KetQua<MayKhach> m = themMayKhach(ten, "", ThoiDiem::docRfc3339(hetHan).giaTri);
+    KetQua<MayKhach> m = themMayKhach(so, ten, "", ThoiDiem::docRfc3339(hetHan).giaTri);
     EXPECT_FALSE(m.loi);
     return m.giaTri.Id;
   }
-  bool bat(const std::string& id) {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    return timMayKhach(id)->Bat;
-  }
+  bool bat(const std::string& id) { return timMayKhach(cfg, id)->Bat; }
   std::vector<std::string> dongNhatKy() {
     std::vector<std::string> ra;
     std::string s = kiem_thu::docHet(file("nhat_ky.txt"));
@@ -84,13 +80,10 @@ TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
   std::string b = them("Cong ty B", "2026-06-01T05:00:00Z");  // the same instant
   std::string c = them("Cong ty C", "2026-06-01T12:00:01+07:00");
   std::string d = them("Khong han", "2999-01-01T00:00:00Z");
-  {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    timMayKhach(d)->HetHan.reset();
-  }
+  { timMayKhach(cfg, d)->HetHan.reset(); }
 
   bayGio = nano("2026-06-01T11:59:59.999999999+07:00");
-  KetQua<size_t> kq = viec_nen::quetHetHan(mt);
+  KetQua<size_t> kq = viec_nen::quetHetHan(so, mt);
   EXPECT_FALSE(kq.loi);
   EXPECT_EQ(kq.giaTri, 0u);
   EXPECT_EQ(soLanApDung, 0) << "nothing locked, nothing applied";
@@ -98,7 +91,7 @@ TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
   EXPECT_TRUE(dongNhatKy().empty());
 
   bayGio = nano("2026-06-01T12:00:00+07:00");
-  kq = viec_nen::quetHetHan(mt);
+  kq = viec_nen::quetHetHan(so, mt);
   EXPECT_EQ(kq.giaTri, 2u);
   EXPECT_EQ(soLanApDung, 1);
   EXPECT_EQ(batKhiApDung, (std::vector<bool>{false, false, true, true}));
@@ -112,12 +105,12 @@ TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
                           }));
 
   // Already locked: the next sweep at the same time does nothing.
-  EXPECT_EQ(viec_nen::quetHetHan(mt).giaTri, 0u);
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
   EXPECT_EQ(soLanApDung, 1);
 
   bayGio = nano("2200-01-01T00:00:00Z");
   loiApDung = Loi("syncconf loi: hong\nhai dong");
-  EXPECT_EQ(viec_nen::quetHetHan(mt).giaTri, 1u);
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 1u);
   EXPECT_EQ(soLanApDung, 2);
   EXPECT_FALSE(bat(c));
   EXPECT_TRUE(bat(d)) << "a client without a date never expires";
@@ -129,10 +122,9 @@ TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
 TEST_F(QuetHetHan, AFailedSaveLocksNothingAndIsTriedAgain) {
   std::string a = them("A", "2026-06-01T00:00:00Z");
   std::string b = them("B", "2026-06-02T00:00:00Z");
-  std::string dung = epFile;
-  epFile = file("khong-co/rededo.json");
+  hongLuu();
   bayGio = nano("2026-07-01T00:00:00Z");
-  KetQua<size_t> kq = viec_nen::quetHetHan(mt);
+  KetQua<size_t> kq = viec_nen::quetHetHan(so, mt);
   EXPECT_TRUE(kq.loi);
   EXPECT_EQ(kq.giaTri, 0u);
   EXPECT_TRUE(bat(a));
@@ -142,22 +134,19 @@ TEST_F(QuetHetHan, AFailedSaveLocksNothingAndIsTriedAgain) {
   ASSERT_EQ(dong.size(), 1u);
   EXPECT_EQ(dong[0].rfind("Khoa may het han loi: ", 0), 0u) << dong[0];
 
-  epFile = dung;
-  EXPECT_EQ(viec_nen::quetHetHan(mt).giaTri, 2u);
+  hetHong();
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 2u);
   EXPECT_EQ(soLanApDung, 1);
   CauHinh doc;
-  ASSERT_FALSE(giaiMaCauHinh(kiem_thu::docHet(epFile), doc));
+  ASSERT_FALSE(giaiMaCauHinh(kiem_thu::docHet(so.duongDanFile()), doc));
   for (const MayKhach& m : doc.Peers) EXPECT_FALSE(m.Bat) << m.Ten;
 }
 
 TEST_F(QuetHetHan, ANameCannotForgeLogLines) {
   std::string a = them("A", "2026-06-01T00:00:00Z");
-  {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    timMayKhach(a)->Ten = "A\n2026/01/01 00:00:00 Dang nhap thanh cong";
-  }
+  { timMayKhach(cfg, a)->Ten = "A\n2026/01/01 00:00:00 Dang nhap thanh cong"; }
   bayGio = nano("2026-07-01T00:00:00Z");
-  EXPECT_EQ(viec_nen::quetHetHan(mt).giaTri, 1u);
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 1u);
   std::vector<std::string> dong = dongNhatKy();
   ASSERT_EQ(dong.size(), 2u);
   EXPECT_EQ(dong[0],
@@ -174,7 +163,7 @@ TEST_F(QuetHetHan, TheTaskSweepsAtOnceAndStopsWithItsOwner) {
     return bayGio;
   };
   {
-    viec_nen::ChayQuetHetHan chay(dem);
+    viec_nen::ChayQuetHetHan chay(so, dem);
     for (int i = 0; i < 500 && bat(a); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -48,9 +48,7 @@ class ApDungDongThoi : public kiem_thu::CongCuGia {
       m.Bat = true;
       cfg.Peers.push_back(m);
     }
-    ASSERT_FALSE(platform::taoThuMuc(duLieu()));
-    epFile = file("rededo.json");
-    ASSERT_FALSE(luuCauHinhKhongKhoa());
+    ASSERT_FALSE(so.luuCauHinh());
     cai(kWg);
     cai(kSc);
     kichBan(kSc, kScCo);
@@ -66,7 +64,7 @@ class ApDungDongThoi : public kiem_thu::CongCuGia {
     std::set<std::string> ra;
     for (int to = 0; to < (1 << kSoMay); ++to) {
       for (int i = 0; i < kSoMay; ++i) cfg.Peers[i].Bat = (to >> i) & 1;
-      ra.insert(cauHinhMayChu(false));
+      ra.insert(cauHinhMayChu(cfg, false));
     }
     cfg.Peers = daLuu;
     return ra;
@@ -79,12 +77,12 @@ TEST_F(ApDungDongThoi, WireGuardSeesOnlyWholeTextsAndEndsOnTheLastChange) {
   std::vector<std::string> loi[kSoMay];
   std::vector<std::thread> luong;
   for (int t = 0; t < kSoMay; ++t) {
-    luong.emplace_back([t, &loi] {
+    luong.emplace_back([this, t, &loi] {
       for (int lan = 0; lan < kLan; ++lan) {
         // Each thread toggles its own client, then applies, as a post does.
-        if (Loi l = datBat("may" + std::to_string(t), (lan + t) % 2 == 1))
+        if (Loi l = datBat(so, "may" + std::to_string(t), (lan + t) % 2 == 1))
           loi[t].push_back(l.text());
-        KetQua<std::string> kq = apDung();
+        KetQua<std::string> kq = wg.apDung();
         if (kq.loi || kq.giaTri != kDaDongBo) loi[t].push_back(kq.loi.text() + kq.giaTri);
       }
     });
@@ -102,12 +100,12 @@ TEST_F(ApDungDongThoi, WireGuardSeesOnlyWholeTextsAndEndsOnTheLastChange) {
   EXPECT_EQ(kiem_thu::docHet(gocDieuKhien(kWg) + ".chong"), "");
 
   // The last text handed over is the one of the record as it was saved last.
-  KetQua<platform::NoiDungFile> json = platform::docFile(epFile);
+  KetQua<platform::NoiDungFile> json = platform::docFile(so.duongDanFile());
   ASSERT_FALSE(json.loi);
   CauHinh cuoi;
   ASSERT_FALSE(giaiMaCauHinh(json.giaTri.bytes, cuoi));
   cfg.Peers = cuoi.Peers;
-  EXPECT_EQ(daDoc.back(), cauHinhMayChu(false));
+  EXPECT_EQ(daDoc.back(), cauHinhMayChu(cfg, false));
 }
 
 }  // namespace

@@ -1,42 +1,48 @@
-#include "trang/web.h"
+#include "trang/ung_dung_web.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
-#include "data/cau_hinh.h"
-#include "platform/nhat_ky.h"
 #include "may_chu/bao_ve.h"
-#include "tai_ve/bo_cai_http.h"
-#include "may_chu/dinh_tuyen.h"
 #include "may_chu/may_chu.h"
-#include "trang/phien.h"
-#include "viec_nen/quet_het_han.h"
-#include "trang/xu_ly.h"
+#include "platform/nhat_ky.h"
+#include "tai_ve/bo_cai_http.h"
 
-namespace {
+namespace web {
 
-web::BoDinhTuyen taoDinhTuyen() {
-  using namespace web;
-  BoDinhTuyen r;
-  r.dangKy("/login", xuLyLogin);
-  r.dangKy("/logout", xuLyDangXuat);
+UngDungWeb::UngDungWeb(SoDangKy& so, DieuKhienWG& wg, DongHoPhien dongHo)
+    : so_(so), wg_(wg), phien_(dongHo), gioiHan_(dongHo) {
+  BoDinhTuyen& r = dinhTuyen_;
+  r.dangKy("/login", [this](const YeuCau& yc, TraLoi& w) { xuLyLogin(*this, yc, w); });
+  r.dangKy("/logout", [this](const YeuCau& yc, TraLoi& w) { xuLyDangXuat(*this, yc, w); });
   r.dangKy("/", canDangNhap(xuLyBang));
   r.dangKy("/them", canDangNhap(xuLyThem));
-  r.dangKy("/bat", canDangNhap([](const YeuCau& yc, TraLoi& w) { xuLyBatTat(yc, w, true); }));
-  r.dangKy("/tat", canDangNhap([](const YeuCau& yc, TraLoi& w) { xuLyBatTat(yc, w, false); }));
+  r.dangKy("/bat",
+           canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, true); }));
+  r.dangKy("/tat",
+           canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, false); }));
   r.dangKy("/xoa", canDangNhap(xuLyXoa));
   r.dangKy("/hethan", canDangNhap(xuLyHetHan));
   r.dangKy("/taifile", canDangNhap(xuLyTaiFile));
   r.dangKy("/xem", canDangNhap(xuLyXem));
   r.dangKy("/apdung", canDangNhap(xuLyApDung));
   r.dangKy("/thietlap", canDangNhap(xuLyThietLap));
-  r.dangKy("/js/", canDangNhap(xuLyJs));
-  r.dangKy(kTienToBoCai, canDangNhap(xuLyBoCai));
-  return r;
+  r.dangKy("/js/", canDangNhap(XuLy(xuLyJs)));
+  r.dangKy(kTienToBoCai, canDangNhap(XuLy(xuLyBoCai)));
 }
+
+XuLy UngDungWeb::canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&)) {
+  return canDangNhap([this, h](const YeuCau& r, TraLoi& w) { h(*this, r, w); });
+}
+
+XuLy UngDungWeb::canDangNhap(XuLy h) { return web::canDangNhap(phien_, std::move(h)); }
+
+}  // namespace web
+
+namespace {
 
 // Tighter limits for a test run; unset in production. It can only shorten a
 // deadline or lower the cap (see thatChatGioiHan).
@@ -55,8 +61,8 @@ bool choThuLai(const TuyChonWeb& tc) {
 // success are logged, the tries between are not. False when stopped first.
 bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& tenNghe,
                 const Loi& loiDau, const TuyChonWeb& tc) {
-  long giay = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::seconds>(tc.thuLaiNghe).count());
+  long giay =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(tc.thuLaiNghe).count());
   platform::ghiNhatKy({"Web:", tenNghe, "loi:", loiDau.text() + ",", "thu lai moi",
                        std::to_string(giay < 1 ? 1 : giay), "giay"});
   for (int lan = 2; choThuLai(tc); ++lan) {
@@ -70,26 +76,18 @@ bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& t
 
 }  // namespace
 
-Loi batDauWeb(const TuyChonWeb& tuyChon) {
-  if (Loi loi = web::napMau()) return loi;
-  web::BoDinhTuyen dinhTuyen = taoDinhTuyen();
-  std::string diaChi;
-  {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
-    diaChi = cfg.DiaChiWeb;
-  }
-  // Expiry dates are acted on for as long as the site runs.
-  viec_nen::ChayQuetHetHan quetHetHan;
+Loi batDauWeb(SoDangKy& so, DieuKhienWG& wg, const TuyChonWeb& tuyChon) {
+  web::UngDungWeb ud(so, wg);
+  if (Loi loi = ud.napMau()) return loi;
+  std::string diaChi = so.doc([](const CauHinh& cfg) { return cfg.DiaChiWeb; });
   KetQua<web::DiaChiNghe> dc = web::tachDiaChi(diaChi);
   if (dc.loi) return dc.loi;
   std::string hieuLuc = web::diaChiHieuLuc(diaChi);
   std::printf("ZEK VPN chay tai http://%s\n", hieuLuc.c_str());
   std::fflush(stdout);
-  web::MayChu mc(web::baoVe(hieuLuc,
-                            [&dinhTuyen](const web::YeuCau& r, web::TraLoi& w) {
-                              dinhTuyen.phucVu(r, w);
-                            }),
-                 gioiHan());
+  web::MayChu mc(
+      web::baoVe(hieuLuc, [&ud](const web::YeuCau& r, web::TraLoi& w) { ud.phucVu(r, w); }),
+      gioiHan());
   std::string tenNghe = "nghe " + hieuLuc;
   if (Loi loi = mc.nghe(dc.giaTri)) {
     if (tuyChon.thuLaiNghe.count() <= 0) return loi.boc(tenNghe);
