@@ -43,10 +43,9 @@ std::string thuMucTamMoi() {
   return (fs::temp_directory_path() / ("zekvpn-test-" + std::to_string(rd()))).u8string();
 }
 
-void ThuMucDuLieuTam::SetUp() {
-  fs::create_directories(fs::u8path(duLieu()));
-  datBienMoiTruong("ProgramData", goc.c_str());
-}
+ThuMucDuLieuTam::ThuMucDuLieuTam() { fs::create_directories(fs::u8path(duLieu())); }
+
+void ThuMucDuLieuTam::SetUp() { datBienMoiTruong("ProgramData", goc.c_str()); }
 
 void ThuMucDuLieuTam::TearDown() {
   std::error_code ec;

@@ -25,6 +25,9 @@ std::string thuMucTamMoi();
 
 class ThuMucDuLieuTam : public ::testing::Test {
  protected:
+  // Makes the data folder, before the members of a fixture built on this one
+  // (a web application makes its device key there).
+  ThuMucDuLieuTam();
   void SetUp() override;
   void TearDown() override;
 

@@ -66,7 +66,7 @@ TEST(CookieThietBi, ADeviceOfTheAccountItWasGivenForOnly) {
       {"another user name", giaTri, "Admin", false},
       {"a changed signature", sua, "admin", false},
       {"another key's", khac.taoGiaTri("admin"), "admin", false},
-      {"another device id", "0" + giaTri.substr(1), "admin", false},
+      {"another device id", (giaTri[0] == '0' ? "1" : "0") + giaTri.substr(1), "admin", false},
       {"the id alone", id, "admin", false},
       {"empty", "", "admin", false},
       {"the id and an empty signature", id + ".", "admin", false},
