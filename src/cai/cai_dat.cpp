@@ -167,7 +167,9 @@ Loi caiDat(const SoDangKy& so, DieuKhienWG& wg) {
   int64_t cong = so.doc([](const CauHinh& cfg) { return cfg.CongLang; });
   return caiDatVoi(moiTruongThat([&wg] { return wg.goTunnel(); }), cong);
 }
-Loi goBo(DieuKhienWG& wg) { return goBoVoi(moiTruongThat([&wg] { return wg.goTunnel(); })); }
+Loi goBo(DieuKhienWG& wg) {
+  return goBoVoi(moiTruongThat([&wg] { return wg.goTunnel(); }));
+}
 void dungDichVu(platform::DichVuMo& s) {
   dungDichVuVoi(s, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
 }

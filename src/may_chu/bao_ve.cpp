@@ -3,8 +3,8 @@
 #include <boost/asio/ip/address.hpp>
 #include <vector>
 
-#include "platform/url.h"
 #include "may_chu/dia_chi_khach.h"
+#include "platform/url.h"
 
 namespace web {
 namespace {

@@ -3,8 +3,8 @@
 // send for forms is read here.
 #include <string>
 
-#include "platform/url.h"
 #include "may_chu/http.h"
+#include "platform/url.h"
 
 namespace web {
 namespace {

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/nhat_ky.h"
-#include "platform/resources.h"
 #include "may_chu/file_beast.h"
 #include "may_chu/may_chu_ket_noi.h"
 #include "may_chu/nhom_luong.h"
+#include "platform/nhat_ky.h"
+#include "platform/resources.h"
 
 namespace web {
 namespace {

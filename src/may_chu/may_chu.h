@@ -15,8 +15,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/loi.h"
 #include "may_chu/http.h"
+#include "platform/loi.h"
 
 namespace web {
 

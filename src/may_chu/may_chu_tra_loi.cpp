@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/nhat_ky.h"
 #include "may_chu/bao_ve.h"
+#include "platform/nhat_ky.h"
 
 namespace web {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "data/bo_cai.h"
+#include "may_chu/file_beast.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/url.h"
 #include "platform/utf8.h"
-#include "may_chu/file_beast.h"
 
 namespace web {
 namespace {

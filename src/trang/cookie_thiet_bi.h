@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/loi.h"
 #include "may_chu/http.h"
+#include "platform/loi.h"
 
 namespace web {
 

@@ -5,8 +5,8 @@
 
 #include "data/mat_ma.h"
 #include "may_chu/dia_chi_khach.h"
-#include "platform/nhat_ky.h"
 #include "may_chu/nguon_yeu_cau.h"
+#include "platform/nhat_ky.h"
 #include "trang/ung_dung_web.h"
 
 namespace web {

@@ -71,8 +71,7 @@ TrangThaiWG DieuKhienWG::trangThaiWG(std::chrono::milliseconds thoiHan) {
   // Standard output only.
   platform::CachChay cach;
   cach.thoiHan = thoiHan;
-  KetQua<std::string> kq =
-      platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
+  KetQua<std::string> kq = platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
   if (kq.loi) return tt;
   tt.peers = docDump(kq.giaTri);
   tt.dangChay = true;

@@ -494,9 +494,9 @@ TEST_F(ThietLap, ASaveWhoseApplyFailsIsKeptAndTheApplyErrorShown) {
   kichBan(kSc, "SERVICE_NAME: WireGuardTunnel$rededo\nSTATE : 4 RUNNING\n");
   kichBan(kWg, "", "giao dien hong", 1);
   web::TraLoi w = gui(trongPhien(post("/thietlap", {{"diem_cuoi", "vpn.moi:1"},
-                                                     {"cong_lang", "443"},
-                                                     {"dia_chi_web", ""},
-                                                     {"mat_khau_moi", ""}})));
+                                                    {"cong_lang", "443"},
+                                                    {"dia_chi_web", ""},
+                                                    {"mat_khau_moi", ""}})));
   EXPECT_EQ(cfg.CongLang, 443) << "the save itself stands";
   std::string noiDen = tieuDe(w, "Location");
   ASSERT_EQ(noiDen.rfind("/thietlap?luu=1&tb_luu=Loi%3A+syncconf+loi%3A+", 0), 0u) << noiDen;
@@ -530,10 +530,10 @@ TEST_F(ThietLap, AFailedSaveKeepsEverySettingAndThePageSaysWhy) {
   hongLuu();
 
   web::TraLoi w = gui(trongPhien(post("/thietlap", {{"diem_cuoi", "vpn.moi:51820"},
-                                                     {"cong_lang", "1234"},
-                                                     {"dia_chi_web", "127.0.0.1:9"},
-                                                     {"mat_khau_moi", "mat khau moi"},
-                                                     {"mat_khau_hien_tai", "cu"}})));
+                                                    {"cong_lang", "1234"},
+                                                    {"dia_chi_web", "127.0.0.1:9"},
+                                                    {"mat_khau_moi", "mat khau moi"},
+                                                    {"mat_khau_hien_tai", "cu"}})));
   EXPECT_EQ(w.trangThai, 303);
   const std::string noiDen = tieuDe(w, "Location");
   ASSERT_EQ(noiDen.rfind("/thietlap?tb=Loi", 0), 0u) << noiDen;
