@@ -14,7 +14,9 @@
 
 #include "data/cau_hinh.h"
 #include "data/may_khach.h"
-#include "web/xu_ly.h"
+#include "data/so_dang_ky.h"
+#include "trang/ung_dung_web.h"
+#include "trang/xu_ly.h"
 #include "wg/trang_thai.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +70,11 @@ int main(int argc, char** argv) {
 #else
   setenv("ProgramData", tam.c_str(), 1);
 #endif
-  if (Loi loi = web::napMau()) {
+  SoDangKy so((tam / "RED-EDO").u8string());
+  DieuKhienWG wg(so);
+  web::UngDungWeb ud(so, wg);
+  CauHinh& cfg = so.banGhiKhongKhoa();
+  if (Loi loi = ud.napMau()) {
     std::fprintf(stderr, "%s\n", loi.text().c_str());
     return 1;
   }
@@ -99,10 +105,10 @@ int main(int argc, char** argv) {
   size_t doDai = 0;
   TrungVi trang = trungViMs(n, [&] {
     web::TraLoi w;
-    web::veBang(r, tt, w);
+    web::veBang(ud, r, tt, w);
     doDai = w.than.size();
   });
-  TrungVi sapXep = trungViMs(n, [] { danhSachSapXep(); });
+  TrungVi sapXep = trungViMs(n, [&] { danhSachSapXep(so); });
   TrungVi dump253 = trungViMs(n, [&] { docDump(dump); });
 
   std::printf("median of %d runs; 253 clients, %zu peers in the status, page %zu bytes\n", n,

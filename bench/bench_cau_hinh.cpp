@@ -9,6 +9,7 @@
 #include "data/cau_hinh.h"
 #include "data/mat_ma.h"
 #include "data/may_khach.h"
+#include "data/so_dang_ky.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ int main() {
   std::filesystem::path tam = std::filesystem::temp_directory_path() / "zekvpn-bench-cau-hinh";
   std::filesystem::remove_all(tam);
   std::filesystem::create_directories(tam);
-  epFile = (tam / "rededo.json").u8string();
+  SoDangKy so(tam.u8string());
+  CauHinh& cfg = so.banGhiKhongKhoa();
   cfg.DiaChiMC = "10.0.0.1";
   cfg.KhoaRiengMC = taoCapKhoa().giaTri.Rieng;
 
@@ -34,13 +36,9 @@ int main() {
   std::printf("bamMatKhau: %.2f ms (%.1f ns per SHA-256 block, 50001 blocks)\n", bam,
               bam * 1e6 / 50001);
 
-  for (int i = 0; i < 253; ++i) themMayKhach("Công ty số " + std::to_string(i), "ghi chú");
-  double luu = trungBinhMs(50, [] {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
-    luuCauHinhKhongKhoa();
-  });
-  std::printf("luuCauHinhKhongKhoa with %zu clients: %.3f ms (flushed to disk)\n", cfg.Peers.size(),
-              luu);
+  for (int i = 0; i < 253; ++i) themMayKhach(so, "Công ty số " + std::to_string(i), "ghi chú");
+  double luu = trungBinhMs(50, [&] { so.luuCauHinh(); });
+  std::printf("luuCauHinh with %zu clients: %.3f ms (flushed to disk)\n", cfg.Peers.size(), luu);
   std::filesystem::remove_all(tam);
   return 0;
 }

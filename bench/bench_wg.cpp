@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "data/cau_hinh.h"
 #include "data/cau_hinh_wg.h"
+#include "data/so_dang_ky.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -101,6 +101,10 @@ int main() {
   platform::datThuMucCongCuHeThong((tam / "bin").u8string());
   ghi(wg / "wg.ra", dump253());
 
+  SoDangKy so(thuMucDuLieu());
+  fs::create_directories(fs::u8path(so.thuMuc()));
+  DieuKhienWG wgDk(so);
+  CauHinh& cfg = so.banGhiKhongKhoa();
   cfg.KhoaRiengMC = "SERVERPRIVATEKEYAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
   cfg.DiaChiMC = "10.0.0.1";
   cfg.MaskMang = 24;
@@ -138,23 +142,27 @@ int main() {
   });
 
   // The system's own work, measured directly.
-  double ghiFile = trungViMs(n, [] { ghiCauHinhMayChu(); });
-  std::string thuMuc = thuMucDuLieu();
+  double ghiFile = trungViMs(n, [&] { wgDk.ghiCauHinhMayChu(); });
+  std::string thuMuc = so.thuMuc();
   double khongXa = trungViMs(n, [&] {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
-    platform::ghiFile(platform::noiDuongDan(thuMuc, "a.conf"), cauHinhMayChu(true), 0600, false);
-    platform::ghiFile(platform::noiDuongDan(thuMuc, "b.conf"), cauHinhMayChu(false), 0600, false);
+    so.doc([&](const CauHinh& ch) {
+      platform::ghiFile(platform::noiDuongDan(thuMuc, "a.conf"), cauHinhMayChu(ch, true), 0600,
+                        false);
+      platform::ghiFile(platform::noiDuongDan(thuMuc, "b.conf"), cauHinhMayChu(ch, false), 0600,
+                        false);
+    });
   });
-  double vanBan = trungViMs(n, [] {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
-    cauHinhMayChu(true);
-    cauHinhMayChu(false);
+  double vanBan = trungViMs(n, [&] {
+    so.doc([](const CauHinh& ch) {
+      cauHinhMayChu(ch, true);
+      cauHinhMayChu(ch, false);
+    });
   });
   double timWG = trungViMs(n, [] { duongDanWG(); });
   double docDumpMs = trungViMs(n, [&] { docDump(dump); });
 
-  double apDungMs = trungViMs(n, [] { apDung(); });
-  double trangThaiMs = trungViMs(n, [] { trangThaiWG(); });
+  double apDungMs = trungViMs(n, [&] { wgDk.apDung(); });
+  double trangThaiMs = trungViMs(n, [&] { wgDk.trangThaiWG(); });
 
   std::printf("median of %d runs; 253 enabled clients, 253 peers in the dump\n\n", n);
   std::printf("child processes\n");

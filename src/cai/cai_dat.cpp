@@ -2,12 +2,12 @@
 #include "cai/cai_dat.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "cai/moi_truong_cai.h"
 #include "cai/tuong_lua.h"
-#include "data/cau_hinh.h"
+#include "data/so_dang_ky.h"
 #include "platform/dau_ra.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -141,7 +141,7 @@ Loi goBoVoi(const MoiTruongCai& mt) {
   return Loi();
 }
 
-MoiTruongCai moiTruongThat() {
+MoiTruongCai moiTruongThat(std::function<Loi()> goTunnel) {
   MoiTruongCai mt;
   mt.duongDanChuongTrinh = platform::duongDanChuongTrinh;
   mt.datChuongTrinh = [](const std::string& chuongTrinh) {
@@ -149,7 +149,7 @@ MoiTruongCai moiTruongThat() {
   };
   mt.chayAn = chayAn;
   mt.ketNoi = platform::ketNoiQuanLyDichVu;
-  mt.goTunnel = [] { return goTunnel(); };
+  mt.goTunnel = std::move(goTunnel);
   mt.cho = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   return mt;
 }
@@ -163,13 +163,13 @@ KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string
   return platform::chayChuongTrinh(ten, tham, cach);
 }
 
-Loi caiDat() {
-  int64_t cong = 0;
-  {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
-    cong = cfg.CongLang;
-  }
-  return caiDatVoi(moiTruongThat(), cong);
+Loi caiDat(const SoDangKy& so, DieuKhienWG& wg) {
+  int64_t cong = so.doc([](const CauHinh& cfg) { return cfg.CongLang; });
+  return caiDatVoi(moiTruongThat([&wg] { return wg.goTunnel(); }), cong);
 }
-Loi goBo() { return goBoVoi(moiTruongThat()); }
-void dungDichVu(platform::DichVuMo& s) { dungDichVuVoi(s, moiTruongThat().cho); }
+Loi goBo(DieuKhienWG& wg) {
+  return goBoVoi(moiTruongThat([&wg] { return wg.goTunnel(); }));
+}
+void dungDichVu(platform::DichVuMo& s) {
+  dungDichVuVoi(s, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+}

@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "data/so_dang_ky.h"
 #include "platform/loi.h"
 #include "platform/service_manager.h"
+#include "wg/ap_dung.h"
 
-// Opens the firewall port (the record's listen port), copies the program to its installed place
-// (platform::duongDanCaiDat), creates or updates the service "REDEDO" to run
-// that copy and starts it.
-Loi caiDat();
+// Opens the firewall port (so's listen port), copies the program to its
+// installed place (platform::duongDanCaiDat), creates or updates the service
+// "REDEDO" to run that copy and starts it.
+Loi caiDat(const SoDangKy& so, DieuKhienWG& wg);
 
-// Stops and removes the service, the tunnel and the firewall rule. Never fails.
-Loi goBo();
+// Stops and removes the service, wg's tunnel and the firewall rule. Never
+// fails.
+Loi goBo(DieuKhienWG& wg);
 
 // Stops the opened service and waits (at most 40 checks, 250 ms apart) until
 // it reports stopped. Gives nothing: a service that will not stop is left to

@@ -15,8 +15,8 @@ namespace {
 
 // The stored name when the file can be read that far, else the default; and
 // the warning that says which.
-std::string tenTunnel(const Loi& loiNap) {
-  std::string duongDan = platform::noiDuongDan(thuMucDuLieu(), "rededo.json");
+std::string tenTunnel(const std::string& thuMuc, const Loi& loiNap) {
+  std::string duongDan = platform::noiDuongDan(thuMuc, "rededo.json");
   KetQua<platform::NoiDungFile> doc = platform::docFile(duongDan);
   std::optional<std::string> ten;
   if (!doc.loi && doc.giaTri.tonTai) ten = docTenTunnel(doc.giaTri.bytes);
@@ -39,13 +39,12 @@ int ketQua(const Loi& loi, const std::string& thanhCong) {
 
 }  // namespace
 
-int goKhiKhongNap(const std::string& lenh, const Loi& loiNap) {
+int goKhiKhongNap(const std::string& lenh, const std::string& thuMuc, const Loi& loiNap) {
   if (lenh == "go-bo") {
-    MoiTruongCai mt = moiTruongThat();
-    std::string ten = tenTunnel(loiNap);
-    mt.goTunnel = [ten] { return goTunnel(ten); };
+    std::string ten = tenTunnel(thuMuc, loiNap);
+    MoiTruongCai mt = moiTruongThat([ten] { return goTunnel(ten); });
     return ketQua(goBoVoi(mt), "Da go bo ZEK VPN.");
   }
-  if (lenh == "--go-tunnel") return ketQua(goTunnel(tenTunnel(loiNap)), "Da go tunnel.");
+  if (lenh == "--go-tunnel") return ketQua(goTunnel(tenTunnel(thuMuc, loiNap)), "Da go tunnel.");
   return -1;
 }

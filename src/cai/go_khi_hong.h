@@ -8,7 +8,8 @@
 
 // For "go-bo" and "--go-tunnel": prints one warning line to standard error
 // ("Canh bao: khong doc duoc rededo.json (<loiNap>), dung ten tunnel <ten>
-// ..."), runs the command for the tunnel named in the file (docTenTunnel) or
-// else the first run's name, and prints its outcome as the command word
-// does. Gives the exit status; -1 for any other argument, printing nothing.
-int goKhiKhongNap(const std::string& lenh, const Loi& loiNap);
+// ..."), runs the command for the tunnel named in thuMuc's rededo.json
+// (docTenTunnel) or else the first run's name, and prints its outcome as the
+// command word does. Needs no registry. Gives the exit status; -1 for any
+// other argument, printing nothing.
+int goKhiKhongNap(const std::string& lenh, const std::string& thuMuc, const Loi& loiNap);

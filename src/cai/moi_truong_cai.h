@@ -22,7 +22,9 @@ struct MoiTruongCai {
   std::function<void(int ms)> cho;
 };
 
-MoiTruongCai moiTruongThat();
+// The real steps; goTunnel removes the tunnel (DieuKhienWG::goTunnel, or the
+// tunnel of a name read from a damaged file).
+MoiTruongCai moiTruongThat(std::function<Loi()> goTunnel);
 
 // Opens UDP port congLang (the record's listen port) in the firewall.
 Loi caiDatVoi(const MoiTruongCai& mt, int64_t congLang);

@@ -1,7 +1,5 @@
 #include "cai/tuong_lua.h"
 
-#include <mutex>
-
 #include "cai/cai_dat.h"
 #include "data/cau_hinh.h"
 
@@ -41,13 +39,8 @@ Loi doiCongQuyTacVoi(int64_t cong, const ChayCongCu& chay) {
   return Loi();
 }
 
-Loi doiCongTuongLua() {
-  static std::mutex luot;
-  std::lock_guard<std::mutex> khoa(luot);
-  int64_t cong = 0;
-  {
-    std::lock_guard<std::mutex> k(cfg.mu);
-    cong = cfg.CongLang;
-  }
+Loi TuongLuaTheoCong::doiCongTuongLua() {
+  std::lock_guard<std::mutex> khoa(luot_);
+  int64_t cong = so_.doc([](const CauHinh& cfg) { return cfg.CongLang; });
   return doiCongQuyTacVoi(cong, chayAn);
 }

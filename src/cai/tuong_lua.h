@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "data/so_dang_ky.h"
 #include "platform/loi.h"
 
 // Runs a system tool: its name, its arguments; its output, also on failure.
@@ -27,7 +29,20 @@ Loi kiemTraCong(int64_t cong);
 // tuong lua sang N loi: <error> - <output>".
 Loi doiCongQuyTacVoi(int64_t cong, const ChayCongCu& chay);
 
-// The same with the system's netsh, for the port the record holds when it
-// runs: saves that change the port take turns, so the rule ends on the last
-// one. The caller must not hold cfg.mu.
-Loi doiCongTuongLua();
+// Keeps the rule on the registry's port after saves that change it. The web
+// application owns one over the registry main owns.
+class TuongLuaTheoCong {
+ public:
+  explicit TuongLuaTheoCong(SoDangKy& so) : so_(so) {}
+  TuongLuaTheoCong(const TuongLuaTheoCong&) = delete;
+  TuongLuaTheoCong& operator=(const TuongLuaTheoCong&) = delete;
+
+  // doiCongQuyTacVoi with the system's netsh, for the port the record holds
+  // when its turn comes: calls take turns, so the rule ends on the last port
+  // saved. The caller must not hold the registry's lock.
+  Loi doiCongTuongLua();
+
+ private:
+  SoDangKy& so_;
+  std::mutex luot_;  // one netsh run at a time
+};

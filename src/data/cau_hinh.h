@@ -1,13 +1,8 @@
-// The configuration record, its file rededo.json and the data folder.
-//
-// Locking: `cfg.mu` guards every field of `cfg`. It is a plain, non-re-entrant
-// lock. Every change holds it from before its first read until its save has
-// returned; every read that may run beside a change holds it while it copies.
-// Operations whose names end in KhongKhoa expect the caller to hold it.
+// The configuration record, the layout of its file rededo.json and the data
+// folder. The record's owner, its lock and its save are in data/so_dang_ky.h.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +24,7 @@ struct MayKhach {
   std::optional<ThoiDiem> HetHan;
 };
 
-// The whole lasting state. Copying copies the fields, never the lock.
+// The whole lasting state. A plain value: the owner guards it.
 struct CauHinh {
   std::string KhoaRiengMC;
   std::string KhoaCongMC;
@@ -46,38 +41,11 @@ struct CauHinh {
   // The file held `null` (or nothing) for the client list; it is written
   // back that way until the first client is added.
   bool PeersNull = false;
-
-  mutable std::mutex mu;
-
-  CauHinh() = default;
-  CauHinh(const CauHinh& o) { ganTruong(o); }
-  CauHinh& operator=(const CauHinh& o) {
-    if (this != &o) ganTruong(o);
-    return *this;
-  }
-
- private:
-  void ganTruong(const CauHinh& o);
 };
 
-// The one process-wide record, set once by napCauHinh before other tasks run.
-extern CauHinh cfg;
-// Full path of the configuration file, set by napCauHinh.
-extern std::string epFile;
-
 // The data folder: "ProgramData" (or its platform default) joined with
-// RED-EDO. Created, protected, on every call; a failure to create it is not
-// reported here but at the first write into it.
+// RED-EDO. Only the path: main creates and protects the folder at its start.
 std::string thuMucDuLieu();
-
-// Loads rededo.json into cfg, or runs the first-run set-up when it does not
-// exist. A malformed file, or one holding a harmful value (see
-// kiemTraCauHinh), gives "doc cau hinh loi: ..." and leaves it alone.
-Loi napCauHinh();
-
-// Writes cfg whole through rededo.json.tmp and a rename. Caller holds cfg.mu
-// (the first-run set-up excepted: no other task exists yet).
-Loi luuCauHinhKhongKhoa();
 
 // The file's byte layout, both ways.
 KetQua<std::string> maHoaCauHinh(const CauHinh& ch);

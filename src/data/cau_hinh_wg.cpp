@@ -4,7 +4,7 @@
 
 // Every stored value passes through motDong: whatever a hand-edited file
 // holds, it can never add a line of its own.
-std::string cauHinhMayChu(bool full) {
+std::string cauHinhMayChu(const CauHinh& cfg, bool full) {
   std::string s = "[Interface]\n";
   s += "PrivateKey = " + motDong(cfg.KhoaRiengMC) + "\n";
   if (full) s += "Address = " + motDong(cfg.DiaChiMC) + "/" + std::to_string(cfg.MaskMang) + "\n";
@@ -19,7 +19,7 @@ std::string cauHinhMayChu(bool full) {
   return s;
 }
 
-std::string cauHinhMayKhach(const MayKhach& m) {
+std::string cauHinhMayKhach(const CauHinh& cfg, const MayKhach& m) {
   const std::string diemCuoi =
       cfg.DiemCuoi.empty() ? "DAT-DIEM-CUOI-MAY-CHU:51820" : motDong(cfg.DiemCuoi);
   std::string s = "[Interface]\n";

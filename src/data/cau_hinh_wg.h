@@ -1,5 +1,6 @@
-// The WireGuard configuration texts built from cfg. Both only build text and
-// cannot fail; the caller holds cfg.mu so the text is one consistent state.
+// The WireGuard configuration texts built from a record. Both only build text
+// and cannot fail; ch is a copy, or read under its owner's lock, so the text is
+// one consistent state.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 
 // The server's text; with full the "Address = " line too. Only enabled
 // clients, in the stored order.
-std::string cauHinhMayChu(bool full);
+std::string cauHinhMayChu(const CauHinh& ch, bool full);
 
 // The text one client imports into its WireGuard.
-std::string cauHinhMayKhach(const MayKhach& m);
+std::string cauHinhMayKhach(const CauHinh& ch, const MayKhach& m);

@@ -170,22 +170,6 @@ Loi docPeers(const json& v, CauHinh& ch) {
 
 }  // namespace
 
-void CauHinh::ganTruong(const CauHinh& o) {
-  KhoaRiengMC = o.KhoaRiengMC;
-  KhoaCongMC = o.KhoaCongMC;
-  DiaChiMC = o.DiaChiMC;
-  MaskMang = o.MaskMang;
-  CongLang = o.CongLang;
-  DiemCuoi = o.DiemCuoi;
-  AdminUser = o.AdminUser;
-  AdminSalt = o.AdminSalt;
-  AdminHash = o.AdminHash;
-  DiaChiWeb = o.DiaChiWeb;
-  TenTunnel = o.TenTunnel;
-  Peers = o.Peers;
-  PeersNull = o.PeersNull;
-}
-
 KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
   json j;
   j["khoa_rieng_mc"] = ch.KhoaRiengMC;

@@ -1,7 +1,6 @@
 #include "data/het_han.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "data/may_khach.h"
 #include "data/van_ban.h"
@@ -28,35 +27,34 @@ bool daHetHan(const MayKhach& m, int64_t bayGioNano) {
   return m.HetHan && daQua(*m.HetHan, bayGioNano);
 }
 
-KetQua<std::vector<MayKhach>> khoaMayHetHan(int64_t bayGioNano) {
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  std::vector<size_t> viTri;
-  for (size_t i = 0; i < cfg.Peers.size(); ++i) {
-    if (cfg.Peers[i].Bat && daHetHan(cfg.Peers[i], bayGioNano)) viTri.push_back(i);
-  }
-  if (viTri.empty()) return {{}, Loi()};
-  for (size_t i : viTri) cfg.Peers[i].Bat = false;
-  if (Loi loi = luuCauHinhKhongKhoa()) {
-    for (size_t i : viTri) cfg.Peers[i].Bat = true;
-    return {{}, loi};
-  }
+KetQua<std::vector<MayKhach>> khoaMayHetHan(SoDangKy& so, int64_t bayGioNano) {
   std::vector<MayKhach> ra;
-  ra.reserve(viTri.size());
-  for (size_t i : viTri) ra.push_back(cfg.Peers[i]);
+  Loi loi = so.thayDoi([&](CauHinh& cfg) {
+    for (MayKhach& m : cfg.Peers) {
+      if (!m.Bat || !daHetHan(m, bayGioNano)) continue;
+      m.Bat = false;
+      ra.push_back(m);
+    }
+    // Nothing to lock: nothing to save.
+    return ra.empty() ? Loi("khong co may het han") : Loi();
+  });
+  if (ra.empty()) return {{}, Loi()};
+  if (loi) return {{}, loi};
   return {ra, Loi()};
 }
 
-KetQua<MayKhach> datHetHan(const std::string& id, const std::optional<ThoiDiem>& hetHan) {
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  MayKhach* m = timMayKhach(id);
-  if (m == nullptr) return {{}, Loi("khong thay may khach")};
-  std::optional<ThoiDiem> cu = m->HetHan;
-  m->HetHan = hetHan;
-  if (Loi loi = luuCauHinhKhongKhoa()) {
-    m->HetHan = cu;
-    return {{}, loi};
-  }
-  return {*m, Loi()};
+KetQua<MayKhach> datHetHan(SoDangKy& so, const std::string& id,
+                           const std::optional<ThoiDiem>& hetHan) {
+  MayKhach ra;
+  Loi loi = so.thayDoi([&](CauHinh& cfg) {
+    MayKhach* m = timMayKhach(cfg, id);
+    if (m == nullptr) return Loi("khong thay may khach");
+    m->HetHan = hetHan;
+    ra = *m;
+    return Loi();
+  });
+  if (loi) return {{}, loi};
+  return {ra, Loi()};
 }
 
 int32_t lechMuiGioMay(const ThoiDiem& diaPhuong) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "data/so_dang_ky.h"
 #include "platform/loi.h"
 
 // True when t lies at or before the instant bayGioNano (Unix nanoseconds).
@@ -18,16 +19,17 @@ bool daQua(const ThoiDiem& t, int64_t bayGioNano);
 // True when m has an expiry date and it has passed at bayGioNano.
 bool daHetHan(const MayKhach& m, int64_t bayGioNano);
 
-// Locks every enabled client whose date has passed and saves once, holding
-// cfg.mu throughout (takes it). Returns copies of the clients it locked, in
-// the list's order; none locked: nothing is saved. When the save fails their
-// flags are put back and the error returned: the record stays as the file.
-KetQua<std::vector<MayKhach>> khoaMayHetHan(int64_t bayGioNano);
+// Locks every enabled client whose date has passed and saves once, as one
+// change of the owner. Returns copies of the clients it locked, in the list's
+// order; none locked: nothing is saved. When the save fails the error is
+// returned and the record stays as the file.
+KetQua<std::vector<MayKhach>> khoaMayHetHan(SoDangKy& so, int64_t bayGioNano);
 
-// Sets, or with nullopt clears, a client's expiry date and saves. Takes
-// cfg.mu. Returns a copy of the client as saved. An unknown id changes
-// nothing; a failed save keeps the old date.
-KetQua<MayKhach> datHetHan(const std::string& id, const std::optional<ThoiDiem>& hetHan);
+// Sets, or with nullopt clears, a client's expiry date and saves. Returns a
+// copy of the client as saved. An unknown id changes nothing; a failed save
+// keeps the old date.
+KetQua<MayKhach> datHetHan(SoDangKy& so, const std::string& id,
+                           const std::optional<ThoiDiem>& hetHan);
 
 // The UTC offset (seconds, east positive) in force at a local date and time;
 // the fields of the ThoiDiem it gets other than the date and time mean nothing.

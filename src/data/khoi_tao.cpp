@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "data/cau_hinh.h"
 #include "data/mat_ma.h"
+#include "data/so_dang_ky.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -33,7 +35,7 @@ std::string bangKhoiTao(const std::string& mk) {
                  "\n");
 }
 
-Loi khoiTaoLanDau() {
+Loi khoiTaoLanDau(SoDangKy& so) {
   KetQua<CapKhoa> cap = taoCapKhoa();
   if (cap.loi) return cap.loi;
   std::string matKhau = chuoiNgauNhien(10);
@@ -54,12 +56,16 @@ Loi khoiTaoLanDau() {
   // The note first: a record kept without it would hold a password nobody
   // was ever told, above all under the service, where nothing reads the
   // console. Without the record the next start simply tries again.
-  std::string ghiChu = platform::noiDuongDan(thuMucDuLieu(), "mat-khau-ban-dau.txt");
+  std::string ghiChu = platform::noiDuongDan(so.thuMuc(), "mat-khau-ban-dau.txt");
   if (Loi loi = platform::ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false)) {
     return loi.boc("ghi file mat khau loi");
   }
-  cfg = moi;
-  if (Loi loi = luuCauHinhKhongKhoa()) return loi;
+  if (Loi loi = so.thayDoi([&moi](CauHinh& ch) {
+        ch = std::move(moi);
+        return Loi();
+      })) {
+    return loi;
+  }
   std::fputs(bangKhoiTao(matKhau).c_str(), stdout);
   std::fflush(stdout);
   return Loi();

@@ -6,10 +6,13 @@
 
 #include "platform/loi.h"
 
-// Only napCauHinh calls it, when rededo.json does not exist. With no error,
-// cfg is the new record and the file holds it. When the note cannot be
-// written the error is "ghi file mat khau loi: ..." and no record is kept.
-Loi khoiTaoLanDau();
+class SoDangKy;
+
+// Only SoDangKy::napCauHinh calls it, when rededo.json does not exist. With no
+// error, the owner's record is the new one and the file holds it. When the
+// note cannot be written the error is "ghi file mat khau loi: ..." and no
+// record is kept.
+Loi khoiTaoLanDau(SoDangKy& so);
 
 // The texts it writes, for the initial password mk.
 std::string ghiChuMatKhau(const std::string& mk);  // CRLF line ends

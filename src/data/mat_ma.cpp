@@ -8,8 +8,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "data/cau_hinh.h"
-
 namespace {
 
 // libgcrypt's own messages (the Windows entropy gatherer's "diskperf" note
@@ -161,10 +159,6 @@ bool kiemTraMatKhau(const std::string& mk, const std::string& salt, const std::s
   unsigned char khac = 0;
   for (size_t i = 0; i < tinh.size(); ++i) khac |= static_cast<unsigned char>(tinh[i] ^ hash[i]);
   return khac == 0;
-}
-
-bool kiemTraMatKhau(const std::string& mk) {
-  return kiemTraMatKhau(mk, cfg.AdminSalt, cfg.AdminHash);
 }
 
 std::string chuoiNgauNhien(size_t n) {

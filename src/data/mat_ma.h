@@ -23,10 +23,8 @@ KetQua<CapKhoa> taoCapKhoa();
 // 64 lowercase hex digits.
 std::string bamMatKhau(const std::string& mk, const std::string& salt);
 
-// True when mk is the administrator's password. Reads cfg.AdminSalt and
-// cfg.AdminHash: the caller holds cfg.mu or works on a copy (see below).
-bool kiemTraMatKhau(const std::string& mk);
-// The same test against given credentials (compared in constant time).
+// True when mk is the password of these credentials (compared in constant
+// time).
 bool kiemTraMatKhau(const std::string& mk, const std::string& salt, const std::string& hash);
 
 // n characters of kBangChu, each chosen by a random byte modulo 56.

@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 
-KetQua<std::string> diaChiTiepTheo() {
+KetQua<std::string> diaChiTiepTheo(const CauHinh& cfg) {
   std::vector<std::string> phan;
   size_t batDau = 0;
   for (size_t i = 0; i <= cfg.DiaChiMC.size(); ++i) {
@@ -32,67 +32,72 @@ KetQua<std::string> diaChiTiepTheo() {
   return {"", Loi("het dia chi VPN trong dai")};
 }
 
-KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu,
+KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::string& ghiChu,
                               const std::optional<ThoiDiem>& hetHan) {
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  KetQua<std::string> tenSach = lamSachNhan(ten, "ten", true);
-  if (tenSach.loi) return {{}, tenSach.loi};
-  if (tenSach.giaTri.empty()) return {{}, Loi("thieu ten")};
-  KetQua<std::string> ghiChuSach = lamSachNhan(ghiChu, "ghi chu", false);
-  if (ghiChuSach.loi) return {{}, ghiChuSach.loi};
-
-  KetQua<std::string> dc = diaChiTiepTheo();
-  if (dc.loi) return {{}, dc.loi};
-  KetQua<CapKhoa> cap = taoCapKhoa();
-  if (cap.loi) return {{}, cap.loi};
-
   MayKhach m;
-  m.Id = chuoiNgauNhien(8);
-  m.Ten = tenSach.giaTri;
-  m.GhiChu = ghiChuSach.giaTri;
-  m.DiaChiVPN = dc.giaTri;
-  m.KhoaRieng = cap.giaTri.Rieng;
-  m.KhoaCong = cap.giaTri.Cong;
-  m.Bat = true;
-  m.Tao = ThoiDiem::bayGio();
-  m.HetHan = hetHan;
-  cfg.Peers.push_back(m);
-  cfg.PeersNull = false;
-  return {m, luuCauHinhKhongKhoa()};
+  Loi loi = so.thayDoi([&](CauHinh& cfg) {
+    KetQua<std::string> tenSach = lamSachNhan(ten, "ten", true);
+    if (tenSach.loi) return tenSach.loi;
+    if (tenSach.giaTri.empty()) return Loi("thieu ten");
+    KetQua<std::string> ghiChuSach = lamSachNhan(ghiChu, "ghi chu", false);
+    if (ghiChuSach.loi) return ghiChuSach.loi;
+
+    KetQua<std::string> dc = diaChiTiepTheo(cfg);
+    if (dc.loi) return dc.loi;
+    KetQua<CapKhoa> cap = taoCapKhoa();
+    if (cap.loi) return cap.loi;
+
+    m.Id = chuoiNgauNhien(8);
+    m.Ten = tenSach.giaTri;
+    m.GhiChu = ghiChuSach.giaTri;
+    m.DiaChiVPN = dc.giaTri;
+    m.KhoaRieng = cap.giaTri.Rieng;
+    m.KhoaCong = cap.giaTri.Cong;
+    m.Bat = true;
+    m.Tao = ThoiDiem::bayGio();
+    m.HetHan = hetHan;
+    cfg.Peers.push_back(m);
+    cfg.PeersNull = false;
+    return Loi();
+  });
+  if (loi) return {{}, loi};
+  return {m, Loi()};
 }
 
-MayKhach* timMayKhach(const std::string& id) {
-  for (MayKhach& m : cfg.Peers) {
+MayKhach* timMayKhach(CauHinh& ch, const std::string& id) {
+  for (MayKhach& m : ch.Peers) {
     if (m.Id == id) return &m;
   }
   return nullptr;
 }
 
-Loi datBat(const std::string& id, bool bat) {
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  MayKhach* m = timMayKhach(id);
-  if (m == nullptr) return Loi("khong thay may khach");
-  if (bat && !m->Bat && daHetHan(*m, platform::unixNanoBayGio())) {
-    return Loi("may khach da het han, hay doi ngay het han truoc khi mo khoa");
-  }
-  m->Bat = bat;
-  return luuCauHinhKhongKhoa();
+const MayKhach* timMayKhach(const CauHinh& ch, const std::string& id) {
+  return timMayKhach(const_cast<CauHinh&>(ch), id);
 }
 
-Loi xoaMayKhach(const std::string& id) {
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  cfg.Peers.erase(std::remove_if(cfg.Peers.begin(), cfg.Peers.end(),
-                                 [&](const MayKhach& m) { return m.Id == id; }),
-                  cfg.Peers.end());
-  return luuCauHinhKhongKhoa();
+Loi datBat(SoDangKy& so, const std::string& id, bool bat) {
+  return so.thayDoi([&](CauHinh& cfg) {
+    MayKhach* m = timMayKhach(cfg, id);
+    if (m == nullptr) return Loi("khong thay may khach");
+    if (bat && !m->Bat && daHetHan(*m, platform::unixNanoBayGio())) {
+      return Loi("may khach da het han, hay doi ngay het han truoc khi mo khoa");
+    }
+    m->Bat = bat;
+    return Loi();
+  });
 }
 
-std::vector<MayKhach> danhSachSapXep() {
-  std::vector<MayKhach> ban;
-  {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
-    ban = cfg.Peers;
-  }
+Loi xoaMayKhach(SoDangKy& so, const std::string& id) {
+  return so.thayDoi([&](CauHinh& cfg) {
+    cfg.Peers.erase(std::remove_if(cfg.Peers.begin(), cfg.Peers.end(),
+                                   [&](const MayKhach& m) { return m.Id == id; }),
+                    cfg.Peers.end());
+    return Loi();
+  });
+}
+
+std::vector<MayKhach> danhSachSapXep(const SoDangKy& so) {
+  std::vector<MayKhach> ban = so.doc([](const CauHinh& ch) { return ch.Peers; });
   // Lower-case each name once, not on every comparison.
   std::vector<std::pair<std::string, size_t>> khoaSapXep;
   khoaSapXep.reserve(ban.size());

@@ -1,6 +1,7 @@
-// The client registry: operations on cfg.Peers. The changing operations take
-// cfg.mu themselves and save before they return; the KhongKhoa-style lookups
-// (diaChiTiepTheo, timMayKhach) expect the caller to hold it.
+// The client registry: operations on the record's client list. The changing
+// operations go through the owner's thayDoi (data/so_dang_ky.h): they save
+// before they return, and a failed save changes nothing. The lookups on a
+// record (diaChiTiepTheo, timMayKhach) work on the record they are given.
 #pragma once
 
 #include <optional>
@@ -8,30 +9,31 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "data/so_dang_ky.h"
 #include "platform/loi.h"
 
 // The lowest free address prefix.2 .. prefix.254, the prefix being the first
-// three parts of DiaChiMC. Caller holds cfg.mu.
-KetQua<std::string> diaChiTiepTheo();
+// three parts of DiaChiMC.
+KetQua<std::string> diaChiTiepTheo(const CauHinh& ch);
 
 // Adds an enabled client with the next address, a fresh key pair and id, and
 // the expiry date when one is given. Name and note are cleaned and checked by
 // lamSachNhan (van_ban.h); an empty name is "thieu ten". Returns a copy of it.
-// Takes cfg.mu.
-KetQua<MayKhach> themMayKhach(const std::string& ten, const std::string& ghiChu,
+KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::string& ghiChu,
                               const std::optional<ThoiDiem>& hetHan = std::nullopt);
 
-// The first client with this id, or nullptr. Caller holds cfg.mu and uses
-// the pointer only while it still holds it.
-MayKhach* timMayKhach(const std::string& id);
+// The first client of ch with this id, or nullptr. The pointer lives as long
+// as ch is not changed.
+MayKhach* timMayKhach(CauHinh& ch, const std::string& id);
+const MayKhach* timMayKhach(const CauHinh& ch, const std::string& id);
 
-// Sets the enabled flag and saves. Takes cfg.mu. Enabling a client whose
-// expiry date has passed is refused: the date must move first.
-Loi datBat(const std::string& id, bool bat);
+// Sets the enabled flag and saves. Enabling a client whose expiry date has
+// passed is refused: the date must move first.
+Loi datBat(SoDangKy& so, const std::string& id, bool bat);
 
 // Removes every client with this id and saves (also when none matched).
-Loi xoaMayKhach(const std::string& id);
+Loi xoaMayKhach(SoDangKy& so, const std::string& id);
 
-// A copy of all clients sorted by their lower-case names. Takes cfg.mu for
-// the copy only.
-std::vector<MayKhach> danhSachSapXep();
+// A copy of all clients sorted by their lower-case names. Holds the owner's
+// lock for the copy only.
+std::vector<MayKhach> danhSachSapXep(const SoDangKy& so);

@@ -11,8 +11,8 @@ bool laDichVu() {
   return !kq.loi && kq.giaTri;
 }
 
-bool chayDichVu() {
-  dichVu xuLy;
+bool chayDichVu(SoDangKy& so, DieuKhienWG& wg) {
+  dichVu xuLy([&so, &wg](web::TinHieuDung& dung) { chayNen(congViecNenThat(so, wg), dung); });
   if (Loi loi = platform::chayBoDieuPhoi(kTenDichVu, xuLy)) {
     platform::ghiNhatKy({"Dich vu loi:", loi.text()});
   }

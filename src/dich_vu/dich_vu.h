@@ -8,41 +8,42 @@
 #include <string>
 #include <vector>
 
+#include "data/so_dang_ky.h"
 #include "dich_vu/nhat_ky_file.h"
+#include "may_chu/may_chu.h"
 #include "platform/files.h"
 #include "platform/loi.h"
 #include "platform/service_host.h"
-#include "web/may_chu.h"
+#include "wg/ap_dung.h"
 
 // True when the process was started by the Service Control Manager as a
 // service (and the test itself did not fail).
 bool laDichVu();
 
-// Runs the service "REDEDO" until the manager stops it. A dispatcher failure
-// is logged ("Dich vu loi:") and nothing else. False when background work
-// outlived the stop: the caller must then leave without tearing down what
-// that work still uses (the shared records).
-bool chayDichVu();
+// Runs the service "REDEDO" until the manager stops it, its background work
+// over so and wg. A dispatcher failure is logged ("Dich vu loi:") and nothing
+// else. False when background work outlived the stop: the caller must then
+// leave without tearing down what that work still uses (so and wg).
+bool chayDichVu(SoDangKy& so, DieuKhienWG& wg);
 
 // The work started beside the control loop: apply once, then serve the web
-// page until stopped, trying its address again until it can be had. Each
-// step's failure is logged; the task never ends the service.
+// page until stopped, trying its address again until it can be had, with the
+// expiry sweep running beside it. Each step's failure is logged; the task
+// never ends the service.
 struct CongViecNen {
   std::function<Loi()> apDung;
   std::function<Loi(web::TinHieuDung&)> web;
 };
-CongViecNen congViecNenThat();
+CongViecNen congViecNenThat(SoDangKy& so, DieuKhienWG& wg);
 void chayNen(const CongViecNen& viec, web::TinHieuDung& dung);
 
-// The service's handler. The background work is passed in (the real one by
-// default) and runs on a task of its own. On stop it is told to end and
+// The service's handler. The background work is passed in and runs on a task
+// of its own. On stop it is told to end and
 // waited for, at most choNen; work that takes longer is left running.
 class dichVu : public platform::XuLyDichVu {
  public:
   using Nen = std::function<void(web::TinHieuDung&)>;
-  explicit dichVu(
-      Nen nen = [](web::TinHieuDung& dung) { chayNen(congViecNenThat(), dung); },
-      std::chrono::milliseconds choNen = std::chrono::seconds(5))
+  explicit dichVu(Nen nen, std::chrono::milliseconds choNen = std::chrono::seconds(5))
       : nen_(std::move(nen)), choNen_(choNen) {}
   platform::KetQuaThucThi Execute(const std::vector<std::string>& thamSo,
                                   platform::LuongYeuCau& yeuCau,

@@ -4,7 +4,8 @@
 
 #include "dich_vu/dich_vu.h"
 #include "platform/nhat_ky.h"
-#include "web/web.h"
+#include "trang/ung_dung_web.h"
+#include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
 
 namespace dv = platform::dv;
@@ -75,13 +76,15 @@ class TacVuNen {
 
 }  // namespace
 
-CongViecNen congViecNenThat() {
-  return {[] { return apDung().loi; },
-          [](web::TinHieuDung& dung) {
+CongViecNen congViecNenThat(SoDangKy& so, DieuKhienWG& wg) {
+  return {[&wg] { return wg.apDung().loi; },
+          [&so, &wg](web::TinHieuDung& dung) {
             TuyChonWeb tc;
             tc.dung = &dung;
             tc.thuLaiNghe = kThuLaiNghe;
-            return batDauWeb(tc);
+            // Expiry dates are acted on for as long as the site runs.
+            viec_nen::ChayQuetHetHan quetHetHan(so, viec_nen::moiTruongQuetThat(wg));
+            return batDauWeb(so, wg, tc);
           }};
 }
 

@@ -1,5 +1,7 @@
-// The entry point: load the configuration, then run exactly one course: a
-// command word, the service, or the foreground server.
+// The entry point: take the data folder over, build the owners of the lasting
+// state (the registry and WireGuard) once, load the configuration, then run
+// exactly one course with them: a command word, the service, or the
+// foreground server.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,10 +10,12 @@
 #include "cai/cai_dat.h"
 #include "cai/go_khi_hong.h"
 #include "data/cau_hinh.h"
+#include "data/so_dang_ky.h"
 #include "dich_vu/dich_vu.h"
 #include "platform/bao_ve_thu_muc.h"
 #include "platform/console.h"
-#include "web/web.h"
+#include "trang/ung_dung_web.h"
+#include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
 
 namespace {
@@ -28,29 +32,31 @@ int thatBai(const std::string& truoc, const Loi& loi) {
 }
 
 // The four command words; -1 when the argument is none of them.
-int chayLenh(const std::string& lenh) {
+int chayLenh(const std::string& lenh, SoDangKy& so, DieuKhienWG& wg) {
   if (lenh == "go-bo") {
-    Loi loi = goBo();
+    Loi loi = goBo(wg);
     return loi ? thatBai("", loi) : thanhCong("Da go bo ZEK VPN.");
   }
   if (lenh == "cai-dat") {
-    Loi loi = caiDat();
+    Loi loi = caiDat(so, wg);
     return loi ? thatBai("", loi) : thanhCong("Da cai dat ZEK VPN.");
   }
   if (lenh == "--apdung") {
-    KetQua<std::string> kq = apDung();
+    KetQua<std::string> kq = wg.apDung();
     return kq.loi ? thatBai("", kq.loi) : thanhCong(kq.giaTri);
   }
   if (lenh == "--go-tunnel") {
-    Loi loi = goTunnel();
+    Loi loi = wg.goTunnel();
     return loi ? thatBai("", loi) : thanhCong("Da go tunnel.");
   }
   return -1;
 }
 
-int chayTruocMat() {
-  if (Loi loi = apDung().loi) thatBai("Canh bao ap dung:", loi);
-  if (Loi loi = batDauWeb()) return thatBai("Loi web:", loi);
+int chayTruocMat(SoDangKy& so, DieuKhienWG& wg) {
+  if (Loi loi = wg.apDung().loi) thatBai("Canh bao ap dung:", loi);
+  // Expiry dates are acted on for as long as the site runs.
+  viec_nen::ChayQuetHetHan quetHetHan(so, viec_nen::moiTruongQuetThat(wg));
+  if (Loi loi = batDauWeb(so, wg)) return thatBai("Loi web:", loi);
   return 0;
 }
 
@@ -58,28 +64,33 @@ int chayTruocMat() {
 
 int main(int argc, char** argv) {
   platform::chuanBiConsole();
-  // Before anything in the folder is read or written: whoever made it must
-  // no longer be able to read the keys or plant a configuration.
-  if (Loi loi = platform::baoVeThuMuc(thuMucDuLieu())) return thatBai("", loi);
-  if (Loi loi = napCauHinh()) {
+  // Before anything in the folder is read or written: the folder is created
+  // when missing, and whoever made it must no longer be able to read the
+  // keys or plant a configuration.
+  const std::string thuMuc = thuMucDuLieu();
+  if (Loi loi = platform::baoVeThuMuc(thuMuc)) return thatBai("", loi);
+  // The lasting state and its owners, for every course.
+  SoDangKy so(thuMuc);
+  DieuKhienWG wg(so);
+  if (Loi loi = so.napCauHinh()) {
     // Removing stays possible with a damaged file.
-    int ma = argc > 1 ? goKhiKhongNap(argv[1], loi) : -1;
+    int ma = argc > 1 ? goKhiKhongNap(argv[1], thuMuc, loi) : -1;
     return ma >= 0 ? ma : thatBai("Loi nap cau hinh:", loi);
   }
   if (argc > 1) {
-    int ma = chayLenh(argv[1]);
+    int ma = chayLenh(argv[1], so, wg);
     if (ma >= 0) {
       std::fflush(stdout);
       return ma;
     }
   }
   if (laDichVu()) {
-    if (!chayDichVu()) {
-      // Work still runs on the shared records: leave without destroying them.
+    if (!chayDichVu(so, wg)) {
+      // Work still runs on so and wg: leave without destroying them.
       std::fflush(nullptr);
       std::_Exit(0);
     }
     return 0;
   }
-  return chayTruocMat();
+  return chayTruocMat(so, wg);
 }

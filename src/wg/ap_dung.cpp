@@ -1,10 +1,8 @@
 #include "wg/ap_dung.h"
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "data/cau_hinh.h"
 #include "data/cau_hinh_wg.h"
 #include "platform/dau_ra.h"
 #include "platform/files.h"
@@ -45,48 +43,51 @@ Loi ghiThayThe(const std::string& duongDan, const std::string& noiDung) {
 
 }  // namespace
 
-KetQua<FileMayChu> ghiCauHinhMayChu() {
-  KetQua<FileMayChu> kq;
+KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
   // Both texts come from one state of the record, and two calls never write
   // the files at the same moment.
-  std::lock_guard<std::mutex> khoa(cfg.mu);
-  std::string thuMuc = thuMucDuLieu();
-  kq.giaTri.fileDayDu = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".conf");
-  kq.giaTri.fileRutGon = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".sync.conf");
-  kq.loi = ghiThayThe(kq.giaTri.fileDayDu, cauHinhMayChu(true));
-  if (kq.loi) return kq;
-  kq.loi = ghiThayThe(kq.giaTri.fileRutGon, cauHinhMayChu(false));
-  return kq;
+  return so_.doc([this](const CauHinh& cfg) {
+    KetQua<FileMayChu> kq;
+    const std::string& thuMuc = so_.thuMuc();
+    kq.giaTri.fileDayDu = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".conf");
+    kq.giaTri.fileRutGon = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".sync.conf");
+    kq.loi = ghiThayThe(kq.giaTri.fileDayDu, cauHinhMayChu(cfg, true));
+    if (kq.loi) return kq;
+    kq.loi = ghiThayThe(kq.giaTri.fileRutGon, cauHinhMayChu(cfg, false));
+    return kq;
+  });
 }
 
-KetQua<platform::KhoaFile> khoaApDung() {
-  return platform::KhoaFile::lay(platform::noiDuongDan(thuMucDuLieu(), kFileKhoaApDung));
+KetQua<platform::KhoaFile> khoaApDung(const std::string& thuMuc) {
+  return platform::KhoaFile::lay(platform::noiDuongDan(thuMuc, kFileKhoaApDung));
 }
 
-bool tunnelDaCai() {
-  // The tunnel name never changes after the load: read without the lock.
+std::string DieuKhienWG::tenTunnel() const {
+  return so_.doc([](const CauHinh& cfg) { return cfg.TenTunnel; });
+}
+
+bool DieuKhienWG::tunnelDaCai() {
   platform::CachChay cach;
   cach.gopLoi = true;
   cach.congCuHeThong = true;
   cach.thoiHan = kHanBuoc;
   KetQua<std::string> kq =
-      platform::chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + cfg.TenTunnel}, cach);
+      platform::chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + tenTunnel()}, cach);
   // Only the words count, not sc's exit status; a query that cannot run at
   // all has no output and so counts as no tunnel.
   return kq.giaTri.find("SERVICE_NAME") != std::string::npos ||
          kq.giaTri.find("STATE") != std::string::npos;
 }
 
-namespace {
-
 // Writes the server files, then installs or synchronises the tunnel, holding
 // the apply lock of the data folder (see khoaApDung).
-KetQua<std::string> apDungMotLan() {
-  KetQua<platform::KhoaFile> khoa = khoaApDung();
+KetQua<std::string> DieuKhienWG::apDungMotLan() {
+  KetQua<platform::KhoaFile> khoa = khoaApDung(so_.thuMuc());
   if (khoa.loi) return {"", khoa.loi};
   KetQua<FileMayChu> files = ghiCauHinhMayChu();
   if (files.loi) return {"", files.loi};
 
+  const std::string tunnel = tenTunnel();
   DuongDanWG dd = duongDanWG();
   if (!dd.coCai) {
     return {
@@ -97,8 +98,7 @@ KetQua<std::string> apDungMotLan() {
 
   if (tunnelDaCai()) {
     // Peers that stay keep their sessions.
-    KetQua<std::string> kq =
-        chayLenhWG(dd.wgExe, {"syncconf", cfg.TenTunnel, files.giaTri.fileRutGon});
+    KetQua<std::string> kq = chayLenhWG(dd.wgExe, {"syncconf", tunnel, files.giaTri.fileRutGon});
     if (kq.loi) return {"", Loi("syncconf loi: " + moTaLoiLenh(kq))};
     return {"Da cap nhat cau hinh (khong lam rot may dang ket noi).", Loi()};
   }
@@ -106,21 +106,17 @@ KetQua<std::string> apDungMotLan() {
   KetQua<std::string> kq =
       chayLenhWG(dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
   if (kq.loi) return {"", Loi("cai tunnel loi: " + moTaLoiLenh(kq))};
-  return {"Da cai & bat tunnel '" + cfg.TenTunnel + "'.", Loi()};
+  return {"Da cai & bat tunnel '" + tunnel + "'.", Loi()};
 }
 
-}  // namespace
-
-KetQua<std::string> apDung() {
+KetQua<std::string> DieuKhienWG::apDung() {
   // Applies take turns: the files are written and handed to WireGuard in the
   // order their texts were taken, and a later change is never followed by an
-  // apply that read the record before it. Never destroyed, since a web
-  // worker may still be applying while the program exits.
-  static LanLuot& lanLuot = *new LanLuot;
-  return lanLuot.chay(apDungMotLan);
+  // apply that read the record before it.
+  return lanLuot_.chay([this] { return apDungMotLan(); });
 }
 
-Loi goTunnel() { return goTunnel(cfg.TenTunnel); }
+Loi DieuKhienWG::goTunnel() { return ::goTunnel(tenTunnel()); }
 
 Loi goTunnel(const std::string& tenTunnel) {
   DuongDanWG dd = duongDanWG();

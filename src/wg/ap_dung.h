@@ -1,10 +1,14 @@
 // Bringing WireGuard in line with the configuration record.
 #pragma once
 
+#include <chrono>
 #include <string>
 
+#include "data/so_dang_ky.h"
 #include "platform/khoa_file.h"
 #include "platform/loi.h"
+#include "wg/lan_luot.h"
+#include "wg/trang_thai.h"
 
 struct DuongDanWG {
   std::string wireguardExe;
@@ -19,34 +23,59 @@ struct FileMayChu {
   std::string fileDayDu;   // <tunnel>.conf, with the Address line
   std::string fileRutGon;  // <tunnel>.sync.conf
 };
-// Writes both server files (0600, flushed) from one state of the record,
-// under cfg.mu. Each is written whole beside its place, under a temporary
-// name of its own (platform::tenTamRieng), and renamed over it, so a reader
-// sees the old or the new text, never a part.
-KetQua<FileMayChu> ghiCauHinhMayChu();
 
 // The lock every apply holds from writing the server files until WireGuard
-// has answered, shared by every process on the data folder (the service, a
-// hand-run --apdung): in the data folder, the file kFileKhoaApDung. Waits
-// while another process applies.
+// has answered, shared by every process on the data folder thuMuc (the
+// service, a hand-run --apdung): the file kFileKhoaApDung there. Waits while
+// another process applies.
 constexpr const char* kFileKhoaApDung = "ap-dung.khoa";
-KetQua<platform::KhoaFile> khoaApDung();
+KetQua<platform::KhoaFile> khoaApDung(const std::string& thuMuc);
 
-// True when the tunnel's service exists ("sc query"). Never fails.
-bool tunnelDaCai();
-
-// Writes the server files, then installs or synchronises the tunnel. Returns
-// the message for the user (empty when the error is set). Caller must not hold
-// cfg.mu; it is not held while a WireGuard tool runs.
-//
-// Applies take turns (see wg/lan_luot.h), also with other processes (see
-// khoaApDung): the tunnel always ends on the record as it was after the last
-// change whose apDung has returned. A call that arrives while another runs
-// waits, and shares the result of the next run, which reads the record after
-// its arrival. Each WireGuard tool runs at most kHanBuoc (wg/thoi_han.h).
-KetQua<std::string> apDung();
-
-// Removes the tunnel's service.
-Loi goTunnel();
-// The same for the tunnel of that name (the record's may not be loaded).
+// Removes the service of the tunnel of that name. Needs no registry: go-bo
+// and --go-tunnel use it when rededo.json cannot be loaded.
 Loi goTunnel(const std::string& tenTunnel);
+
+// The WireGuard side of the program: brings the tunnel in line with the
+// registry and reads its state. main builds one, beside the registry it reads;
+// the applies of the whole process take turns through it.
+class DieuKhienWG {
+ public:
+  explicit DieuKhienWG(SoDangKy& so) : so_(so) {}
+  DieuKhienWG(const DieuKhienWG&) = delete;
+  DieuKhienWG& operator=(const DieuKhienWG&) = delete;
+
+  // Writes both server files (0600, flushed) from one state of the record,
+  // under the registry's lock. Each is written whole beside its place, under a
+  // temporary name of its own (platform::tenTamRieng), and renamed over it, so
+  // a reader sees the old or the new text, never a part.
+  KetQua<FileMayChu> ghiCauHinhMayChu();
+
+  // True when the tunnel's service exists ("sc query"). Never fails.
+  bool tunnelDaCai();
+
+  // Writes the server files, then installs or synchronises the tunnel.
+  // Returns the message for the user (empty when the error is set). The
+  // registry's lock is not held while a WireGuard tool runs.
+  //
+  // Applies take turns (see wg/lan_luot.h), also with other processes (see
+  // khoaApDung): the tunnel always ends on the record as it was after the
+  // last change whose apDung has returned. A call that arrives while another
+  // runs waits, and shares the result of the next run, which reads the record
+  // after its arrival. Each WireGuard tool runs at most kHanBuoc
+  // (wg/thoi_han.h).
+  KetQua<std::string> apDung();
+
+  // Removes the tunnel's service.
+  Loi goTunnel();
+
+  // The peers' live state (wg/trang_thai.h), read afresh on every call.
+  TrangThaiWG trangThaiWG(std::chrono::milliseconds thoiHan = kHanTrangThaiWG);
+
+ private:
+  KetQua<std::string> apDungMotLan();
+  // The tunnel's name never changes after the load.
+  std::string tenTunnel() const;
+
+  SoDangKy& so_;
+  LanLuot lanLuot_;
+};

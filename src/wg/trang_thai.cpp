@@ -64,15 +64,14 @@ BangTrangThai docDump(const std::string& dump) {
   return bang;
 }
 
-TrangThaiWG trangThaiWG(std::chrono::milliseconds thoiHan) {
+TrangThaiWG DieuKhienWG::trangThaiWG(std::chrono::milliseconds thoiHan) {
   TrangThaiWG tt;
   DuongDanWG dd = duongDanWG();
   if (!dd.coCai) return tt;
-  // Standard output only; the tunnel name never changes after the load.
+  // Standard output only.
   platform::CachChay cach;
   cach.thoiHan = thoiHan;
-  KetQua<std::string> kq =
-      platform::chayChuongTrinh(dd.wgExe, {"show", cfg.TenTunnel, "dump"}, cach);
+  KetQua<std::string> kq = platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
   if (kq.loi) return tt;
   tt.peers = docDump(kq.giaTri);
   tt.dangChay = true;

@@ -5,17 +5,19 @@
 
 #include "data/cau_hinh.h"
 #include "data/may_khach.h"
+#include "data/so_dang_ky.h"
 
 int main() {
-  if (Loi loi = napCauHinh()) {
+  SoDangKy so(thuMucDuLieu());
+  if (Loi loi = so.napCauHinh()) {
     std::fprintf(stderr, "%s\n", loi.text().c_str());
     return 1;
   }
   std::puts("san sang");
   std::fflush(stdout);
   for (;;) {
-    KetQua<MayKhach> m = themMayKhach("Công ty gián đoạn", "ghi chú");
+    KetQua<MayKhach> m = themMayKhach(so, "Công ty gián đoạn", "ghi chú");
     if (m.loi) return 2;
-    if (xoaMayKhach(m.giaTri.Id)) return 3;
+    if (xoaMayKhach(so, m.giaTri.Id)) return 3;
   }
 }

@@ -17,7 +17,7 @@
 // Errors go to standard error with exit status 1.
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +25,7 @@
 #include "data/cau_hinh.h"
 #include "data/cau_hinh_wg.h"
 #include "data/may_khach.h"
+#include "data/so_dang_ky.h"
 #include "wg/ap_dung.h"
 #include "wg/trang_thai.h"
 
@@ -35,36 +36,35 @@ int loi(const std::string& thongDiep) {
   return 1;
 }
 
-int vanBan(const std::string& id) {
+int vanBan(const SoDangKy& so, const std::string& id) {
   std::string s;
-  {
-    std::lock_guard<std::mutex> khoa(cfg.mu);
-    const MayKhach* m = timMayKhach(id);
-    if (m == nullptr) return loi("khong thay may khach");
-    s = cauHinhMayKhach(*m);
-  }
+  bool co = so.doc([&](const CauHinh& cfg) {
+    const MayKhach* m = timMayKhach(cfg, id);
+    if (m != nullptr) s = cauHinhMayKhach(cfg, *m);
+    return m != nullptr;
+  });
+  if (!co) return loi("khong thay may khach");
   std::fwrite(s.data(), 1, s.size(), stdout);
   return 0;
 }
 
-int dongThoi(int soLan, const std::vector<std::string>& ids) {
+int dongThoi(SoDangKy& so, DieuKhienWG& wg, int soLan, const std::vector<std::string>& ids) {
   std::vector<std::string> loiGap(ids.size());
   std::vector<std::thread> luong;
   for (size_t i = 0; i < ids.size(); ++i) {
     luong.emplace_back([&, i] {
       for (int lan = 0; lan < soLan && loiGap[i].empty(); ++lan) {
-        bool bat = false;
-        {
-          std::lock_guard<std::mutex> khoa(cfg.mu);
-          const MayKhach* m = timMayKhach(ids[i]);
-          if (m == nullptr) {
-            loiGap[i] = "khong thay may khach " + ids[i];
-            return;
-          }
-          bat = !m->Bat;
+        std::optional<bool> bat = so.doc([&](const CauHinh& cfg) -> std::optional<bool> {
+          const MayKhach* m = timMayKhach(cfg, ids[i]);
+          if (m == nullptr) return std::nullopt;
+          return !m->Bat;
+        });
+        if (!bat) {
+          loiGap[i] = "khong thay may khach " + ids[i];
+          return;
         }
-        if (Loi l = datBat(ids[i], bat)) loiGap[i] = l.text();
-        KetQua<std::string> kq = apDung();
+        if (Loi l = datBat(so, ids[i], *bat)) loiGap[i] = l.text();
+        KetQua<std::string> kq = wg.apDung();
         if (kq.loi) loiGap[i] = kq.loi.text();
       }
     });
@@ -76,16 +76,16 @@ int dongThoi(int soLan, const std::vector<std::string>& ids) {
   return 0;
 }
 
-int apDungLai(int soLan) {
+int apDungLai(DieuKhienWG& wg, int soLan) {
   for (int lan = 0; lan < soLan; ++lan) {
-    KetQua<std::string> kq = apDung();
+    KetQua<std::string> kq = wg.apDung();
     if (kq.loi) return loi(kq.loi.text());
   }
   return 0;
 }
 
-int trangThai() {
-  TrangThaiWG tt = trangThaiWG();
+int trangThai(DieuKhienWG& wg) {
+  TrangThaiWG tt = wg.trangThaiWG();
   std::string s = tt.dangChay ? "dang chay\n" : "dung\n";
   for (const auto& [khoa, p] : tt.peers) {
     s += khoa + "\t" + std::to_string(p.BatTay) + "\t" + std::to_string(p.Nhan) + "\t" +
@@ -110,20 +110,22 @@ int main(int argc, char** argv) {
         "cach dung: them_may_khach them TEN [GHI_CHU] | tat ID | bat ID | van-ban ID | "
         "dong-thoi N ID... | ap-dung N | trang-thai");
 
-  if (Loi l = napCauHinh()) return loi("nap cau hinh loi: " + l.text());
+  SoDangKy so(thuMucDuLieu());
+  DieuKhienWG wg(so);
+  if (Loi l = so.napCauHinh()) return loi("nap cau hinh loi: " + l.text());
   if (lenh == "them") {
-    KetQua<MayKhach> kq = themMayKhach(thamSo[2], n == 4 ? thamSo[3] : "");
+    KetQua<MayKhach> kq = themMayKhach(so, thamSo[2], n == 4 ? thamSo[3] : "");
     if (kq.loi) return loi(kq.loi.text());
     const MayKhach& m = kq.giaTri;
     std::printf("%s\t%s\t%s\n", m.Id.c_str(), m.DiaChiVPN.c_str(), m.KhoaCong.c_str());
     return 0;
   }
-  if (lenh == "van-ban") return vanBan(thamSo[2]);
-  if (lenh == "trang-thai") return trangThai();
-  if (lenh == "ap-dung") return apDungLai(std::atoi(thamSo[2].c_str()));
+  if (lenh == "van-ban") return vanBan(so, thamSo[2]);
+  if (lenh == "trang-thai") return trangThai(wg);
+  if (lenh == "ap-dung") return apDungLai(wg, std::atoi(thamSo[2].c_str()));
   if (lenh == "dong-thoi") {
-    return dongThoi(std::atoi(thamSo[2].c_str()), {thamSo.begin() + 3, thamSo.end()});
+    return dongThoi(so, wg, std::atoi(thamSo[2].c_str()), {thamSo.begin() + 3, thamSo.end()});
   }
-  if (Loi l = datBat(thamSo[2], lenh == "bat")) return loi(l.text());
+  if (Loi l = datBat(so, thamSo[2], lenh == "bat")) return loi(l.text());
   return 0;
 }

@@ -20,7 +20,7 @@ class NapCauHinh : public kiem_thu::ThuMucDuLieuTam {
   // Runs the first-run set-up and returns what it printed.
   std::string chayLanDau() {
     testing::internal::CaptureStdout();
-    Loi loi = napCauHinh();
+    Loi loi = so.napCauHinh();
     std::string in = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(loi) << loi.text();
     return in;
@@ -39,7 +39,7 @@ class NapCauHinh : public kiem_thu::ThuMucDuLieuTam {
 TEST_F(NapCauHinh, FirstRunCreatesExactlyTheFileAndTheNote) {
   std::string in = chayLanDau();
   EXPECT_EQ(tepTrongThuMuc(), (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.json"}));
-  EXPECT_EQ(epFile, file("rededo.json"));
+  EXPECT_EQ(so.duongDanFile(), file("rededo.json"));
 
   // The banner and the note show the same 10-character password.
   const std::string vach(50, '=');
@@ -63,7 +63,7 @@ TEST_F(NapCauHinh, FirstRunCreatesExactlyTheFileAndTheNote) {
   EXPECT_EQ(cfg.AdminHash.size(), 64u);
   EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:8777");
   EXPECT_EQ(cfg.TenTunnel, "rededo");
-  EXPECT_TRUE(kiemTraMatKhau(mk));
+  EXPECT_TRUE(kiemTraMatKhau(mk, cfg.AdminSalt, cfg.AdminHash));
   EXPECT_EQ(cfg.KhoaRiengMC.size(), 44u);
 
   std::string json = docHet(file("rededo.json"));
@@ -75,7 +75,7 @@ TEST_F(NapCauHinh, LoadsTheSavedRecordOnTheNextStart) {
   chayLanDau();
   CauHinh truoc = cfg;
   cfg = CauHinh();
-  ASSERT_FALSE(napCauHinh());
+  ASSERT_FALSE(so.napCauHinh());
   EXPECT_EQ(cfg.KhoaRiengMC, truoc.KhoaRiengMC);
   EXPECT_EQ(cfg.AdminHash, truoc.AdminHash);
 }
@@ -84,7 +84,7 @@ TEST_F(NapCauHinh, MalformedFileIsReportedAndLeftUntouched) {
   chayLanDau();
   for (const char* hong : {"{\"mask_mang\": \"hai bon\"}", "{ khong phai json"}) {
     ghiHet(file("rededo.json"), hong);
-    Loi loi = napCauHinh();
+    Loi loi = so.napCauHinh();
     ASSERT_TRUE(loi);
     EXPECT_EQ(loi.text().rfind("doc cau hinh loi: ", 0), 0u) << loi.text();
     EXPECT_GT(loi.text().size(), 18u);
@@ -116,7 +116,7 @@ TEST_F(NapCauHinh, HarmfulValuesAreRefusedAtLoadAndTheFileKept) {
   };
   for (const auto& c : bang) {
     ghiHet(file("rededo.json"), c.file);
-    Loi loi = napCauHinh();
+    Loi loi = so.napCauHinh();
     ASSERT_TRUE(loi) << c.loi;
     EXPECT_EQ(loi.text().rfind(c.loi, 0), 0u) << loi.text();
     EXPECT_EQ(docHet(file("rededo.json")), c.file);
@@ -128,7 +128,7 @@ TEST_F(NapCauHinh, FirstRunWithoutItsNoteKeepsNoRecordAndPrintsNoPassword) {
   // A folder in the note's place makes its write fail.
   std::filesystem::create_directories(std::filesystem::u8path(file("mat-khau-ban-dau.txt")));
   testing::internal::CaptureStdout();
-  Loi loi = napCauHinh();
+  Loi loi = so.napCauHinh();
   std::string in = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(loi);
   EXPECT_EQ(loi.text().rfind("ghi file mat khau loi: ", 0), 0u) << loi.text();
@@ -145,7 +145,7 @@ TEST_F(NapCauHinh, FirstRunWithoutItsNoteKeepsNoRecordAndPrintsNoPassword) {
   std::string mk = lanSau.substr(p + 24, 10);
   EXPECT_NE(docHet(file("mat-khau-ban-dau.txt")).find("Mat khau: " + mk + "\r\n"),
             std::string::npos);
-  EXPECT_TRUE(kiemTraMatKhau(mk));
+  EXPECT_TRUE(kiemTraMatKhau(mk, cfg.AdminSalt, cfg.AdminHash));
 }
 
 TEST_F(NapCauHinh, LaterFirstRunReplacesAnOldNote) {
@@ -160,8 +160,8 @@ TEST_F(NapCauHinh, StaleTemporaryFileNeitherDisturbsNorSurvivesASave) {
   chayLanDau();
   std::string json = docHet(file("rededo.json"));
   ghiHet(file("rededo.json.tmp"), "{ nua chung");
-  ASSERT_FALSE(napCauHinh());
-  ASSERT_FALSE(luuCauHinhKhongKhoa());
+  ASSERT_FALSE(so.napCauHinh());
+  ASSERT_FALSE(so.luuCauHinh());
   EXPECT_FALSE(tonTai(file("rededo.json.tmp")));
   EXPECT_EQ(docHet(file("rededo.json")), json);
 }
@@ -172,7 +172,7 @@ TEST_F(NapCauHinh, FailedSaveKeepsThePreviousFile) {
   // A folder in the temporary file's place makes its write fail.
   std::filesystem::create_directory(std::filesystem::u8path(file("rededo.json.tmp")));
   cfg.DiemCuoi = "vpn.vi-du.vn:51820";
-  EXPECT_TRUE(luuCauHinhKhongKhoa());
+  EXPECT_TRUE(so.luuCauHinh());
   EXPECT_EQ(docHet(file("rededo.json")), json);
 }
 

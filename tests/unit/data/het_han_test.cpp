@@ -202,20 +202,18 @@ class HetHanSoDangKy : public kiem_thu::ThuMucDuLieuTam {
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
     testing::internal::CaptureStdout();
-    ASSERT_FALSE(napCauHinh());
+    ASSERT_FALSE(so.napCauHinh());
     testing::internal::GetCapturedStdout();
   }
   std::string them(const std::string& ten, const char* hetHan) {
     std::optional<ThoiDiem> h;
     if (hetHan != nullptr) h = td(hetHan);
-    KetQua<MayKhach> m = themMayKhach(ten, "", h);
+    KetQua<MayKhach> m = themMayKhach(so, ten, "", h);
     EXPECT_FALSE(m.loi) << m.loi.text();
     return m.giaTri.Id;
   }
-  const MayKhach& may(const std::string& id) { return *timMayKhach(id); }
+  const MayKhach& may(const std::string& id) { return *timMayKhach(cfg, id); }
   std::string json() { return docHet(file("rededo.json")); }
-  // Saving fails: the file's folder is gone from under it.
-  void hongLuu() { epFile = file("khong-co/rededo.json"); }
 };
 
 TEST_F(HetHanSoDangKy, LocksEveryEnabledClientPastItsDateAndNothingEarly) {
@@ -225,15 +223,15 @@ TEST_F(HetHanSoDangKy, LocksEveryEnabledClientPastItsDateAndNothingEarly) {
   std::string dung = them("dung luc", "2026-06-01T19:00:00+07:00");
   std::string qua = them("qua roi", "2026-05-01T00:00:00Z");
   std::string daKhoa = them("da khoa", "2026-05-01T00:00:00Z");
-  ASSERT_FALSE(datBat(daKhoa, false));
+  ASSERT_FALSE(datBat(so, daKhoa, false));
 
-  KetQua<std::vector<MayKhach>> kq = khoaMayHetHan(bayGio - 1);
+  KetQua<std::vector<MayKhach>> kq = khoaMayHetHan(so, bayGio - 1);
   ASSERT_FALSE(kq.loi);
   std::vector<std::string> ten;
   for (const MayKhach& m : kq.giaTri) ten.push_back(m.Ten);
   EXPECT_EQ(ten, (std::vector<std::string>{"qua roi"}));
 
-  kq = khoaMayHetHan(bayGio);
+  kq = khoaMayHetHan(so, bayGio);
   ASSERT_FALSE(kq.loi);
   ten.clear();
   for (const MayKhach& m : kq.giaTri) ten.push_back(m.Ten);
@@ -253,12 +251,12 @@ TEST_F(HetHanSoDangKy, LocksEveryEnabledClientPastItsDateAndNothingEarly) {
   // Nothing more to lock: nothing is written.
   std::string truoc = json();
   kiem_thu::ghiHet(file("rededo.json"), truoc + " ");
-  kq = khoaMayHetHan(bayGio);
+  kq = khoaMayHetHan(so, bayGio);
   EXPECT_FALSE(kq.loi);
   EXPECT_TRUE(kq.giaTri.empty());
   EXPECT_EQ(json(), truoc + " ");
 
-  kq = khoaMayHetHan(bayGio + 1);
+  kq = khoaMayHetHan(so, bayGio + 1);
   ASSERT_EQ(kq.giaTri.size(), 1u);
   EXPECT_EQ(kq.giaTri[0].Ten, "sap het");
 }
@@ -268,17 +266,17 @@ TEST_F(HetHanSoDangKy, AFailedSaveLeavesEveryClientAsItWas) {
   std::string b = them("b", "2026-05-02T00:00:00Z");
   std::string truoc = json();
   hongLuu();
-  KetQua<std::vector<MayKhach>> kq = khoaMayHetHan(nano("2026-06-01T00:00:00Z"));
+  KetQua<std::vector<MayKhach>> kq = khoaMayHetHan(so, nano("2026-06-01T00:00:00Z"));
   EXPECT_TRUE(kq.loi);
   EXPECT_TRUE(kq.giaTri.empty());
   EXPECT_TRUE(may(a).Bat);
   EXPECT_TRUE(may(b).Bat);
   EXPECT_EQ(json(), truoc);
 
-  KetQua<MayKhach> doi = datHetHan(a, td("2030-01-01T00:00:00Z"));
+  KetQua<MayKhach> doi = datHetHan(so, a, td("2030-01-01T00:00:00Z"));
   EXPECT_TRUE(doi.loi);
   EXPECT_EQ(may(a).HetHan->rfc3339(), "2026-05-01T00:00:00Z");
-  doi = datHetHan(a, std::nullopt);
+  doi = datHetHan(so, a, std::nullopt);
   EXPECT_TRUE(doi.loi);
   EXPECT_TRUE(may(a).HetHan.has_value());
 }
@@ -288,7 +286,7 @@ TEST_F(HetHanSoDangKy, DatesAreSetClearedAndSavedOnlyForAKnownClient) {
   std::string khongHan = json();
   EXPECT_EQ(khongHan.find("het_han"), std::string::npos);
 
-  KetQua<MayKhach> kq = datHetHan(id, td("2030-01-02T03:04:00+07:00"));
+  KetQua<MayKhach> kq = datHetHan(so, id, td("2030-01-02T03:04:00+07:00"));
   ASSERT_FALSE(kq.loi);
   EXPECT_EQ(kq.giaTri.HetHan->rfc3339(), "2030-01-02T03:04:00+07:00");
   EXPECT_NE(json().find("\"tao\": \"" + may(id).Tao.rfc3339() +
@@ -296,12 +294,12 @@ TEST_F(HetHanSoDangKy, DatesAreSetClearedAndSavedOnlyForAKnownClient) {
             std::string::npos)
       << json();
 
-  kq = datHetHan(id, std::nullopt);
+  kq = datHetHan(so, id, std::nullopt);
   ASSERT_FALSE(kq.loi);
   EXPECT_FALSE(kq.giaTri.HetHan.has_value());
   EXPECT_EQ(json(), khongHan) << "clearing gives back the file without the member";
 
-  kq = datHetHan("khong-co", td("2030-01-01T00:00:00Z"));
+  kq = datHetHan(so, "khong-co", td("2030-01-01T00:00:00Z"));
   ASSERT_TRUE(kq.loi);
   EXPECT_EQ(kq.loi.text(), "khong thay may khach");
   EXPECT_EQ(json(), khongHan);
@@ -311,24 +309,24 @@ TEST_F(HetHanSoDangKy, AnExpiredClientIsUnlockedOnlyAfterItsDateMoves) {
   std::string id = them("a", "2020-01-01T00:00:00Z");
   std::string tuongLai = them("b", "2999-01-01T00:00:00Z");
   // Locking is always allowed, and so is enabling one that is still enabled.
-  ASSERT_FALSE(datBat(id, true));
-  ASSERT_FALSE(datBat(id, false));
+  ASSERT_FALSE(datBat(so, id, true));
+  ASSERT_FALSE(datBat(so, id, false));
   std::string truoc = json();
-  Loi loi = datBat(id, true);
+  Loi loi = datBat(so, id, true);
   ASSERT_TRUE(loi);
   EXPECT_EQ(loi.text(), "may khach da het han, hay doi ngay het han truoc khi mo khoa");
   EXPECT_FALSE(may(id).Bat);
   EXPECT_EQ(json(), truoc);
 
-  ASSERT_FALSE(datHetHan(id, td("2999-01-01T00:00:00Z")).loi);
-  EXPECT_FALSE(datBat(id, true));
+  ASSERT_FALSE(datHetHan(so, id, td("2999-01-01T00:00:00Z")).loi);
+  EXPECT_FALSE(datBat(so, id, true));
   EXPECT_TRUE(may(id).Bat);
 
-  ASSERT_FALSE(datBat(tuongLai, false));
-  EXPECT_FALSE(datBat(tuongLai, true));
-  ASSERT_FALSE(datBat(id, false));
-  ASSERT_FALSE(datHetHan(id, std::nullopt).loi);
-  EXPECT_FALSE(datBat(id, true)) << "no date: never expired";
+  ASSERT_FALSE(datBat(so, tuongLai, false));
+  EXPECT_FALSE(datBat(so, tuongLai, true));
+  ASSERT_FALSE(datBat(so, id, false));
+  ASSERT_FALSE(datHetHan(so, id, std::nullopt).loi);
+  EXPECT_FALSE(datBat(so, id, true)) << "no date: never expired";
 }
 
 TEST(DinhDangJsonHetHan, TheDateFollowsTaoAndIsReadBackOrLeftOut) {

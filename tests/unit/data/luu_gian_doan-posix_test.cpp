@@ -18,7 +18,7 @@ class LuuGianDoan : public kiem_thu::ThuMucDuLieuTam {};
 
 TEST_F(LuuGianDoan, KilledWhileSavingTheFileStillLoads) {
   testing::internal::CaptureStdout();
-  ASSERT_FALSE(napCauHinh());
+  ASSERT_FALSE(so.napCauHinh());
   testing::internal::GetCapturedStdout();
   const std::string chuongTrinh = std::string(ZEK_TEST_HELPERS_DIR) + "/luu_lien_tuc";
   std::mt19937 ngauNhien(42);

@@ -12,17 +12,17 @@ namespace {
 
 using kiem_thu::docHet;
 
-class SoDangKy : public kiem_thu::ThuMucDuLieuTam {
+class SoDangKyMayKhach : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
     testing::internal::CaptureStdout();
-    ASSERT_FALSE(napCauHinh());
+    ASSERT_FALSE(so.napCauHinh());
     testing::internal::GetCapturedStdout();
   }
 
   std::string them(const std::string& ten) {
-    KetQua<MayKhach> m = themMayKhach(ten, "");
+    KetQua<MayKhach> m = themMayKhach(so, ten, "");
     EXPECT_FALSE(m.loi) << m.loi.text();
     return m.giaTri.Id;
   }
@@ -30,19 +30,19 @@ class SoDangKy : public kiem_thu::ThuMucDuLieuTam {
   std::string json() { return docHet(file("rededo.json")); }
 };
 
-TEST_F(SoDangKy, HandsOutTheLowestFreeAddressAndReusesDeletedOnes) {
+TEST_F(SoDangKyMayKhach, HandsOutTheLowestFreeAddressAndReusesDeletedOnes) {
   std::string a = them("A");
   them("B");
   them("C");
   EXPECT_EQ(cfg.Peers[0].DiaChiVPN, "10.0.0.2");
   EXPECT_EQ(cfg.Peers[2].DiaChiVPN, "10.0.0.4");
-  ASSERT_FALSE(xoaMayKhach(a));
+  ASSERT_FALSE(xoaMayKhach(so, a));
   them("D");
   EXPECT_EQ(cfg.Peers.back().DiaChiVPN, "10.0.0.2");
   EXPECT_EQ(cfg.Peers.back().Ten, "D");  // appended, not put in the freed place
 }
 
-TEST_F(SoDangKy, SkipsTheServerAddressWhereverItIs) {
+TEST_F(SoDangKyMayKhach, SkipsTheServerAddressWhereverItIs) {
   cfg.DiaChiMC = "10.0.0.5";
   for (const char* ten : {"a", "b", "c", "d"}) them(ten);
   std::vector<std::string> dc;
@@ -50,30 +50,30 @@ TEST_F(SoDangKy, SkipsTheServerAddressWhereverItIs) {
   EXPECT_EQ(dc, (std::vector<std::string>{"10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.6"}));
 }
 
-TEST_F(SoDangKy, FullRangeRefusesTheNextClientAndChangesNothing) {
+TEST_F(SoDangKyMayKhach, FullRangeRefusesTheNextClientAndChangesNothing) {
   for (int i = 0; i < 253; ++i) {
     MayKhach m;
     m.DiaChiVPN = "10.0.0." + std::to_string(i + 2);
     cfg.Peers.push_back(m);
   }
-  ASSERT_FALSE(luuCauHinhKhongKhoa());
+  ASSERT_FALSE(so.luuCauHinh());
   std::string truoc = json();
-  KetQua<MayKhach> kq = themMayKhach("Thua", "");
+  KetQua<MayKhach> kq = themMayKhach(so, "Thua", "");
   ASSERT_TRUE(kq.loi);
   EXPECT_EQ(kq.loi.text(), "het dia chi VPN trong dai");
   EXPECT_EQ(cfg.Peers.size(), 253u);
   EXPECT_EQ(json(), truoc);
 }
 
-TEST_F(SoDangKy, ServerAddressWithTooFewPartsIsAClearError) {
+TEST_F(SoDangKyMayKhach, ServerAddressWithTooFewPartsIsAClearError) {
   cfg.DiaChiMC = "10.0";
-  KetQua<MayKhach> kq = themMayKhach("A", "");
+  KetQua<MayKhach> kq = themMayKhach(so, "A", "");
   ASSERT_TRUE(kq.loi);
   EXPECT_NE(kq.loi.text().find("10.0"), std::string::npos);
   EXPECT_TRUE(cfg.Peers.empty());
 }
 
-TEST_F(SoDangKy, TrimsNameAndNoteAndRefusesEmptyOrMultiLineOnes) {
+TEST_F(SoDangKyMayKhach, TrimsNameAndNoteAndRefusesEmptyOrMultiLineOnes) {
   std::string truoc = json();
   const struct {
     const char* ten;
@@ -92,14 +92,14 @@ TEST_F(SoDangKy, TrimsNameAndNoteAndRefusesEmptyOrMultiLineOnes) {
       {"a\u202C", "", "ten co ky tu dieu khien"},
   };
   for (const auto& c : bang) {
-    KetQua<MayKhach> kq = themMayKhach(c.ten, c.ghiChu);
+    KetQua<MayKhach> kq = themMayKhach(so, c.ten, c.ghiChu);
     ASSERT_TRUE(kq.loi) << c.ten;
     EXPECT_EQ(kq.loi.text(), c.loi);
   }
   EXPECT_TRUE(cfg.Peers.empty());
   EXPECT_EQ(json(), truoc);
 
-  KetQua<MayKhach> m = themMayKhach("  Công ty Đông Á \n", "\u00a0ghi chú ");
+  KetQua<MayKhach> m = themMayKhach(so, "  Công ty Đông Á \n", "\u00a0ghi chú ");
   ASSERT_FALSE(m.loi);
   EXPECT_EQ(m.giaTri.Ten, "Công ty Đông Á");
   EXPECT_EQ(m.giaTri.GhiChu, "ghi chú");
@@ -109,7 +109,7 @@ TEST_F(SoDangKy, TrimsNameAndNoteAndRefusesEmptyOrMultiLineOnes) {
   EXPECT_NE(json().find(m.giaTri.Id), std::string::npos);
 }
 
-TEST_F(SoDangKy, NamesAndNotesAreLimitedTo200CharactersNotBytes) {
+TEST_F(SoDangKyMayKhach, NamesAndNotesAreLimitedTo200CharactersNotBytes) {
   std::string truoc = json();
   auto lap = [](const std::string& s, int n) {
     std::string ra;
@@ -128,7 +128,7 @@ TEST_F(SoDangKy, NamesAndNotesAreLimitedTo200CharactersNotBytes) {
       {"A", lap("\xFF", 201), "ghi chu qua dai (toi da 200 ky tu)"},
   };
   for (const auto& c : bang) {
-    KetQua<MayKhach> kq = themMayKhach(c.ten, c.ghiChu);
+    KetQua<MayKhach> kq = themMayKhach(so, c.ten, c.ghiChu);
     ASSERT_TRUE(kq.loi) << c.loi;
     EXPECT_EQ(kq.loi.text(), c.loi);
   }
@@ -136,12 +136,12 @@ TEST_F(SoDangKy, NamesAndNotesAreLimitedTo200CharactersNotBytes) {
   EXPECT_EQ(json(), truoc);
 
   // Blanks trimmed away do not count; 200 Vietnamese letters fit.
-  KetQua<MayKhach> m = themMayKhach("  " + ten200 + "  ", lap("ờ", 200));
+  KetQua<MayKhach> m = themMayKhach(so, "  " + ten200 + "  ", lap("ờ", 200));
   ASSERT_FALSE(m.loi) << m.loi.text();
   EXPECT_EQ(m.giaTri.Ten, ten200);
 }
 
-TEST_F(SoDangKy, BytesThatAreNotUtf8AreReplacedBeforeTheClientIsKept) {
+TEST_F(SoDangKyMayKhach, BytesThatAreNotUtf8AreReplacedBeforeTheClientIsKept) {
   const struct {
     const char* vao;
     const char* giu;
@@ -153,7 +153,7 @@ TEST_F(SoDangKy, BytesThatAreNotUtf8AreReplacedBeforeTheClientIsKept) {
       {"Việt", "Việt"},
   };
   for (const auto& c : bang) {
-    KetQua<MayKhach> m = themMayKhach(c.vao, c.vao);
+    KetQua<MayKhach> m = themMayKhach(so, c.vao, c.vao);
     ASSERT_FALSE(m.loi) << m.loi.text();
     EXPECT_EQ(m.giaTri.Ten, c.giu);
     EXPECT_EQ(m.giaTri.GhiChu, c.giu);
@@ -165,41 +165,41 @@ TEST_F(SoDangKy, BytesThatAreNotUtf8AreReplacedBeforeTheClientIsKept) {
   for (size_t i = 0; i < doc.Peers.size(); ++i) {
     EXPECT_EQ(doc.Peers[i].Ten, cfg.Peers[i].Ten);
     EXPECT_EQ(doc.Peers[i].GhiChu, cfg.Peers[i].GhiChu);
-    EXPECT_NE(cauHinhMayChu(true).find("# " + cfg.Peers[i].Ten + "\n"), std::string::npos);
+    EXPECT_NE(cauHinhMayChu(cfg, true).find("# " + cfg.Peers[i].Ten + "\n"), std::string::npos);
   }
 }
 
-TEST_F(SoDangKy, EnablingSavesEvenWithoutChangeAndUnknownIdsTouchNothing) {
+TEST_F(SoDangKyMayKhach, EnablingSavesEvenWithoutChangeAndUnknownIdsTouchNothing) {
   std::string id = them("A");
-  ASSERT_FALSE(datBat(id, false));
+  ASSERT_FALSE(datBat(so, id, false));
   EXPECT_FALSE(cfg.Peers[0].Bat);
   EXPECT_NE(json().find("\"bat\": false"), std::string::npos);
-  ASSERT_FALSE(datBat(id, false));
+  ASSERT_FALSE(datBat(so, id, false));
 
   std::string truoc = json();
   kiem_thu::ghiHet(file("rededo.json"), truoc + " ");  // marks whether it is rewritten
-  Loi loi = datBat("khongco", true);
+  Loi loi = datBat(so, "khongco", true);
   ASSERT_TRUE(loi);
   EXPECT_EQ(loi.text(), "khong thay may khach");
   EXPECT_EQ(json(), truoc + " ");
 
-  EXPECT_FALSE(xoaMayKhach("khongco"));
+  EXPECT_FALSE(xoaMayKhach(so, "khongco"));
   EXPECT_EQ(json(), truoc);  // rewritten with the same content
 }
 
-TEST_F(SoDangKy, SortsByLowerCaseNameWithVietnameseLettersAfterAtoZ) {
+TEST_F(SoDangKyMayKhach, SortsByLowerCaseNameWithVietnameseLettersAfterAtoZ) {
   for (const char* ten : {"Đông Á", "beta", "Alpha", "zeta", "Bê", "an"}) them(ten);
   std::vector<std::string> ten;
-  for (const MayKhach& m : danhSachSapXep()) ten.push_back(m.Ten);
+  for (const MayKhach& m : danhSachSapXep(so)) ten.push_back(m.Ten);
   EXPECT_EQ(ten, (std::vector<std::string>{"Alpha", "an", "beta", "Bê", "zeta", "Đông Á"}));
   EXPECT_EQ(cfg.Peers[0].Ten, "Đông Á");  // the stored order is untouched
 }
 
-TEST_F(SoDangKy, ConcurrentAddsGetDistinctAddressesAndAllReachTheFile) {
+TEST_F(SoDangKyMayKhach, ConcurrentAddsGetDistinctAddressesAndAllReachTheFile) {
   std::vector<std::thread> luong;
   for (int t = 0; t < 8; ++t) {
-    luong.emplace_back([t] {
-      for (int i = 0; i < 10; ++i) themMayKhach("may " + std::to_string(t * 10 + i), "");
+    luong.emplace_back([this, t] {
+      for (int i = 0; i < 10; ++i) themMayKhach(so, "may " + std::to_string(t * 10 + i), "");
     });
   }
   for (auto& l : luong) l.join();

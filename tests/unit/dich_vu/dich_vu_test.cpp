@@ -57,13 +57,8 @@ std::vector<std::string> dongNhatKy(const std::string& noiDung) {
   return ds;
 }
 
-class DichVuTest : public kiem_thu::ThuMucDuLieuTam {
- protected:
-  void SetUp() override {
-    ThuMucDuLieuTam::SetUp();
-    thuMucDuLieu();  // creates the data folder
-  }
-};
+// The data folder exists: main has taken it over before the service runs.
+class DichVuTest : public kiem_thu::ThuMucDuLieuTam {};
 
 TEST_F(DichVuTest, ExecuteAnswersEachControl) {
   const Bao batDau{dv::kDangBatDau, 0}, chay{dv::kDangChay, 5}, dangDung{dv::kDangDung, 0};

@@ -18,6 +18,11 @@ using platform::noiDuongDan;
 
 class BaoVePosix : public kiem_thu::ThuMucDuLieuTam {
  protected:
+  // The data folder as a start finds it before taking it over: not yet made.
+  void SetUp() override {
+    ThuMucDuLieuTam::SetUp();
+    ASSERT_EQ(::rmdir(thuMuc().c_str()), 0);
+  }
   std::string thuMuc() const { return noiDuongDan(goc, "RED-EDO"); }
   mode_t quyen(const std::string& p) {
     struct stat st {};

@@ -11,6 +11,7 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,10 +107,12 @@ bool taoJunction(const std::string& noi, const std::string& dich) {
                          nullptr) != FALSE;
 }
 
+// The data folder as a start finds it before taking it over: not yet made.
 class BaoVeWin32 : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void SetUp() override {
     kiem_thu::ThuMucDuLieuTam::SetUp();
+    std::filesystem::remove(std::filesystem::u8path(duLieu()));
     KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(nhatKy(), 0600);
     ASSERT_FALSE(f.loi);
     file_ = std::move(f.giaTri);

@@ -101,7 +101,9 @@ void chiHeThongVaQuanTri(const Acl& acl, BYTE co, const std::string& ten) {
 class ThuMucBaoVe : public kiem_thu::ThuMucDuLieuTam {};
 
 TEST_F(ThuMucBaoVe, DataFolderLetsOnlySystemAndAdministratorsIn) {
-  const std::string duLieu = thuMucDuLieu();
+  // Made as main's take-over makes a missing data folder.
+  const std::string duLieu = noiDuongDan(goc, "RED-EDO-moi");
+  ASSERT_FALSE(platform::taoThuMuc(duLieu, platform::QuyenThuMuc::BaoVe));
   Acl acl = docAcl(duLieu);
   for (const MucAcl& m : acl.muc) {
     for (const char* sid : kMoiNguoi) EXPECT_NE(m.sid, sid) << "ordinary users must not get in";
@@ -113,7 +115,9 @@ TEST_F(ThuMucBaoVe, DataFolderLetsOnlySystemAndAdministratorsIn) {
 
 TEST_F(ThuMucBaoVe, EverythingInsideInheritsTheList) {
   if (duoiWine()) GTEST_SKIP() << "Wine keeps no access lists on files";
-  const std::string duLieu = thuMucDuLieu();
+  // Made as main's take-over makes a missing data folder.
+  const std::string duLieu = noiDuongDan(goc, "RED-EDO-moi");
+  ASSERT_FALSE(platform::taoThuMuc(duLieu, platform::QuyenThuMuc::BaoVe));
   const std::string file = noiDuongDan(duLieu, "rededo.json");
   ASSERT_FALSE(platform::ghiFile(file + ".tmp", "{}", 0600, true));
   ASSERT_FALSE(platform::doiTen(file + ".tmp", file));

@@ -38,21 +38,25 @@ void ghiHet(const std::string& duongDan, const std::string& noiDung) {
 
 bool tonTai(const std::string& duongDan) { return fs::exists(fs::u8path(duongDan)); }
 
-void ThuMucDuLieuTam::SetUp() {
+std::string thuMucTamMoi() {
   std::random_device rd;
-  fs::path p = fs::temp_directory_path() / ("zekvpn-test-" + std::to_string(rd()));
-  fs::create_directories(p);
-  goc = p.u8string();
-  datBienMoiTruong("ProgramData", goc.c_str());
-  cfg = CauHinh();
-  epFile.clear();
+  return (fs::temp_directory_path() / ("zekvpn-test-" + std::to_string(rd()))).u8string();
 }
+
+ThuMucDuLieuTam::ThuMucDuLieuTam() { fs::create_directories(fs::u8path(duLieu())); }
+
+void ThuMucDuLieuTam::SetUp() { datBienMoiTruong("ProgramData", goc.c_str()); }
 
 void ThuMucDuLieuTam::TearDown() {
   std::error_code ec;
   fs::remove_all(fs::u8path(goc), ec);
-  cfg = CauHinh();
 }
+
+void ThuMucDuLieuTam::hongLuu() const {
+  fs::create_directories(fs::u8path(so.duongDanFile() + ".tmp"));
+}
+
+void ThuMucDuLieuTam::hetHong() const { fs::remove(fs::u8path(so.duongDanFile() + ".tmp")); }
 
 std::string ThuMucDuLieuTam::duLieu() const { return platform::noiDuongDan(goc, "RED-EDO"); }
 

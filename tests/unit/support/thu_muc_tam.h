@@ -1,5 +1,6 @@
 // A fresh data folder for one test: "ProgramData" points at a new temporary
-// folder and cfg starts empty; everything is removed afterwards.
+// folder holding the data folder, and a registry owner over it starts empty;
+// everything is removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "data/cau_hinh.h"
+#include "data/so_dang_ky.h"
 
 namespace kiem_thu {
 
@@ -18,15 +20,32 @@ std::string docHet(const std::string& duongDan);
 void ghiHet(const std::string& duongDan, const std::string& noiDung);
 bool tonTai(const std::string& duongDan);
 
+// A new, not yet created, temporary folder's path.
+std::string thuMucTamMoi();
+
 class ThuMucDuLieuTam : public ::testing::Test {
  protected:
+  // Makes the data folder, before the members of a fixture built on this one
+  // (a web application makes its device key there).
+  ThuMucDuLieuTam();
   void SetUp() override;
   void TearDown() override;
 
   // The ProgramData folder and the data folder inside it.
-  std::string goc;
+  std::string goc = thuMucTamMoi();
   std::string duLieu() const;
   std::string file(const std::string& ten) const;
+
+  // The registry over the data folder, and its record for setting up a test
+  // (while no other task runs).
+  SoDangKy so{duLieu()};
+  CauHinh& cfg = so.banGhiKhongKhoa();
+
+  // Makes every later save fail: the temporary file's place is taken by a
+  // folder, which no write can replace (not even root's).
+  void hongLuu() const;
+  // Saves succeed again.
+  void hetHong() const;
 };
 
 }  // namespace kiem_thu

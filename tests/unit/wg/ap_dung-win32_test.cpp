@@ -43,16 +43,16 @@ class ApDungDichVuThat : public kiem_thu::CongCuGia {
 };
 
 TEST_F(ApDungDichVuThat, InstallsOnceThenSyncsAndInstallsAgainAfterRemoval) {
-  EXPECT_FALSE(tunnelDaCai());
-  EXPECT_EQ(apDung().giaTri, "Da cai & bat tunnel 'zekvpnthu'.");
-  EXPECT_TRUE(tunnelDaCai());
+  EXPECT_FALSE(wg.tunnelDaCai());
+  EXPECT_EQ(wg.apDung().giaTri, "Da cai & bat tunnel 'zekvpnthu'.");
+  EXPECT_TRUE(wg.tunnelDaCai());
 
-  EXPECT_EQ(apDung().giaTri, "Da cap nhat cau hinh (khong lam rot may dang ket noi).");
+  EXPECT_EQ(wg.apDung().giaTri, "Da cap nhat cau hinh (khong lam rot may dang ket noi).");
   EXPECT_EQ(cacLanGoi(kWg).size(), 1u);
 
-  EXPECT_FALSE(goTunnel());
-  EXPECT_FALSE(tunnelDaCai());
-  EXPECT_EQ(apDung().giaTri, "Da cai & bat tunnel 'zekvpnthu'.");
+  EXPECT_FALSE(wg.goTunnel());
+  EXPECT_FALSE(wg.tunnelDaCai());
+  EXPECT_EQ(wg.apDung().giaTri, "Da cai & bat tunnel 'zekvpnthu'.");
   EXPECT_EQ(cacLanGoi(kWireGuard).size(), 3u);
 }
 

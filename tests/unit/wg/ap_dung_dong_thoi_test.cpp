@@ -50,9 +50,7 @@ class ApDungDongThoi : public kiem_thu::CongCuGia {
       m.Bat = true;
       cfg.Peers.push_back(m);
     }
-    ASSERT_FALSE(platform::taoThuMuc(duLieu()));
-    epFile = file("rededo.json");
-    ASSERT_FALSE(luuCauHinhKhongKhoa());
+    ASSERT_FALSE(so.luuCauHinh());
     cai(kWg);
     cai(kSc);
     kichBan(kSc, kScCo);
@@ -68,7 +66,7 @@ class ApDungDongThoi : public kiem_thu::CongCuGia {
     std::set<std::string> ra;
     for (int to = 0; to < (1 << kSoMay); ++to) {
       for (int i = 0; i < kSoMay; ++i) cfg.Peers[i].Bat = (to >> i) & 1;
-      ra.insert(cauHinhMayChu(false));
+      ra.insert(cauHinhMayChu(cfg, false));
     }
     cfg.Peers = daLuu;
     return ra;
@@ -81,12 +79,12 @@ TEST_F(ApDungDongThoi, WireGuardSeesOnlyWholeTextsAndEndsOnTheLastChange) {
   std::vector<std::string> loi[kSoMay];
   std::vector<std::thread> luong;
   for (int t = 0; t < kSoMay; ++t) {
-    luong.emplace_back([t, &loi] {
+    luong.emplace_back([this, t, &loi] {
       for (int lan = 0; lan < kLan; ++lan) {
         // Each thread toggles its own client, then applies, as a post does.
-        if (Loi l = datBat("may" + std::to_string(t), (lan + t) % 2 == 1))
+        if (Loi l = datBat(so, "may" + std::to_string(t), (lan + t) % 2 == 1))
           loi[t].push_back(l.text());
-        KetQua<std::string> kq = apDung();
+        KetQua<std::string> kq = wg.apDung();
         if (kq.loi || kq.giaTri != kDaDongBo) loi[t].push_back(kq.loi.text() + kq.giaTri);
       }
     });
@@ -104,12 +102,12 @@ TEST_F(ApDungDongThoi, WireGuardSeesOnlyWholeTextsAndEndsOnTheLastChange) {
   EXPECT_EQ(kiem_thu::docHet(gocDieuKhien(kWg) + ".chong"), "");
 
   // The last text handed over is the one of the record as it was saved last.
-  KetQua<platform::NoiDungFile> json = platform::docFile(epFile);
+  KetQua<platform::NoiDungFile> json = platform::docFile(so.duongDanFile());
   ASSERT_FALSE(json.loi);
   CauHinh cuoi;
   ASSERT_FALSE(giaiMaCauHinh(json.giaTri.bytes, cuoi));
   cfg.Peers = cuoi.Peers;
-  EXPECT_EQ(daDoc.back(), cauHinhMayChu(false));
+  EXPECT_EQ(daDoc.back(), cauHinhMayChu(cfg, false));
 }
 
 // The service and a hand-run --apdung applying at the same moment: each
@@ -123,7 +121,7 @@ TEST_F(ApDungDongThoi, TwoProcessesApplyingTakeTurns) {
   cfg.AdminUser = "admin";
   cfg.AdminSalt = "muoi";
   cfg.AdminHash = "bam";
-  ASSERT_FALSE(luuCauHinhKhongKhoa());
+  ASSERT_FALSE(so.luuCauHinh());
   cai(kWireGuard);
   for (CongCu c : {kWg, kWireGuard}) kiem_thu::ghiHet(gocDieuKhien(c) + ".doclai", "20");
   constexpr int kLan = 5;
@@ -143,7 +141,7 @@ TEST_F(ApDungDongThoi, TwoProcessesApplyingTakeTurns) {
   size_t soLan = 0;
   for (CongCu c : {kWg, kWireGuard}) {
     EXPECT_EQ(kiem_thu::docHet(gocDieuKhien(c) + ".chong"), "") << c;
-    std::string mongDoi = cauHinhMayChu(c == kWireGuard);
+    std::string mongDoi = cauHinhMayChu(cfg, c == kWireGuard);
     std::vector<std::string> daDoc = tachBanGhi(kiem_thu::docHet(gocDieuKhien(c) + ".tep"));
     for (const std::string& vb : daDoc) EXPECT_EQ(vb, mongDoi) << c;
     soLan += cacLanGoi(c).size();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -54,11 +55,11 @@ class ApDung : public kiem_thu::CongCuGia {
 TEST_F(ApDung, WithoutWireGuardWritesBothFilesAndOnlyWarns) {
   cai(kSc);
   kichBan(kSc, kScCo);
-  KetQua<std::string> kq = apDung();
+  KetQua<std::string> kq = wg.apDung();
   EXPECT_FALSE(kq.loi) << kq.loi.text();
   EXPECT_EQ(kq.giaTri, kChuaCai);
-  EXPECT_EQ(kiem_thu::docHet(fileDayDu()), cauHinhMayChu(true));
-  EXPECT_EQ(kiem_thu::docHet(fileRutGon()), cauHinhMayChu(false));
+  EXPECT_EQ(kiem_thu::docHet(fileDayDu()), cauHinhMayChu(cfg, true));
+  EXPECT_EQ(kiem_thu::docHet(fileRutGon()), cauHinhMayChu(cfg, false));
   EXPECT_NE(kiem_thu::docHet(fileDayDu()).find("Address = "), std::string::npos);
 #ifndef _WIN32
   for (const std::string& f : {fileDayDu(), fileRutGon()}) {
@@ -69,8 +70,8 @@ TEST_F(ApDung, WithoutWireGuardWritesBothFilesAndOnlyWarns) {
 #endif
   EXPECT_TRUE(cacLanGoi(kSc).empty());
 
-  EXPECT_EQ(goTunnel().text(), "chua cai WireGuard");
-  TrangThaiWG tt = trangThaiWG();
+  EXPECT_EQ(wg.goTunnel().text(), "chua cai WireGuard");
+  TrangThaiWG tt = wg.trangThaiWG();
   EXPECT_FALSE(tt.dangChay);
   EXPECT_TRUE(tt.peers.empty());
 }
@@ -107,7 +108,7 @@ TEST_F(ApDung, ScQueryChoosesBetweenSyncAndInstall) {
     } else {
       go(kSc);
     }
-    KetQua<std::string> kq = apDung();
+    KetQua<std::string> kq = wg.apDung();
     EXPECT_FALSE(kq.loi) << kq.loi.text();
     EXPECT_EQ(kq.giaTri, c.dongBo ? kDaDongBo : kDaCai);
     EXPECT_EQ(cacLanGoi(kWg),
@@ -150,11 +151,11 @@ TEST_F(ApDung, FailedCommandGivesItsStatusAndWholeOutput) {
     kichBan(kWg, "", "", 0);
     kichBan(kWireGuard, "", "", 0);
     kichBan(c.lenh, c.ra, c.loi, c.ma);
-    KetQua<std::string> kq = apDung();
+    KetQua<std::string> kq = wg.apDung();
     EXPECT_EQ(kq.loi.text(), c.mongDoi);
     EXPECT_EQ(kq.giaTri, "");
     // Nothing is rolled back.
-    EXPECT_EQ(kiem_thu::docHet(fileRutGon()), cauHinhMayChu(false));
+    EXPECT_EQ(kiem_thu::docHet(fileRutGon()), cauHinhMayChu(cfg, false));
   }
 }
 
@@ -162,7 +163,7 @@ TEST_F(ApDung, InstallWithWireguardExeMissingReportsTheStartError) {
   cai(kWg);
   cai(kSc);
   kichBan(kSc, "");
-  KetQua<std::string> kq = apDung();
+  KetQua<std::string> kq = wg.apDung();
   const std::string dau = "cai tunnel loi: khong chay duoc ";
   ASSERT_EQ(kq.loi.text().rfind(dau, 0), 0u) << kq.loi.text();
   EXPECT_NE(kq.loi.text().find("wireguard.exe: "), std::string::npos) << kq.loi.text();
@@ -184,7 +185,7 @@ TEST_F(ApDung, UnwritableServerFileStopsBeforeAnyCommand) {
   ASSERT_NE(mongDoi, "");
   fs::remove(fs::u8path(tamThu));
 
-  KetQua<std::string> kq = apDung();
+  KetQua<std::string> kq = wg.apDung();
   // Only the temporary name differs: "<file>.<process>.<n>.tmp".
   const std::string sau = ".tmp" + mongDoi.substr(mongDoi.find(" -> "));
   const std::string& loi = kq.loi.text();
@@ -197,7 +198,7 @@ TEST_F(ApDung, UnwritableServerFileStopsBeforeAnyCommand) {
   EXPECT_TRUE(cacLanGoi(kSc).empty());
   EXPECT_TRUE(cacLanGoi(kWg).empty());
 
-  KetQua<FileMayChu> ghi = ghiCauHinhMayChu();
+  KetQua<FileMayChu> ghi = wg.ghiCauHinhMayChu();
   EXPECT_TRUE(ghi.loi);
   EXPECT_EQ(ghi.giaTri.fileDayDu, fileDayDu());
   EXPECT_EQ(ghi.giaTri.fileRutGon, fileRutGon());
@@ -214,14 +215,19 @@ TEST_F(ApDung, ConfigurationLockIsFreeWhileACommandRuns) {
   kichBan(kSc, kScCo);
   choTruocKhiTraLoi(kWg);
   KetQua<std::string> kq;
-  std::thread t([&] { kq = apDung(); });
+  std::thread t([&] { kq = wg.apDung(); });
 
   auto het = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (cacLanGoi(kWg).empty() && std::chrono::steady_clock::now() < het) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  bool khoaDuoc = !cacLanGoi(kWg).empty() && cfg.mu.try_lock();
-  if (khoaDuoc) cfg.mu.unlock();
+  // A read of the registry does not wait for the tool.
+  bool khoaDuoc = false;
+  std::future<void> doc;
+  if (!cacLanGoi(kWg).empty()) {
+    doc = std::async(std::launch::async, [this] { (void)so.banSao(); });
+    khoaDuoc = doc.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  }
   tiep(kWg);
   t.join();
   EXPECT_TRUE(khoaDuoc);
@@ -231,11 +237,11 @@ TEST_F(ApDung, ConfigurationLockIsFreeWhileACommandRuns) {
 TEST_F(ApDung, GoTunnelUninstallsByName) {
   cai(kWg);
   cai(kWireGuard);
-  EXPECT_FALSE(goTunnel());
+  EXPECT_FALSE(wg.goTunnel());
   EXPECT_EQ(cacLanGoi(kWireGuard), std::vector<std::string>{"/uninstalltunnelservice\trededo"});
 
   kichBan(kWireGuard, "khong co tunnel\n", "", 2);
-  EXPECT_EQ(goTunnel().text(), "exit status 2 - khong co tunnel\n");
+  EXPECT_EQ(wg.goTunnel().text(), "exit status 2 - khong co tunnel\n");
 }
 
 TEST_F(ApDung, PeerStatusReadsStandardOutputOfTheDump) {
@@ -245,7 +251,7 @@ TEST_F(ApDung, PeerStatusReadsStandardOutputOfTheDump) {
           "PRIV=\tPUB=\t51820\toff\nPUB-A\t(none)\t198.51.100.7:5000\t10.0.0.2/32\t1700000000\t"
           "1024\t2048\t25\n",
           "LAC\t(none)\t(none)\t10.0.0.9/32\t1\t1\t1\toff\n");
-  TrangThaiWG tt = trangThaiWG();
+  TrangThaiWG tt = wg.trangThaiWG();
   EXPECT_TRUE(tt.dangChay);
   ASSERT_EQ(tt.peers.size(), 1u);
   EXPECT_EQ(tt.peers["PUB-A"].BatTay, 1700000000);
@@ -254,13 +260,13 @@ TEST_F(ApDung, PeerStatusReadsStandardOutputOfTheDump) {
   EXPECT_EQ(cacLanGoi(kWg), std::vector<std::string>{"show\trededo\tdump"});
 
   kichBan(kWg, "PRIV=\tPUB=\t51820\toff\n", "", 0);
-  tt = trangThaiWG();
+  tt = wg.trangThaiWG();
   EXPECT_TRUE(tt.dangChay);
   EXPECT_TRUE(tt.peers.empty());
 
   kichBan(kWg, "PRIV=\tPUB=\t51820\toff\nPUB-A\tx\tx\tx\t1\t2\t3\toff\n",
           "Unable to access interface\n", 1);
-  tt = trangThaiWG();
+  tt = wg.trangThaiWG();
   EXPECT_FALSE(tt.dangChay);
   EXPECT_TRUE(tt.peers.empty());
 }
@@ -273,7 +279,7 @@ TEST_F(ApDung, HungPeerStatusIsEndedAtItsLimit) {
   choTruocKhiTraLoi(kWg);
   auto dau = std::chrono::steady_clock::now();
   // Long enough for a start under Wine; the stand-in itself waits 20 s.
-  TrangThaiWG tt = trangThaiWG(std::chrono::seconds(4));
+  TrangThaiWG tt = wg.trangThaiWG(std::chrono::seconds(4));
   auto giay =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - dau);
   EXPECT_FALSE(tt.dangChay);

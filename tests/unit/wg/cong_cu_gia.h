@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/thu_muc_tam.h"
+#include "wg/ap_dung.h"
 
 namespace kiem_thu {
 
@@ -38,6 +39,9 @@ class CongCuGia : public ThuMucDuLieuTam {
 
   // The stem of the stand-in's control files (see tests/helpers/wg_gia.cpp).
   std::string gocDieuKhien(CongCu c) const;
+
+  // WireGuard over the fixture's registry.
+  DieuKhienWG wg{so};
 
   std::string thuMucWG;
   bool boQua = false;  // a real WireGuard is installed: the test is skipped

@@ -1,0 +1,116 @@
+#include "trang/cua_dang_nhap.h"
+
+#include <utility>
+
+#include "data/mat_ma.h"
+#include "data/so_dang_ky.h"
+#include "may_chu/dia_chi_khach.h"
+#include "may_chu/nguon_yeu_cau.h"
+#include "platform/nhat_ky.h"
+#include "trang/gioi_han_dang_nhap.h"
+#include "trang/phien.h"
+#include "trang/ung_dung_web.h"
+
+namespace web {
+namespace {
+
+bool dungTaiKhoan(const SoDangKy& so, const std::string& user, const std::string& pass) {
+  std::string adminUser, salt, hash;
+  so.doc([&](const CauHinh& cfg) {
+    adminUser = cfg.AdminUser;
+    salt = cfg.AdminSalt;
+    hash = cfg.AdminHash;
+  });
+  // The password is hashed whatever the user name, so that the time of the
+  // answer does not tell whether the name was right.
+  bool dungMatKhau = kiemTraMatKhau(pass, salt, hash);
+  return dungMatKhau && user == adminUser;
+}
+
+// Whole seconds, rounded up, of a wait in nanoseconds.
+int64_t soGiay(int64_t ns) { return (ns + 999999999) / 1000000000; }
+
+void hienTuChoi(const UngDungWeb& ud, TraLoi& w, int64_t giay) {
+  DuLieuTrang duLieu;
+  duLieu.set("ChoGiay", std::to_string(giay));
+  ud.hienTrang(w, "login.html", duLieu);
+  w.trangThai = 429;
+  w.datTieuDe("Retry-After", std::to_string(giay));
+}
+
+void traLoiCam(TraLoi& w) {
+  w = TraLoi();
+  w.trangThai = 403;
+  w.datTieuDe("Content-Type", "text/plain; charset=utf-8");
+  w.than = "403 Forbidden\n";
+}
+
+std::string khoaDiaChiCua(const std::string& diaChiKhach) {
+  return "dia chi " + khoaDiaChi(diaChiKhach);
+}
+
+// A hash: a name of any length takes the same room in the table.
+std::string khoaTen(const std::string& user) { return "ten " + maHex(sha256(user)); }
+
+}  // namespace
+
+std::vector<std::string> khoaLuotThu(const std::string& diaChiKhach, const std::string& user,
+                                     const std::optional<std::string>& thietBi) {
+  if (thietBi) return {"thiet bi " + *thietBi};
+  return {khoaDiaChiCua(diaChiKhach), khoaTen(user)};
+}
+
+CuaDangNhap::CuaDangNhap(CookieThietBi cookie, std::function<int64_t()> dongHo)
+    : cookie_(std::move(cookie)), nhatKyTuChoi_(std::move(dongHo)) {}
+
+void CuaDangNhap::ghiTuChoi(const YeuCau& r, const std::string& lyDo) {
+  std::optional<uint64_t> boQua = nhatKyTuChoi_.ghiDuoc(khoaDiaChi(r.diaChiKhach));
+  if (!boQua) return;
+  std::string dong = "Tu choi dang nhap tu " + chuanHoaDiaChi(r.diaChiKhach) + ": " + lyDo;
+  if (*boQua > 0) dong += " (them " + std::to_string(*boQua) + " lan tu choi khong ghi)";
+  platform::ghiNhatKy({dong});
+}
+
+void CuaDangNhap::xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
+  if (r.phuongThuc != "POST") {
+    if (ud.phien().daDangNhap(r)) {
+      w.chuyenHuong(303, "/");
+    } else {
+      ud.hienTrang(w, "login.html", DuLieuTrang());
+    }
+    return;
+  }
+  if (!tuTrangNayChac(r)) {
+    ghiTuChoi(r, "gui tu trang khac");
+    traLoiCam(w);
+    return;
+  }
+  std::string diaChi = chuanHoaDiaChi(r.diaChiKhach);
+  std::string user = r.giaTriForm("user");
+  std::optional<std::string> thietBi = cookie_.thietBi(r, user);
+  std::vector<std::string> khoa = khoaLuotThu(r.diaChiKhach, user, thietBi);
+  GioiHanDangNhap& gioiHan = ud.gioiHan();
+  if (int64_t cho = gioiHan.xinThu(khoa)) {
+    ghiTuChoi(r, "qua nhieu lan sai, con " + std::to_string(soGiay(cho)) + " giay");
+    hienTuChoi(ud, w, soGiay(cho));
+    return;
+  }
+  if (dungTaiKhoan(ud.so(), user, r.giaTriForm("pass"))) {
+    gioiHan.thanhCong(khoa);
+    gioiHan.thanhCong(khoaLuotThu(r.diaChiKhach, user, std::nullopt));
+    platform::ghiNhatKy({"Dang nhap thanh cong tu", diaChi});
+    ud.phien().taoPhien(w);
+    std::string giaTri = thietBi ? cookie_.giaTri(*thietBi, user) : cookie_.taoGiaTri(user);
+    w.tieuDe.emplace_back("Set-Cookie", CookieThietBi::setCookie(giaTri));
+    w.chuyenHuong(303, "/");
+    return;
+  }
+  platform::ghiNhatKy({"Dang nhap sai tu", diaChi + ",", "lan thu",
+                       std::to_string(gioiHan.soLanSai(khoa.front())), "lien tiep"});
+  DuLieuTrang duLieu;
+  duLieu.set("Loi", std::string("Sai tai khoan hoac mat khau"));
+  if (int64_t cho = gioiHan.conCho(khoa)) duLieu.set("ChoGiay", std::to_string(soGiay(cho)));
+  ud.hienTrang(w, "login.html", duLieu);
+}
+
+}  // namespace web

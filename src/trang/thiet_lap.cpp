@@ -1,0 +1,280 @@
+// The settings page "/thietlap": shows the settings, and saves them on POST.
+// A field whose value is refused (a port outside 1-65535, an endpoint or web
+// address without such a port, a web address this machine cannot listen on,
+// a new password under eight characters or of blanks only, or one sent
+// without the right current password) keeps its old value, and the page says
+// which; the other fields are saved. A save that fails keeps every field as
+// it was, and the page says why. A failed apply after the save is shown as
+// the dashboard shows it, and so is a firewall rule that could not follow a
+// new port.
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "cai/tuong_lua.h"
+#include "data/kiem_tra_dia_chi.h"
+#include "data/mat_ma.h"
+#include "data/van_ban.h"
+#include "may_chu/dia_chi_khach.h"
+#include "may_chu/http.h"
+#include "may_chu/may_chu.h"
+#include "may_chu/nguon_yeu_cau.h"
+#include "platform/dia_chi_may.h"
+#include "platform/nhat_ky.h"
+#include "platform/utf8.h"
+#include "trang/du_lieu_trang.h"
+#include "trang/nhat_ky_viec.h"
+#include "trang/phien.h"
+#include "trang/thong_bao.h"
+#include "trang/ung_dung_web.h"
+#include "trang/xu_ly.h"
+#include "wg/ap_dung.h"
+
+namespace web {
+namespace {
+
+// A new administrator password has at least this many characters.
+constexpr size_t kMatKhauToiThieu = 8;
+
+// A leading decimal integer: spaces and tabs skipped, one optional sign, then
+// digits up to the first other character. False without a digit or when the
+// number does not fit 64 bits.
+bool quetSoNguyen(const std::string& s, int64_t& ra) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool am = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) am = s[i++] == '-';
+  // Accumulated on the negative side, which also holds the smallest value.
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  int64_t so = 0;
+  size_t dau = i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    int chuSo = s[i] - '0';
+    if (so < (kMin + chuSo) / 10) return false;
+    so = so * 10 - chuSo;
+  }
+  if (i == dau) return false;
+  if (!am) {
+    if (so == kMin) return false;
+    so = -so;
+  }
+  ra = so;
+  return true;
+}
+
+// A text field as stored: trimmed; false when what is left holds a control
+// character, which could break a line of a client's WireGuard text.
+bool truongVanBan(const YeuCau& r, const char* ten, std::string& ra) {
+  std::string v = catKhoangTrang(r.giaTriForm(ten));
+  if (coKyTuDieuKhien(v)) return false;
+  ra = std::move(v);
+  return true;
+}
+
+bool laCong(int64_t so) { return so >= 1 && so <= 65535; }
+
+// The web address as the listener reads it, with a port of 1-65535.
+bool laDiaChiWeb(const std::string& diaChi) {
+  KetQua<DiaChiNghe> dc = tachDiaChi(diaChi);
+  if (dc.loi) return false;
+  const std::string& cong = dc.giaTri.cong;
+  if (cong.empty() || cong.size() > 5 ||
+      cong.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  return laCong(std::stoll(cong));
+}
+
+size_t soKyTu(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t dai;
+    platform::utf8::giaiMa(s, i, c, dai);
+    i += dai;
+    ++n;
+  }
+  return n;
+}
+
+// The addresses of this machine; none when they cannot be read, so that only
+// loopback and every-interface addresses pass.
+std::vector<std::string> diaChiMay() {
+  KetQua<std::vector<std::string>> ds = platform::diaChiCuaMay();
+  return ds.loi ? std::vector<std::string>() : ds.giaTri;
+}
+
+// The current password typed beside a new one, checked as a login is: a
+// wrong or missing one counts as a failed login of the client's address, and
+// an address that must wait is not checked at all. Returns the refusal for
+// the page's notice, or nullptr when it is right.
+const char* saiMatKhauHienTai(UngDungWeb& ud, const YeuCau& r) {
+  std::string diaChi = chuanHoaDiaChi(r.diaChiKhach);
+  std::string khoa = khoaDiaChi(r.diaChiKhach);
+  GioiHanDangNhap& gioiHan = ud.gioiHan();
+  if (gioiHan.xinThu(khoa) != 0) {
+    platform::ghiNhatKy({"Tu choi doi mat khau tu", diaChi + ":", "qua nhieu lan sai"});
+    return "mat_khau_cho";
+  }
+  std::string salt, hash;
+  ud.so().doc([&](const CauHinh& cfg) {
+    salt = cfg.AdminSalt;
+    hash = cfg.AdminHash;
+  });
+  if (kiemTraMatKhau(r.giaTriForm("mat_khau_hien_tai"), salt, hash)) {
+    gioiHan.thanhCong(khoa);
+    return nullptr;
+  }
+  platform::ghiNhatKy({"Mat khau hien tai sai tu", diaChi + ",", "lan thu",
+                       std::to_string(gioiHan.soLanSai(khoa)), "lien tiep"});
+  return "mat_khau_hien_tai";
+}
+
+// A settings form read and checked, before anything is stored.
+struct ThietLapMoi {
+  std::string diemCuoi, diaChiWeb, salt, hash;
+  bool coDiemCuoi = false, coDiaChiWeb = false;
+  std::optional<int64_t> cong;
+  std::vector<std::string> sai;  // the fields refused, for the page's notices
+};
+
+ThietLapMoi docThietLap(UngDungWeb& ud, const YeuCau& r) {
+  ThietLapMoi m;
+  m.coDiemCuoi = truongVanBan(r, "diem_cuoi", m.diemCuoi);
+  // An empty endpoint is stored empty: client files then name a placeholder.
+  if (m.coDiemCuoi && !m.diemCuoi.empty() && !laDiemCuoiHopLe(m.diemCuoi)) {
+    m.coDiemCuoi = false;
+    m.sai.push_back("diem_cuoi");
+  }
+  // The port is the leading integer of the field; an empty field keeps it.
+  std::string congLang = r.giaTriForm("cong_lang");
+  int64_t cong = 0;
+  if (!congLang.empty()) {
+    if (quetSoNguyen(congLang, cong) && laCong(cong)) {
+      m.cong = cong;
+    } else {
+      m.sai.push_back("cong_lang");
+    }
+  }
+  // An empty web address is stored empty.
+  std::string diaChi = catKhoangTrang(r.giaTriForm("dia_chi_web"));
+  if (!diaChi.empty() && (coKyTuDieuKhien(diaChi) || !laDiaChiWeb(diaChi))) {
+    m.sai.push_back("dia_chi_web");
+  } else if (!laDiaChiCuaMay(tachDiaChi(diaChi).giaTri.host, diaChiMay())) {
+    // The next start could not listen there.
+    m.sai.push_back("dia_chi_web_may");
+  } else {
+    m.diaChiWeb = diaChi;
+    m.coDiaChiWeb = true;
+  }
+  // The password is hashed here, before the lock is taken: the hash is slow
+  // on purpose, and nothing else needs to wait for it.
+  std::string matKhau = r.giaTriForm("mat_khau_moi");
+  if (!matKhau.empty() && soKyTu(matKhau) < kMatKhauToiThieu) {
+    m.sai.push_back("mat_khau_moi");
+  } else if (!matKhau.empty() && catKhoangTrang(matKhau).empty()) {
+    m.sai.push_back("mat_khau_trang");
+  } else if (!matKhau.empty()) {
+    if (const char* sai = saiMatKhauHienTai(ud, r)) {
+      m.sai.push_back(sai);
+    } else {
+      m.salt = chuoiNgauNhien(16);
+      m.hash = bamMatKhau(matKhau, m.salt);
+    }
+  }
+  return m;
+}
+
+// Stores the accepted fields, as one change of the registry. doi gets the
+// names of those that changed, for the activity log (names only: never a
+// value). A failed save changes nothing and is returned.
+Loi luuThietLap(SoDangKy& so, const ThietLapMoi& m, std::vector<std::string>& doi) {
+  return so.thayDoi([&](CauHinh& cfg) {
+    doi.clear();
+    if (m.coDiemCuoi && m.diemCuoi != cfg.DiemCuoi) doi.push_back("diem_cuoi");
+    if (m.cong && *m.cong != cfg.CongLang) doi.push_back("cong_lang");
+    if (m.coDiaChiWeb && m.diaChiWeb != cfg.DiaChiWeb) doi.push_back("dia_chi_web");
+    if (!m.hash.empty()) doi.push_back("mat_khau_moi");
+    if (m.coDiemCuoi) cfg.DiemCuoi = m.diemCuoi;
+    if (m.cong) cfg.CongLang = *m.cong;
+    if (m.coDiaChiWeb) cfg.DiaChiWeb = m.diaChiWeb;
+    if (!m.hash.empty()) {
+      cfg.AdminSalt = m.salt;
+      cfg.AdminHash = m.hash;
+    }
+    return Loi();
+  });
+}
+
+// The refusals the page has a notice for.
+bool laTenSai(const std::string& ten) {
+  for (const char* t : {"diem_cuoi", "cong_lang", "dia_chi_web", "dia_chi_web_may", "mat_khau_moi",
+                        "mat_khau_trang", "mat_khau_hien_tai", "mat_khau_cho"}) {
+    if (ten == t) return true;
+  }
+  return false;
+}
+
+std::string noiTen(const std::vector<std::string>& ten) {
+  std::string ra;
+  for (const std::string& t : ten) ra += (ra.empty() ? "" : " ") + t;
+  return ra;
+}
+
+}  // namespace
+
+void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
+  if (r.phuongThuc != "POST") {
+    DuLieuTrang d;
+    d.set("Cfg", duLieuCfg(ud.so()));
+    d.set("Luu", r.giaTriQuery("luu") == "1");
+    // A failed save's notice, as the dashboard shows a failed action's.
+    std::string loiLuu = docThongBao(r, "tb");
+    if (!loiLuu.empty()) d.set("LoiLuu", loiLuu);
+    // The firewall rule that could not follow a new port: "Loi: " and why.
+    std::string loiTuongLua = docThongBao(r, "tuong_lua");
+    if (!loiTuongLua.empty()) d.set("LoiTuongLua", loiTuongLua);
+    for (const auto& [k, v] : r.giaTriTruyVan) {
+      if (k == "sai" && laTenSai(v)) d.set("Sai_" + v, true);
+    }
+    // An apply that failed after the save, as the dashboard shows one.
+    std::string tb = docThongBao(r, "tb_luu");
+    if (!tb.empty()) d.set("ThongBao", tb);
+    ud.hienTrang(w, "thietlap.html", d);
+    return;
+  }
+  if (!tuTrangNay(r)) {
+    w.chuyenHuong(303, "/");
+    return;
+  }
+  ThietLapMoi moi = docThietLap(ud, r);
+  std::vector<std::string> doi;
+  Loi loi = luuThietLap(ud.so(), moi, doi);
+  std::string tuChoi = moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai);
+  if (loi) {
+    // Nothing was stored: the page keeps the old values and says why.
+    ghiViecLoi("Luu thiet lap loi:", loi);
+    w.chuyenHuong(303, "/thietlap?" + thamSoThongBao(r, "tb", "Loi: " + loi.text()));
+    return;
+  }
+  ghiViec("Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
+  // A new password ends every session but this one: whoever knew the old
+  // one is logged out.
+  if (!moi.hash.empty()) ud.phien().xoaPhienKhac(r);
+  KetQua<std::string> apDungKq = ud.wg().apDung();
+  if (apDungKq.loi) ghiViecLoi("Ap dung loi:", apDungKq.loi);
+  std::string noiDen = "/thietlap?luu=1";
+  for (const std::string& ten : moi.sai) noiDen += "&sai=" + ten;
+  // cai-dat opened the old port: the rule follows the new one.
+  if (std::find(doi.begin(), doi.end(), "cong_lang") != doi.end()) {
+    if (Loi loiTuongLua = ud.tuongLua().doiCongTuongLua()) {
+      ghiViecLoi("Loi tuong lua:", loiTuongLua);
+      noiDen += "&" + thamSoThongBao(r, "tuong_lua", "Loi: " + loiTuongLua.text());
+    }
+  }
+  if (apDungKq.loi) noiDen += "&" + thamSoThongBao(r, "tb_luu", "Loi: " + apDungKq.loi.text());
+  w.chuyenHuong(303, noiDen);
+}
+
+}  // namespace web

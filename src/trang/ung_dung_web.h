@@ -1,0 +1,76 @@
+// The administration web application: the routes, the sessions, the login
+// limiter and gate, the firewall rule's turns and the parsed pages, over the
+// registry and WireGuard that main owns. The server course builds one for as
+// long as it serves.
+#pragma once
+
+#include <chrono>
+
+#include "cai/tuong_lua.h"
+#include "data/so_dang_ky.h"
+#include "may_chu/dinh_tuyen.h"
+#include "may_chu/may_chu.h"
+#include "platform/loi.h"
+#include "trang/cua_dang_nhap.h"
+#include "trang/gioi_han_dang_nhap.h"
+#include "trang/phien.h"
+#include "trang/xu_ly.h"
+#include "wg/ap_dung.h"
+
+namespace web {
+
+class UngDungWeb {
+ public:
+  // so and wg outlive the application. dongHo: the sessions', the login
+  // limiter's and the login gate's monotonic clock. Reads the device cookies'
+  // key from the data folder, making it on first need.
+  UngDungWeb(SoDangKy& so, DieuKhienWG& wg, DongHoPhien dongHo = dongHoDonDieu);
+  UngDungWeb(const UngDungWeb&) = delete;
+  UngDungWeb& operator=(const UngDungWeb&) = delete;
+
+  // Parses the pages; before the first request.
+  Loi napMau() { return mau_.nap(); }
+  // Answers one request through the routes. Any number of tasks at once.
+  void phucVu(const YeuCau& r, TraLoi& w) const { dinhTuyen_.phucVu(r, w); }
+  void hienTrang(TraLoi& w, const std::string& ten, const DuLieuTrang& duLieu) const {
+    mau_.hienTrang(w, ten, duLieu);
+  }
+
+  SoDangKy& so() { return so_; }
+  DieuKhienWG& wg() { return wg_; }
+  BoPhien& phien() { return phien_; }
+  GioiHanDangNhap& gioiHan() { return gioiHan_; }
+  TuongLuaTheoCong& tuongLua() { return tuongLua_; }
+
+ private:
+  // h for logged-in requests; the others get 303 to "/login" (see phien.h).
+  XuLy canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&));
+  XuLy canDangNhap(XuLy h);
+
+  SoDangKy& so_;
+  DieuKhienWG& wg_;
+  BoPhien phien_;
+  GioiHanDangNhap gioiHan_;  // failed logins per address, user name and device
+  CuaDangNhap cua_;          // the login route
+  TuongLuaTheoCong tuongLua_;
+  BoMau mau_;
+  BoDinhTuyen dinhTuyen_;  // built by the constructor, only read afterwards
+};
+
+}  // namespace web
+
+// How the server runs. From a console an address that cannot be had ends it
+// at once; under the service the address is tried again at thuLaiNghe until
+// it can be had (the port may still be held by the previous instance's
+// connections, or the address not yet be assigned at boot).
+struct TuyChonWeb {
+  web::TinHieuDung* dung = nullptr;         // ends serving when fired
+  std::chrono::milliseconds thuLaiNghe{0};  // 0: no second try
+};
+
+// Builds the web application over so and wg, parses the pages, prints "ZEK
+// VPN chay tai http://" and the address it listens on (DiaChiWeb, or the
+// default when that is empty), then listens and serves. Returns the error when
+// the address is malformed or cannot be had, or when the pages cannot be
+// parsed; an empty Loi once stopped by tuyChon.dung.
+Loi batDauWeb(SoDangKy& so, DieuKhienWG& wg, const TuyChonWeb& tuyChon = {});

@@ -1,0 +1,62 @@
+// The page and action handlers behind the protected routes, and the page set.
+// Every handler gets the web application (trang/ung_dung_web.h), which holds
+// the registry, WireGuard, the sessions and the pages.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <kainjow/mustache.hpp>
+#include <map>
+#include <string>
+
+#include "may_chu/http.h"
+#include "platform/loi.h"
+#include "trang/mau_nhanh.h"
+#include "wg/trang_thai.h"
+
+namespace web {
+
+class UngDungWeb;
+
+// --- page set ---
+using DuLieuTrang = kainjow::mustache::data;
+
+// The five pages compiled into the program, parsed once before the server
+// listens; afterwards only read, so requests may render concurrently.
+class BoMau {
+ public:
+  // Parses the pages. Called once, before the set is shared.
+  Loi nap();
+  // Renders the named page ("login.html", ...) into w: 200, text/html. A page
+  // name the set does not hold (or a set not yet parsed) gives 500.
+  void hienTrang(TraLoi& w, const std::string& ten, const DuLieuTrang& duLieu) const;
+
+ private:
+  struct Trang {
+    MauNhanh mau;
+    // The size of this page's last rendering, a reservation for the next one
+    // so that a large page is written without growing (copying) its buffer.
+    mutable std::atomic<size_t> coLanTruoc{0};
+  };
+  std::map<std::string, Trang> trang_;  // parsed pages by name
+};
+
+// --- handlers ---
+void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/"
+// The dashboard's own work after its one status command: rows, totals and
+// the page. Holds the registry's lock for its copies only.
+void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w);
+void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);              // "/them"
+void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat);  // "/bat", "/tat"
+void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xoa"
+void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/hethan"
+void xuLyTaiFile(UngDungWeb& ud, const YeuCau& r, TraLoi& w);           // "/taifile"
+void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xem"
+void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/apdung"
+void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w);          // "/thietlap"
+void xuLyJs(const YeuCau& r, TraLoi& w);                                // "/js/": the page scripts
+
+// Relative time of an interval in nanoseconds: "%d giay truoc", ...
+std::string docKhoangCach(int64_t d);
+
+}  // namespace web

@@ -1,0 +1,60 @@
+#include "viec_nen/quet_het_han.h"
+
+#include <chrono>
+#include <vector>
+
+#include "data/het_han.h"
+#include "platform/clock.h"
+#include "trang/nhat_ky_viec.h"
+
+namespace viec_nen {
+
+using web::ghiViec;
+using web::ghiViecLoi;
+using web::ghiViecMayKhach;
+
+MoiTruongQuet moiTruongQuetThat(DieuKhienWG& wg) {
+  return {[] { return platform::unixNanoBayGio(); }, [&wg] { return wg.apDung(); }};
+}
+
+KetQua<size_t> quetHetHan(SoDangKy& so, const MoiTruongQuet& mt) {
+  KetQua<std::vector<MayKhach>> khoa = khoaMayHetHan(so, mt.bayGioNano());
+  if (khoa.loi) {
+    ghiViecLoi("Khoa may het han loi:", khoa.loi);
+    return {0, khoa.loi};
+  }
+  if (khoa.giaTri.empty()) return {0, Loi()};
+  for (const MayKhach& m : khoa.giaTri) {
+    ghiViecMayKhach("Het han, da khoa may khach:", m.Ten, m.Id);
+  }
+  KetQua<std::string> kq = mt.apDung();
+  if (kq.loi) {
+    ghiViecLoi("Ap dung sau het han loi:", kq.loi);
+  } else {
+    ghiViec("Ap dung sau het han:", kq.giaTri);
+  }
+  return {khoa.giaTri.size(), Loi()};
+}
+
+ChayQuetHetHan::ChayQuetHetHan(SoDangKy& so, MoiTruongQuet mt) {
+  luong_ = std::thread([this, &so, mt = std::move(mt)] {
+    std::unique_lock<std::mutex> khoa(mu_);
+    while (!dung_) {
+      khoa.unlock();
+      (void)quetHetHan(so, mt);  // its failures are logged inside
+      khoa.lock();
+      cv_.wait_for(khoa, std::chrono::seconds(kChuKyQuetGiay), [this] { return dung_; });
+    }
+  });
+}
+
+ChayQuetHetHan::~ChayQuetHetHan() {
+  {
+    std::lock_guard<std::mutex> khoa(mu_);
+    dung_ = true;
+  }
+  cv_.notify_all();
+  luong_.join();
+}
+
+}  // namespace viec_nen

@@ -1,0 +1,92 @@
+// The registry's owner: a change becomes the record only once it is saved.
+#include "data/so_dang_ky.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "data/het_han.h"
+#include "data/may_khach.h"
+#include "support/thu_muc_tam.h"
+
+namespace {
+
+using kiem_thu::docHet;
+
+ThoiDiem td(const char* s) { return ThoiDiem::docRfc3339(s).giaTri; }
+
+class SoDangKyLuu : public kiem_thu::ThuMucDuLieuTam {
+ protected:
+  void SetUp() override {
+    ThuMucDuLieuTam::SetUp();
+    testing::internal::CaptureStdout();
+    ASSERT_FALSE(so.napCauHinh());
+    testing::internal::GetCapturedStdout();
+    KetQua<MayKhach> a = themMayKhach(so, "A", "", td("2030-01-01T00:00:00Z"));
+    KetQua<MayKhach> b = themMayKhach(so, "B", "");
+    ASSERT_FALSE(a.loi);
+    ASSERT_FALSE(b.loi);
+    idA = a.giaTri.Id;
+    idB = b.giaTri.Id;
+    ASSERT_FALSE(datBat(so, idB, false));
+  }
+  // The record as its file would hold it.
+  std::string banGhi() const { return maHoaCauHinh(so.banSao()).giaTri; }
+
+  std::string idA, idB;
+};
+
+TEST_F(SoDangKyLuu, AFailedSaveLeavesTheRecordAndTheFileAsTheyWere) {
+  struct Ca {
+    const char* ten;
+    std::function<Loi()> thayDoi;
+  };
+  // In an order where each change has something to change after the one
+  // before it went through.
+  const Ca cac[] = {
+      {"add", [&] { return themMayKhach(so, "C", "").loi; }},
+      {"expiry date", [&] { return datHetHan(so, idA, td("2031-01-01T00:00:00Z")).loi; }},
+      {"expired lock", [&] { return khoaMayHetHan(so, 4102444800LL * 1000000000).loi; }},
+      {"unlock", [&] { return datBat(so, idB, true); }},
+      {"lock", [&] { return datBat(so, idB, false); }},
+      {"expiry cleared", [&] { return datHetHan(so, idA, std::nullopt).loi; }},
+      {"settings",
+       [&] {
+         return so.thayDoi([](CauHinh& ch) {
+           ch.DiemCuoi += "x";
+           return Loi();
+         });
+       }},
+      {"delete", [&] { return xoaMayKhach(so, idA); }},
+  };
+  for (const Ca& ca : cac) {
+    const std::string truoc = banGhi();
+    const std::string json = docHet(so.duongDanFile());
+    hongLuu();
+    EXPECT_TRUE(ca.thayDoi()) << ca.ten;
+    EXPECT_EQ(banGhi(), truoc) << ca.ten;
+    EXPECT_EQ(docHet(so.duongDanFile()), json) << ca.ten;
+    // The same change goes through once the save can be made.
+    hetHong();
+    EXPECT_FALSE(ca.thayDoi()) << ca.ten;
+    EXPECT_NE(banGhi(), truoc) << ca.ten;
+    SoDangKy doc(so.thuMuc());
+    ASSERT_FALSE(doc.napCauHinh());
+    EXPECT_EQ(maHoaCauHinh(doc.banSao()).giaTri, banGhi()) << ca.ten << ": memory is the file";
+  }
+}
+
+TEST_F(SoDangKyLuu, ARefusedChangeIsNeitherKeptNorSaved) {
+  const std::string truoc = banGhi();
+  const std::string json = docHet(so.duongDanFile());
+  Loi loi = so.thayDoi([](CauHinh& ch) {
+    ch.Peers.clear();
+    return Loi("tu choi");
+  });
+  EXPECT_EQ(loi.text(), "tu choi");
+  EXPECT_EQ(banGhi(), truoc);
+  EXPECT_EQ(docHet(so.duongDanFile()), json);
+}
+
+}  // namespace

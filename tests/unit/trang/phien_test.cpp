@@ -1,0 +1,123 @@
+#include "trang/phien.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <regex>
+
+namespace web {
+namespace {
+
+class PhienTest : public ::testing::Test {
+ protected:
+  // The sessions' clock, set by each test.
+  int64_t gioGia = 1000;
+  BoPhien bo{[this] { return gioGia; }};
+
+  // Logs in and returns the token from the Set-Cookie header.
+  std::string dangNhap() {
+    TraLoi w;
+    bo.taoPhien(w);
+    EXPECT_EQ(w.tieuDe.size(), 1u);
+    std::smatch m;
+    std::string cookie = w.tieuDe.at(0).second;
+    EXPECT_EQ(w.tieuDe.at(0).first, "Set-Cookie");
+    EXPECT_TRUE(std::regex_match(
+        cookie, m, std::regex("rededo_sess=([0-9a-f]{48}); Path=/; HttpOnly; SameSite=Lax")))
+        << cookie;
+    return m.size() > 1 ? m[1].str() : "";
+  }
+  static YeuCau voiCookie(const std::string& cookie) {
+    YeuCau yc;
+    yc.tieuDe.emplace_back("Cookie", cookie);
+    return yc;
+  }
+  size_t soPhien() { return bo.soPhien(); }
+};
+
+TEST_F(PhienTest, HetHanSauDung8GioVaBiXoa) {
+  std::string token = dangNhap();
+  YeuCau yc = voiCookie("rededo_sess=" + token);
+  gioGia = 1000 + kThoiHanPhienNs;
+  EXPECT_TRUE(bo.daDangNhap(yc)) << "accepted at exactly eight hours";
+  EXPECT_EQ(soPhien(), 1u);
+  gioGia += 1;
+  EXPECT_FALSE(bo.daDangNhap(yc));
+  EXPECT_EQ(soPhien(), 0u) << "the expired entry is deleted when presented";
+  gioGia = 1000;
+  EXPECT_FALSE(bo.daDangNhap(yc)) << "a deleted session does not come back";
+}
+
+TEST_F(PhienTest, TokenPhanBietChuHoaVaMoiLanMoi) {
+  std::string a = dangNhap();
+  std::string b = dangNhap();
+  EXPECT_NE(a, b);
+  std::string hoa = a;
+  for (char& c : hoa) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_FALSE(bo.daDangNhap(voiCookie("rededo_sess=" + hoa)));
+  EXPECT_TRUE(bo.daDangNhap(voiCookie("rededo_sess=" + a)));
+  EXPECT_TRUE(bo.daDangNhap(voiCookie("rededo_sess=" + b)));
+}
+
+TEST_F(PhienTest, XoaPhienChiXoaPhienCuaYeuCau) {
+  std::string a = dangNhap();
+  std::string b = dangNhap();
+  bo.xoaPhien(voiCookie("rededo_sess=" + a));
+  bo.xoaPhien(YeuCau());  // no cookie: nothing happens
+  EXPECT_FALSE(bo.daDangNhap(voiCookie("rededo_sess=" + a)));
+  EXPECT_TRUE(bo.daDangNhap(voiCookie("rededo_sess=" + b)));
+}
+
+TEST_F(PhienTest, CookieDauTienHopLeDuocDung) {
+  std::string token = dangNhap();
+  struct Ca {
+    std::vector<std::string> tieuDe;
+    bool dangNhap;
+  } bang[] = {
+      {{"rededo_sess=" + token}, true},
+      {{"a=1; rededo_sess=" + token + "; b=2"}, true},
+      {{"rededo_sess=\"" + token + "\""}, true},
+      {{"rededo_sess=" + token, "rededo_sess=khac"}, true},
+      {{"rededo_sess=khac", "rededo_sess=" + token}, false},
+      {{"rededo_sess=khac; rededo_sess=" + token}, false},
+      // A malformed value is skipped, so the next well-formed one counts.
+      {{"rededo_sess=a\\b; rededo_sess=" + token}, true},
+      {{"rededo_sess=\"x; rededo_sess=" + token}, true},
+      {{"REDEDO_SESS=" + token}, false},
+      {{"rededo_sess =" + token}, false},
+      {{}, false},
+  };
+  for (const Ca& ca : bang) {
+    YeuCau yc;
+    for (const std::string& t : ca.tieuDe) yc.tieuDe.emplace_back("cookie", t);
+    EXPECT_EQ(bo.daDangNhap(yc), ca.dangNhap) << (ca.tieuDe.empty() ? "" : ca.tieuDe.back());
+  }
+}
+
+TEST_F(PhienTest, CanDangNhapChuyenVeLogin) {
+  bool daChay = false;
+  XuLy h = canDangNhap(bo, [&](const YeuCau&, TraLoi& w) {
+    daChay = true;
+    w.than = "ok";
+  });
+  TraLoi w;
+  h(voiCookie("rededo_sess=0123"), w);
+  EXPECT_FALSE(daChay);
+  EXPECT_EQ(w.trangThai, 303);
+  ASSERT_EQ(w.tieuDe.size(), 1u);
+  EXPECT_EQ(w.tieuDe[0].second, "/login");
+
+  TraLoi w2;
+  h(voiCookie("rededo_sess=" + dangNhap()), w2);
+  EXPECT_TRUE(daChay);
+  EXPECT_EQ(w2.than, "ok");
+}
+
+TEST(PhanTichCookie, BoQuaCookieHong) {
+  CapGiaTri ds = phanTichCookie({"a=1;b=2 ;  c=\"3\"; =x; d; e=\"; f=g h", "g=,"});
+  CapGiaTri mong = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"f", "g h"}, {"g", ","}};
+  EXPECT_EQ(ds, mong);
+}
+
+}  // namespace
+}  // namespace web

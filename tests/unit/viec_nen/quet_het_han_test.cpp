@@ -1,0 +1,179 @@
+// The expiry sweep on a clock the test sets: nothing expires early,
+// everything past its date is locked, one apply per sweep, a failed save
+// changes nothing; and its log lines.
+#include "viec_nen/quet_het_han.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "data/het_han.h"
+#include "data/may_khach.h"
+#include "platform/nhat_ky.h"
+#include "support/thu_muc_tam.h"
+
+namespace {
+
+constexpr int64_t kGiay = 1000000000;
+
+int64_t nano(const char* s) {
+  ThoiDiem t = ThoiDiem::docRfc3339(s).giaTri;
+  return t.unixGiay() * kGiay + t.nano;
+}
+
+class QuetHetHan : public kiem_thu::ThuMucDuLieuTam {
+ protected:
+  void SetUp() override {
+    ThuMucDuLieuTam::SetUp();
+    testing::internal::CaptureStdout();
+    ASSERT_FALSE(so.napCauHinh());
+    testing::internal::GetCapturedStdout();
+    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(file("nhat_ky.txt"), 0600);
+    ASSERT_FALSE(f.loi);
+    nhatKy_ = std::move(f.giaTri);
+    platform::datFileNhatKy(&nhatKy_);
+    mt.bayGioNano = [this] { return bayGio; };
+    mt.apDung = [this]() -> KetQua<std::string> {
+      ++soLanApDung;
+      // The apply sees every lock of the sweep already made.
+      for (const MayKhach& m : cfg.Peers) batKhiApDung.push_back(m.Bat);
+      return {"Da cap nhat", loiApDung};
+    };
+  }
+  void TearDown() override {
+    platform::datFileNhatKy(nullptr);
+    nhatKy_.dong();
+    ThuMucDuLieuTam::TearDown();
+  }
+  std::string them(const std::string& ten, const char* hetHan) {
+    KetQua<MayKhach> m = themMayKhach(so, ten, "", ThoiDiem::docRfc3339(hetHan).giaTri);
+    EXPECT_FALSE(m.loi);
+    return m.giaTri.Id;
+  }
+  bool bat(const std::string& id) { return timMayKhach(cfg, id)->Bat; }
+  std::vector<std::string> dongNhatKy() {
+    std::vector<std::string> ra;
+    std::string s = kiem_thu::docHet(file("nhat_ky.txt"));
+    for (size_t i = 0, j; i < s.size(); i = j + 1) {
+      j = s.find('\n', i);
+      if (j == std::string::npos) j = s.size();
+      // Without the "YYYY/MM/DD HH:MM:SS " stamp.
+      ra.push_back(s.substr(i + 20, j - i - 20));
+    }
+    return ra;
+  }
+
+  viec_nen::MoiTruongQuet mt;
+  int64_t bayGio = 0;
+  int soLanApDung = 0;
+  std::vector<bool> batKhiApDung;
+  Loi loiApDung;
+
+ private:
+  platform::FileGhiNoi nhatKy_;
+};
+
+TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
+  std::string a = them("Cong ty A", "2026-06-01T12:00:00+07:00");
+  std::string b = them("Cong ty B", "2026-06-01T05:00:00Z");  // the same instant
+  std::string c = them("Cong ty C", "2026-06-01T12:00:01+07:00");
+  std::string d = them("Khong han", "2999-01-01T00:00:00Z");
+  { timMayKhach(cfg, d)->HetHan.reset(); }
+
+  bayGio = nano("2026-06-01T11:59:59.999999999+07:00");
+  KetQua<size_t> kq = viec_nen::quetHetHan(so, mt);
+  EXPECT_FALSE(kq.loi);
+  EXPECT_EQ(kq.giaTri, 0u);
+  EXPECT_EQ(soLanApDung, 0) << "nothing locked, nothing applied";
+  EXPECT_TRUE(bat(a) && bat(b) && bat(c) && bat(d));
+  EXPECT_TRUE(dongNhatKy().empty());
+
+  bayGio = nano("2026-06-01T12:00:00+07:00");
+  kq = viec_nen::quetHetHan(so, mt);
+  EXPECT_EQ(kq.giaTri, 2u);
+  EXPECT_EQ(soLanApDung, 1);
+  EXPECT_EQ(batKhiApDung, (std::vector<bool>{false, false, true, true}));
+  EXPECT_FALSE(bat(a));
+  EXPECT_FALSE(bat(b));
+  EXPECT_TRUE(bat(c));
+  EXPECT_EQ(dongNhatKy(), (std::vector<std::string>{
+                              "Het han, da khoa may khach: \"Cong ty A\" id=" + a,
+                              "Het han, da khoa may khach: \"Cong ty B\" id=" + b,
+                              "Ap dung sau het han: Da cap nhat",
+                          }));
+
+  // Already locked: the next sweep at the same time does nothing.
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
+  EXPECT_EQ(soLanApDung, 1);
+
+  bayGio = nano("2200-01-01T00:00:00Z");
+  loiApDung = Loi("syncconf loi: hong\nhai dong");
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 1u);
+  EXPECT_EQ(soLanApDung, 2);
+  EXPECT_FALSE(bat(c));
+  EXPECT_TRUE(bat(d)) << "a client without a date never expires";
+  std::vector<std::string> dong = dongNhatKy();
+  ASSERT_EQ(dong.size(), 5u);
+  EXPECT_EQ(dong[4], "Ap dung sau het han loi: syncconf loi: hong hai dong");
+}
+
+TEST_F(QuetHetHan, AFailedSaveLocksNothingAndIsTriedAgain) {
+  std::string a = them("A", "2026-06-01T00:00:00Z");
+  std::string b = them("B", "2026-06-02T00:00:00Z");
+  hongLuu();
+  bayGio = nano("2026-07-01T00:00:00Z");
+  KetQua<size_t> kq = viec_nen::quetHetHan(so, mt);
+  EXPECT_TRUE(kq.loi);
+  EXPECT_EQ(kq.giaTri, 0u);
+  EXPECT_TRUE(bat(a));
+  EXPECT_TRUE(bat(b));
+  EXPECT_EQ(soLanApDung, 0);
+  std::vector<std::string> dong = dongNhatKy();
+  ASSERT_EQ(dong.size(), 1u);
+  EXPECT_EQ(dong[0].rfind("Khoa may het han loi: ", 0), 0u) << dong[0];
+
+  hetHong();
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 2u);
+  EXPECT_EQ(soLanApDung, 1);
+  CauHinh doc;
+  ASSERT_FALSE(giaiMaCauHinh(kiem_thu::docHet(so.duongDanFile()), doc));
+  for (const MayKhach& m : doc.Peers) EXPECT_FALSE(m.Bat) << m.Ten;
+}
+
+TEST_F(QuetHetHan, ANameCannotForgeLogLines) {
+  std::string a = them("A", "2026-06-01T00:00:00Z");
+  { timMayKhach(cfg, a)->Ten = "A\n2026/01/01 00:00:00 Dang nhap thanh cong"; }
+  bayGio = nano("2026-07-01T00:00:00Z");
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 1u);
+  std::vector<std::string> dong = dongNhatKy();
+  ASSERT_EQ(dong.size(), 2u);
+  EXPECT_EQ(dong[0],
+            "Het han, da khoa may khach: \"A 2026/01/01 00:00:00 Dang nhap thanh cong\" id=" + a);
+}
+
+TEST_F(QuetHetHan, TheTaskSweepsAtOnceAndStopsWithItsOwner) {
+  std::string a = them("A", "2026-06-01T00:00:00Z");
+  bayGio = nano("2026-07-01T00:00:00Z");
+  std::atomic<int> lan{0};
+  viec_nen::MoiTruongQuet dem = mt;
+  dem.bayGioNano = [&] {
+    ++lan;
+    return bayGio;
+  };
+  {
+    viec_nen::ChayQuetHetHan chay(so, dem);
+    for (int i = 0; i < 500 && bat(a); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(bat(a)) << "the first sweep does not wait for the period";
+  }
+  // Stopped: no sweep runs after its owner is gone.
+  int sau = lan.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(lan.load(), sau);
+  EXPECT_EQ(sau, 1) << "one sweep within the first period";
+}
+
+}  // namespace
