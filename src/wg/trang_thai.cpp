@@ -68,8 +68,10 @@ TrangThaiWG DieuKhienWG::trangThaiWG() {
   TrangThaiWG tt;
   DuongDanWG dd = duongDanWG();
   if (!dd.coCai) return tt;
-  // Standard output only.
-  KetQua<std::string> kq = platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"});
+  // Standard output only. A dump is read by whoever waits for it: a command
+  // that hangs holds up the loads that came during it, not one more each.
+  KetQua<std::string> kq = lanTrangThai_.chay(
+      [&] { return platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}); });
   if (kq.loi) return tt;
   tt.peers = docDump(kq.giaTri);
   tt.dangChay = true;

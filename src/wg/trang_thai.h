@@ -20,8 +20,8 @@ struct TrangThaiWG {
   bool dangChay = false;  // wg.exe is present and the dump command succeeded
 };
 
-// DieuKhienWG::trangThaiWG (wg/ap_dung.h) runs the dump afresh on every call;
-// it holds the registry's lock only to read the tunnel name. The result
+// DieuKhienWG::trangThaiWG (wg/ap_dung.h) runs the dump, or shares the one
+// already running; it holds the registry's lock only to read the tunnel name. The result
 // belongs to the caller.
 
 // The peers of a dump text. The first line (the interface, with the server's
