@@ -155,6 +155,57 @@ class StuckWireGuardTest(unittest.TestCase):
         self.assertTrue(settled, "memory stayed at %.1f MiB" % (after / 1024))
 
 
+class HungStartTest(unittest.TestCase):
+    """sc and wireguard.exe hang from the start: the page still opens at once,
+    the dashboard says the configuration is being loaded, and the failed
+    apply's warning comes once they are released."""
+
+    LOADING = "Đang nạp cấu hình vào WireGuard…"
+
+    def setUp(self):
+        self.s = Server()
+        self.bin = os.path.join(self.s.wgdir, "bin")  # the system tools' folder
+        os.makedirs(self.bin)
+        shutil.copy(WG_GIA, os.path.join(self.bin, "sc"))
+        for tool in ("wg", "wireguard"):
+            shutil.copy(WG_GIA, os.path.join(self.s.wgdir, tool + ".exe"))
+        for stem in (os.path.join(self.bin, "sc"), os.path.join(self.s.wgdir, "wireguard")):
+            open(stem + ".cho", "w").close()
+        with open(os.path.join(self.s.wgdir, "wireguard.ma"), "w") as f:
+            f.write("1")
+        self.s.extra_env["PATH"] = self.bin + os.pathsep + os.environ.get("PATH", "")
+
+    def tearDown(self):
+        self.release()
+        self.s.cleanup()
+
+    def release(self):
+        for stem in (os.path.join(self.bin, "sc"), os.path.join(self.s.wgdir, "wireguard")):
+            open(stem + ".tiep", "w").close()
+
+    def test_page_answers_within_five_seconds_while_the_first_apply_hangs(self):
+        t0 = time.monotonic()
+        line = self.s.start()
+        status = self.s.request("GET", "/login")[0]
+        took = time.monotonic() - t0
+        print("\n/login answered %.2f s after the start" % took)
+        self.assertTrue(line.startswith(web_test.START_LINE), line)
+        self.assertEqual(status, 200)
+        self.assertLess(took, 5)
+        # The tool really is hanging: the apply is still under way.
+        self.assertTrue(os.path.exists(os.path.join(self.bin, "sc.goi")))
+        cookie = self.s.login()
+        self.assertIn(self.LOADING, self.s.request("GET", "/", {"Cookie": cookie})[2].decode())
+        self.assertNotIn("Canh bao ap dung:", self.s.log())
+
+        self.release()
+        self.assertTrue(wait_until(lambda: "Canh bao ap dung:" in self.s.log(), 30),
+                        self.s.log())
+        self.assertTrue(wait_until(
+            lambda: self.LOADING not in self.s.request("GET", "/", {"Cookie": cookie})[2].decode(),
+            10))
+
+
 class BusyCapTest(unittest.TestCase):
     """At the cap (lowered to 5 for the test) with every connection busy on a
     hung dashboard, a new connection is closed at once; the listener stays."""
@@ -370,7 +421,7 @@ if __name__ == "__main__":
     cases = [HeldConnectionsTest, AddressTest]
     if not web_test.WINE:
         WG_GIA = os.path.abspath(args[1])
-        cases[:0] = [StuckWireGuardTest, BusyCapTest]
+        cases[:0] = [StuckWireGuardTest, HungStartTest, BusyCapTest]
     suite = unittest.TestSuite([loader.loadTestsFromTestCase(c) for c in cases])
     ok = unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful()
     sys.exit(0 if ok else 1)
