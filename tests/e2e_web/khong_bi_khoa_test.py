@@ -122,9 +122,11 @@ class StuckWireGuardTest(unittest.TestCase):
                     for _ in range(self.APPLIES)]
         for t in threads:
             t.start()
-        # Every dashboard has started its wg.exe: they all hang now.
+        # The first dashboard has started wg.exe; the others arrive while it
+        # hangs and wait for its result instead of starting their own.
         wg_calls = os.path.join(self.s.wgdir, "wg.goi")
-        started = wait_until(lambda: count_lines(wg_calls) >= self.DASHBOARDS, 60)
+        started = wait_until(lambda: count_lines(wg_calls) >= 1, 60)
+        time.sleep(2)
         in_flight = rss_kib(pid)
 
         took, status = timed(lambda: self.s.request("GET", "/login")[0])
@@ -135,8 +137,7 @@ class StuckWireGuardTest(unittest.TestCase):
         took, status = timed(lambda: self.s.request("GET", "/bocai/", {"Cookie": self.cookie})[0])
         self.assertEqual(status, 200)
         self.assertLess(took, 1.0, "GET /bocai/")
-        self.assertTrue(started, "only %d of %d dashboards reached wg.exe"
-                        % (count_lines(wg_calls), self.DASHBOARDS))
+        self.assertTrue(started, "no dashboard reached wg.exe")
         with lock:
             self.assertEqual(results, [], "a request ended while the commands hung")
 
@@ -146,6 +147,7 @@ class StuckWireGuardTest(unittest.TestCase):
         self.assertEqual(sorted(set(status for path, status in results if path == "/")), [200])
         self.assertEqual(sorted(set(status for path, status in results if path != "/")), [303])
         self.assertEqual(len(results), self.DASHBOARDS + self.APPLIES)
+        self.assertEqual(count_lines(wg_calls), 1, "the dashboards shared one status command")
         # The extra workers end after ten idle seconds and hand their memory back.
         settled = wait_until(lambda: rss_kib(pid) <= idle + 2048, 40)
         after = rss_kib(pid)
@@ -224,8 +226,10 @@ class BusyCapTest(unittest.TestCase):
                 for _ in range(5)]
             for t in threads:
                 t.start()
+            # One wg.exe hangs; the other dashboards wait for its result.
             self.assertTrue(wait_until(
-                lambda: count_lines(os.path.join(s.wgdir, "wg.goi")) >= 5, 30))
+                lambda: count_lines(os.path.join(s.wgdir, "wg.goi")) >= 1, 30))
+            time.sleep(1)
             extra = socket.create_connection(("127.0.0.1", s.port), timeout=10)
             t0 = time.monotonic()
             self.assertEqual(extra.recv(1), b"")
