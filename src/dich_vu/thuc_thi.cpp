@@ -94,8 +94,9 @@ CongViecNen congViecNenThat(SoDangKy& so, DieuKhienWG& wg) {
 }
 
 void chayNen(const CongViecNen& viec, DieuKhienWG& wg, web::TinHieuDung& dung) {
-  viec_nen::ApDungDau apDungDau(
-      wg, viec.apDung, [](const Loi& loi) { platform::ghiNhatKy({"Canh bao ap dung:", loi.text()}); });
+  viec_nen::ApDungDau apDungDau(wg, viec.apDung, [](const Loi& loi) {
+    platform::ghiNhatKy({"Canh bao ap dung:", loi.text()});
+  });
   if (dung.daDung()) return;
   if (Loi loi = viec.web(dung)) platform::ghiNhatKy({"Web dung:", loi.text()});
 }

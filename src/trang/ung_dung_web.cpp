@@ -68,8 +68,8 @@ std::string soGiay(std::chrono::milliseconds t) {
 bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& hieuLuc,
                 const Loi& loiDau, const TuyChonWeb& tc) {
   const std::string tenNghe = "nghe " + hieuLuc;
-  platform::ghiNhatKy({"Web:", tenNghe, "loi:", loiDau.text() + ",", "thu lai moi",
-                       soGiay(tc.thuLaiNghe), "giay"});
+  platform::ghiNhatKy(
+      {"Web:", tenNghe, "loi:", loiDau.text() + ",", "thu lai moi", soGiay(tc.thuLaiNghe), "giay"});
   const auto batDau = std::chrono::steady_clock::now();
   KetQua<web::DiaChiNghe> thayThe = web::tachDiaChi(tc.diaChiThayThe);
   const bool coThayThe = tc.ngheThayTheSau.count() > 0 && !thayThe.loi &&

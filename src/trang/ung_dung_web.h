@@ -61,9 +61,9 @@ class UngDungWeb {
 // and logged, so the page can always be reached on the server itself; when
 // that cannot be had either, both are tried on.
 struct TuyChonWeb {
-  web::TinHieuDung* dung = nullptr;              // ends serving when fired
-  std::chrono::milliseconds thuLaiNghe{0};       // 0: no second try
-  std::chrono::milliseconds ngheThayTheSau{0};   // 0: the stored address only
+  web::TinHieuDung* dung = nullptr;             // ends serving when fired
+  std::chrono::milliseconds thuLaiNghe{0};      // 0: no second try
+  std::chrono::milliseconds ngheThayTheSau{0};  // 0: the stored address only
   std::string diaChiThayThe = web::kDiaChiMacDinh;
 };
 

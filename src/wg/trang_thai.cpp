@@ -70,8 +70,9 @@ TrangThaiWG DieuKhienWG::trangThaiWG() {
   if (!dd.coCai) return tt;
   // Standard output only. A dump is read by whoever waits for it: a command
   // that hangs holds up the loads that came during it, not one more each.
-  KetQua<std::string> kq = lanTrangThai_.chay(
-      [&] { return platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}); });
+  KetQua<std::string> kq = lanTrangThai_.chay([&] {
+    return platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"});
+  });
   if (kq.loi) return tt;
   tt.peers = docDump(kq.giaTri);
   tt.dangChay = true;
