@@ -12,7 +12,7 @@ bool laDichVu() {
 }
 
 bool chayDichVu(SoDangKy& so, DieuKhienWG& wg) {
-  dichVu xuLy([&so, &wg](web::TinHieuDung& dung) { chayNen(congViecNenThat(so, wg), dung); });
+  dichVu xuLy([&so, &wg](web::TinHieuDung& dung) { chayNen(congViecNenThat(so, wg), wg, dung); });
   if (Loi loi = platform::chayBoDieuPhoi(kTenDichVu, xuLy)) {
     platform::ghiNhatKy({"Dich vu loi:", loi.text()});
   }

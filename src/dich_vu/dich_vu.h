@@ -26,16 +26,18 @@ bool laDichVu();
 // leave without tearing down what that work still uses (so and wg).
 bool chayDichVu(SoDangKy& so, DieuKhienWG& wg);
 
-// The work started beside the control loop: apply once, then serve the web
-// page until stopped, trying its address again until it can be had, with the
-// expiry sweep running beside it. Each step's failure is logged; the task
-// never ends the service.
+// The work started beside the control loop: serve the web page until
+// stopped, trying its address again until it can be had (after 60 s the
+// default address instead), with the first apply (marked on wg, see
+// viec_nen/ap_dung_dau.h) and the expiry sweep running beside it. Each step's
+// failure is logged; the task never ends the service, and ends itself once
+// the apply has ended too.
 struct CongViecNen {
   std::function<Loi()> apDung;
   std::function<Loi(web::TinHieuDung&)> web;
 };
 CongViecNen congViecNenThat(SoDangKy& so, DieuKhienWG& wg);
-void chayNen(const CongViecNen& viec, web::TinHieuDung& dung);
+void chayNen(const CongViecNen& viec, DieuKhienWG& wg, web::TinHieuDung& dung);
 
 // The service's handler. The background work is passed in and runs on a task
 // of its own. On stop it is told to end and

@@ -5,6 +5,7 @@
 #include "dich_vu/dich_vu.h"
 #include "platform/nhat_ky.h"
 #include "trang/ung_dung_web.h"
+#include "viec_nen/ap_dung_dau.h"
 #include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
 
@@ -40,6 +41,9 @@ class NhatKyDichVu {
 // Under the service the address may be held for a while by the previous
 // instance's connections, or not yet assigned at boot.
 constexpr std::chrono::seconds kThuLaiNghe{5};
+// After this long the page is offered on the default address (127.0.0.1:8777)
+// instead, so the administrator can always reach it on the server itself.
+constexpr std::chrono::seconds kNgheThayTheSau{60};
 
 // The background task, and what it shares with the control loop; it may
 // outlive Execute.
@@ -82,14 +86,17 @@ CongViecNen congViecNenThat(SoDangKy& so, DieuKhienWG& wg) {
             TuyChonWeb tc;
             tc.dung = &dung;
             tc.thuLaiNghe = kThuLaiNghe;
+            tc.ngheThayTheSau = kNgheThayTheSau;
             // Expiry dates are acted on for as long as the site runs.
             viec_nen::ChayQuetHetHan quetHetHan(so, viec_nen::moiTruongQuetThat(wg));
             return batDauWeb(so, wg, tc);
           }};
 }
 
-void chayNen(const CongViecNen& viec, web::TinHieuDung& dung) {
-  if (Loi loi = viec.apDung()) platform::ghiNhatKy({"Canh bao ap dung:", loi.text()});
+void chayNen(const CongViecNen& viec, DieuKhienWG& wg, web::TinHieuDung& dung) {
+  viec_nen::ApDungDau apDungDau(wg, viec.apDung, [](const Loi& loi) {
+    platform::ghiNhatKy({"Canh bao ap dung:", loi.text()});
+  });
   if (dung.daDung()) return;
   if (Loi loi = viec.web(dung)) platform::ghiNhatKy({"Web dung:", loi.text()});
 }

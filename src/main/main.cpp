@@ -15,6 +15,7 @@
 #include "platform/bao_ve_thu_muc.h"
 #include "platform/console.h"
 #include "trang/ung_dung_web.h"
+#include "viec_nen/ap_dung_dau.h"
 #include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
 
@@ -53,7 +54,9 @@ int chayLenh(const std::string& lenh, SoDangKy& so, DieuKhienWG& wg) {
 }
 
 int chayTruocMat(SoDangKy& so, DieuKhienWG& wg) {
-  if (Loi loi = wg.apDung().loi) thatBai("Canh bao ap dung:", loi);
+  // The page opens whatever the WireGuard tools do: the first apply runs
+  // beside it and is waited for when the server ends.
+  viec_nen::ApDungDau apDungDau(wg, [](const Loi& loi) { thatBai("Canh bao ap dung:", loi); });
   // Expiry dates are acted on for as long as the site runs.
   viec_nen::ChayQuetHetHan quetHetHan(so, viec_nen::moiTruongQuetThat(wg));
   if (Loi loi = batDauWeb(so, wg)) return thatBai("Loi web:", loi);

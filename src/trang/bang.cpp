@@ -92,7 +92,10 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
       tongGui = congBaoHoa(tongGui, p.Gui);
     }
     // Locked because its date has passed (by the sweep, or by hand since).
-    dong["HetHanKhoa"] = DuLieuTrang(!m.Bat && daHetHan(m, bayGio));
+    const bool hetHanKhoa = !m.Bat && daHetHan(m, bayGio);
+    dong["HetHanKhoa"] = DuLieuTrang(hetHanKhoa);
+    // Its lock has not reached WireGuard yet: the sweep tries again.
+    dong["ChuaApDung"] = DuLieuTrang(hetHanKhoa && ud.wg().hetHanChoApDung().co(m.Id));
     dong["Online"] = DuLieuTrang(online);
     dong["BatTay"] = DuLieuTrang(batTay);
   }
@@ -108,6 +111,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   }
 
   d["TunnelBat"] = DuLieuTrang(tt.dangChay);
+  d["DangApDungDau"] = DuLieuTrang(ud.wg().dangApDungDau());
   d["CoCaiWG"] = DuLieuTrang(duongDanWG().coCai);
   d["Cfg"] = duLieuCfg(ud.so());
   d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));

@@ -81,17 +81,32 @@ bool choThuLai(const TuyChonWeb& tc) {
   return true;
 }
 
-// Tries the address again until it can be had; the first failure and the
-// success are logged, the tries between are not. False when stopped first.
-bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& tenNghe,
+std::string soGiay(std::chrono::milliseconds t) {
+  long giay = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(t).count());
+  return std::to_string(giay < 1 ? 1 : giay);
+}
+
+// Tries the address again until it can be had, and after tc.ngheThayTheSau
+// tc.diaChiThayThe too; the first failure and the success are logged, the
+// tries between are not. False when stopped first.
+bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& hieuLuc,
                 const Loi& loiDau, const TuyChonWeb& tc) {
-  long giay =
-      static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(tc.thuLaiNghe).count());
-  platform::ghiNhatKy({"Web:", tenNghe, "loi:", loiDau.text() + ",", "thu lai moi",
-                       std::to_string(giay < 1 ? 1 : giay), "giay"});
+  const std::string tenNghe = "nghe " + hieuLuc;
+  platform::ghiNhatKy(
+      {"Web:", tenNghe, "loi:", loiDau.text() + ",", "thu lai moi", soGiay(tc.thuLaiNghe), "giay"});
+  const auto batDau = std::chrono::steady_clock::now();
+  KetQua<web::DiaChiNghe> thayThe = web::tachDiaChi(tc.diaChiThayThe);
+  const bool coThayThe = tc.ngheThayTheSau.count() > 0 && !thayThe.loi &&
+                         web::diaChiHieuLuc(tc.diaChiThayThe) != hieuLuc;
   for (int lan = 2; choThuLai(tc); ++lan) {
     if (!mc.nghe(dc)) {
       platform::ghiNhatKy({"Web: da", tenNghe, "o lan thu", std::to_string(lan)});
+      return true;
+    }
+    if (coThayThe && std::chrono::steady_clock::now() - batDau >= tc.ngheThayTheSau &&
+        !mc.nghe(thayThe.giaTri)) {
+      platform::ghiNhatKy({"Web: van khong", tenNghe, "sau", soGiay(tc.ngheThayTheSau),
+                           "giay, nghe", web::diaChiHieuLuc(tc.diaChiThayThe), "thay the"});
       return true;
     }
   }
@@ -115,7 +130,7 @@ Loi batDauWeb(SoDangKy& so, DieuKhienWG& wg, const TuyChonWeb& tuyChon) {
   std::string tenNghe = "nghe " + hieuLuc;
   if (Loi loi = mc.nghe(dc.giaTri)) {
     if (tuyChon.thuLaiNghe.count() <= 0) return loi.boc(tenNghe);
-    if (!thuLaiNghe(mc, dc.giaTri, tenNghe, loi, tuyChon)) return Loi();
+    if (!thuLaiNghe(mc, dc.giaTri, hieuLuc, loi, tuyChon)) return Loi();
   }
   mc.phucVu(tuyChon.dung);
   return Loi();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include "cai/tuong_lua.h"
 #include "data/so_dang_ky.h"
@@ -62,10 +63,15 @@ class UngDungWeb {
 // How the server runs. From a console an address that cannot be had ends it
 // at once; under the service the address is tried again at thuLaiNghe until
 // it can be had (the port may still be held by the previous instance's
-// connections, or the address not yet be assigned at boot).
+// connections, or the address not yet be assigned at boot). When it still
+// cannot be had after ngheThayTheSau, diaChiThayThe is listened on instead
+// and logged, so the page can always be reached on the server itself; when
+// that cannot be had either, both are tried on.
 struct TuyChonWeb {
-  web::TinHieuDung* dung = nullptr;         // ends serving when fired
-  std::chrono::milliseconds thuLaiNghe{0};  // 0: no second try
+  web::TinHieuDung* dung = nullptr;             // ends serving when fired
+  std::chrono::milliseconds thuLaiNghe{0};      // 0: no second try
+  std::chrono::milliseconds ngheThayTheSau{0};  // 0: the stored address only
+  std::string diaChiThayThe = web::kDiaChiMacDinh;
 };
 
 // Builds the web application over so and wg, parses the pages, prints "ZEK

@@ -14,7 +14,8 @@ using web::ghiViecLoi;
 using web::ghiViecMayKhach;
 
 MoiTruongQuet moiTruongQuetThat(DieuKhienWG& wg) {
-  return {[] { return platform::unixNanoBayGio(); }, [&wg] { return wg.apDung(); }};
+  return {[] { return platform::unixNanoBayGio(); }, [&wg] { return wg.apDung(); },
+          &wg.hetHanChoApDung()};
 }
 
 KetQua<size_t> quetHetHan(SoDangKy& so, const MoiTruongQuet& mt) {
@@ -23,15 +24,20 @@ KetQua<size_t> quetHetHan(SoDangKy& so, const MoiTruongQuet& mt) {
     ghiViecLoi("Khoa may het han loi:", khoa.loi);
     return {0, khoa.loi};
   }
-  if (khoa.giaTri.empty()) return {0, Loi()};
+  const bool conCho = mt.choApDung != nullptr && !mt.choApDung->trong();
+  if (khoa.giaTri.empty() && !conCho) return {0, Loi()};
+  std::vector<std::string> ids;
   for (const MayKhach& m : khoa.giaTri) {
     ghiViecMayKhach("Het han, da khoa may khach:", m.Ten, m.Id);
+    ids.push_back(m.Id);
   }
   KetQua<std::string> kq = mt.apDung();
   if (kq.loi) {
     ghiViecLoi("Ap dung sau het han loi:", kq.loi);
+    if (mt.choApDung != nullptr) mt.choApDung->them(ids);
   } else {
     ghiViec("Ap dung sau het han:", kq.giaTri);
+    if (mt.choApDung != nullptr) mt.choApDung->xoaHet();
   }
   return {khoa.giaTri.size(), Loi()};
 }

@@ -20,14 +20,17 @@ namespace viec_nen {
 struct MoiTruongQuet {
   std::function<int64_t()> bayGioNano;          // Unix nanoseconds
   std::function<KetQua<std::string>()> apDung;  // called without the registry's lock
+  MayChoApDung* choApDung = nullptr;            // locked clients not yet applied
 };
-// The clock, and wg's apply.
+// The clock, wg's apply and wg's list of clients waiting for it.
 MoiTruongQuet moiTruongQuetThat(DieuKhienWG& wg);
 
 // One sweep: locks and saves every enabled client past its date
-// (khoaMayHetHan), logs each, then applies once when any was locked. A failed
-// save is logged and changes nothing; the next sweep tries again. Returns how
-// many clients were locked.
+// (khoaMayHetHan), logs each, then applies once when any was locked or an
+// earlier sweep's apply failed: a locked client stays in the tunnel until an
+// apply succeeds, so mt.choApDung keeps it until then. A failed save is
+// logged and changes nothing; the next sweep tries again. Returns how many
+// clients were locked.
 KetQua<size_t> quetHetHan(SoDangKy& so, const MoiTruongQuet& mt);
 
 // Seconds between sweeps: a date is acted on within this time of passing.

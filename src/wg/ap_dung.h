@@ -1,12 +1,15 @@
 // Bringing WireGuard in line with the configuration record.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <string>
 
 #include "data/so_dang_ky.h"
 #include "platform/khoa_file.h"
 #include "platform/loi.h"
+#include "wg/chia_se_lan_chay.h"
+#include "wg/cho_ap_dung.h"
 #include "wg/lan_luot.h"
 #include "wg/trang_thai.h"
 
@@ -68,8 +71,19 @@ class DieuKhienWG {
   // Removes the tunnel's service.
   Loi goTunnel();
 
-  // The peers' live state (wg/trang_thai.h), read afresh on every call.
+  // The peers' live state (wg/trang_thai.h). Calls that arrive while a
+  // status command runs share its result (wg/chia_se_lan_chay.h); a command
+  // that has not ended after thoiHan is ended and counts as failed.
   TrangThaiWG trangThaiWG(std::chrono::milliseconds thoiHan = kHanTrangThaiWG);
+
+  // The first apply of a server course runs beside the web server
+  // (viec_nen/ap_dung_dau.h); the dashboard says so until it ends.
+  void datApDungDau(bool dangChay) { apDungDau_ = dangChay; }
+  bool dangApDungDau() const { return apDungDau_; }
+
+  // Clients the expiry sweep locked whose apply has not yet succeeded.
+  MayChoApDung& hetHanChoApDung() { return hetHanCho_; }
+  const MayChoApDung& hetHanChoApDung() const { return hetHanCho_; }
 
  private:
   KetQua<std::string> apDungMotLan();
@@ -78,4 +92,7 @@ class DieuKhienWG {
 
   SoDangKy& so_;
   LanLuot lanLuot_;
+  ChiaSeLanChay lanTrangThai_;
+  std::atomic<bool> apDungDau_{false};
+  MayChoApDung hetHanCho_;
 };

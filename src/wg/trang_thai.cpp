@@ -68,10 +68,13 @@ TrangThaiWG DieuKhienWG::trangThaiWG(std::chrono::milliseconds thoiHan) {
   TrangThaiWG tt;
   DuongDanWG dd = duongDanWG();
   if (!dd.coCai) return tt;
-  // Standard output only.
+  // Standard output only. A dump is read by whoever waits for it: a command
+  // that hangs holds up the loads that came during it, not one more each.
   platform::CachChay cach;
   cach.thoiHan = thoiHan;
-  KetQua<std::string> kq = platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
+  KetQua<std::string> kq = lanTrangThai_.chay([&] {
+    return platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
+  });
   if (kq.loi) return tt;
   tt.peers = docDump(kq.giaTri);
   tt.dangChay = true;

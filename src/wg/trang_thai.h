@@ -23,10 +23,11 @@ struct TrangThaiWG {
   bool dangChay = false;  // wg.exe is present and the dump command succeeded
 };
 
-// DieuKhienWG::trangThaiWG (wg/ap_dung.h) runs the dump afresh on every call;
-// it holds the registry's lock only to read the tunnel name. The result
-// belongs to the caller. A dump that has not ended after its time limit
-// (kHanTrangThaiWG unless told) is ended and counts as failed (dangChay false).
+// DieuKhienWG::trangThaiWG (wg/ap_dung.h) runs the dump, or shares the one
+// already running; it holds the registry's lock only to read the tunnel name.
+// The result belongs to the caller. A dump that has not ended after its time
+// limit (kHanTrangThaiWG unless told) is ended and counts as failed (dangChay
+// false).
 
 // The peers of a dump text. The first line (the interface, with the server's
 // private key) is skipped and never kept. Lines of fewer than 7 tab-separated

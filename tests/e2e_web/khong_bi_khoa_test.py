@@ -122,9 +122,11 @@ class StuckWireGuardTest(unittest.TestCase):
                     for _ in range(self.APPLIES)]
         for t in threads:
             t.start()
-        # Every dashboard has started its wg.exe: they all hang now.
+        # The first dashboard has started wg.exe; the others arrive while it
+        # hangs and wait for its result instead of starting their own.
         wg_calls = os.path.join(self.s.wgdir, "wg.goi")
-        started = wait_until(lambda: count_lines(wg_calls) >= self.DASHBOARDS, 60)
+        started = wait_until(lambda: count_lines(wg_calls) >= 1, 60)
+        time.sleep(2)
         in_flight = rss_kib(pid)
 
         took, status = timed(lambda: self.s.request("GET", "/login")[0])
@@ -135,8 +137,7 @@ class StuckWireGuardTest(unittest.TestCase):
         took, status = timed(lambda: self.s.request("GET", "/bocai/", {"Cookie": self.cookie})[0])
         self.assertEqual(status, 200)
         self.assertLess(took, 1.0, "GET /bocai/")
-        self.assertTrue(started, "only %d of %d dashboards reached wg.exe"
-                        % (count_lines(wg_calls), self.DASHBOARDS))
+        self.assertTrue(started, "no dashboard reached wg.exe")
         with lock:
             self.assertEqual(results, [], "a request ended while the commands hung")
 
@@ -146,6 +147,7 @@ class StuckWireGuardTest(unittest.TestCase):
         self.assertEqual(sorted(set(status for path, status in results if path == "/")), [200])
         self.assertEqual(sorted(set(status for path, status in results if path != "/")), [303])
         self.assertEqual(len(results), self.DASHBOARDS + self.APPLIES)
+        self.assertEqual(count_lines(wg_calls), 1, "the dashboards shared one status command")
         # The extra workers end after ten idle seconds and hand their memory back.
         settled = wait_until(lambda: rss_kib(pid) <= idle + 2048, 40)
         after = rss_kib(pid)
@@ -153,6 +155,57 @@ class StuckWireGuardTest(unittest.TestCase):
               "after release %.1f MiB" % (idle / 1024, len(threads), in_flight / 1024,
                                           after / 1024))
         self.assertTrue(settled, "memory stayed at %.1f MiB" % (after / 1024))
+
+
+class HungStartTest(unittest.TestCase):
+    """sc and wireguard.exe hang from the start: the page still opens at once,
+    the dashboard says the configuration is being loaded, and the failed
+    apply's warning comes once they are released."""
+
+    LOADING = "Đang nạp cấu hình vào WireGuard…"
+
+    def setUp(self):
+        self.s = Server()
+        self.bin = os.path.join(self.s.wgdir, "bin")  # the system tools' folder
+        os.makedirs(self.bin)
+        shutil.copy(WG_GIA, os.path.join(self.bin, "sc"))
+        for tool in ("wg", "wireguard"):
+            shutil.copy(WG_GIA, os.path.join(self.s.wgdir, tool + ".exe"))
+        for stem in (os.path.join(self.bin, "sc"), os.path.join(self.s.wgdir, "wireguard")):
+            open(stem + ".cho", "w").close()
+        with open(os.path.join(self.s.wgdir, "wireguard.ma"), "w") as f:
+            f.write("1")
+        self.s.extra_env["PATH"] = self.bin + os.pathsep + os.environ.get("PATH", "")
+
+    def tearDown(self):
+        self.release()
+        self.s.cleanup()
+
+    def release(self):
+        for stem in (os.path.join(self.bin, "sc"), os.path.join(self.s.wgdir, "wireguard")):
+            open(stem + ".tiep", "w").close()
+
+    def test_page_answers_within_five_seconds_while_the_first_apply_hangs(self):
+        t0 = time.monotonic()
+        line = self.s.start()
+        status = self.s.request("GET", "/login")[0]
+        took = time.monotonic() - t0
+        print("\n/login answered %.2f s after the start" % took)
+        self.assertTrue(line.startswith(web_test.START_LINE), line)
+        self.assertEqual(status, 200)
+        self.assertLess(took, 5)
+        # The tool really is hanging: the apply is still under way.
+        self.assertTrue(os.path.exists(os.path.join(self.bin, "sc.goi")))
+        cookie = self.s.login()
+        self.assertIn(self.LOADING, self.s.request("GET", "/", {"Cookie": cookie})[2].decode())
+        self.assertNotIn("Canh bao ap dung:", self.s.log())
+
+        self.release()
+        self.assertTrue(wait_until(lambda: "Canh bao ap dung:" in self.s.log(), 30),
+                        self.s.log())
+        self.assertTrue(wait_until(
+            lambda: self.LOADING not in self.s.request("GET", "/", {"Cookie": cookie})[2].decode(),
+            10))
 
 
 class BusyCapTest(unittest.TestCase):
@@ -173,8 +226,10 @@ class BusyCapTest(unittest.TestCase):
                 for _ in range(5)]
             for t in threads:
                 t.start()
+            # One wg.exe hangs; the other dashboards wait for its result.
             self.assertTrue(wait_until(
-                lambda: count_lines(os.path.join(s.wgdir, "wg.goi")) >= 5, 30))
+                lambda: count_lines(os.path.join(s.wgdir, "wg.goi")) >= 1, 30))
+            time.sleep(1)
             extra = socket.create_connection(("127.0.0.1", s.port), timeout=10)
             t0 = time.monotonic()
             self.assertEqual(extra.recv(1), b"")
@@ -383,7 +438,7 @@ if __name__ == "__main__":
     cases = [HeldConnectionsTest, AddressTest]
     if not web_test.WINE:
         WG_GIA = os.path.abspath(args[1])
-        cases[:0] = [StuckWireGuardTest, BusyCapTest]
+        cases[:0] = [StuckWireGuardTest, HungStartTest, BusyCapTest]
     suite = unittest.TestSuite([loader.loadTestsFromTestCase(c) for c in cases])
     ok = unittest.TextTestRunner(verbosity=2).run(suite).wasSuccessful()
     sys.exit(0 if ok else 1)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -58,7 +59,10 @@ std::vector<std::string> dongNhatKy(const std::string& noiDung) {
 }
 
 // The data folder exists: main has taken it over before the service runs.
-class DichVuTest : public kiem_thu::ThuMucDuLieuTam {};
+class DichVuTest : public kiem_thu::ThuMucDuLieuTam {
+ protected:
+  DieuKhienWG wg{so};
+};
 
 TEST_F(DichVuTest, ExecuteAnswersEachControl) {
   const Bao batDau{dv::kDangBatDau, 0}, chay{dv::kDangChay, 5}, dangDung{dv::kDangDung, 0};
@@ -175,27 +179,57 @@ TEST_F(DichVuTest, BackgroundTaskLogsFailuresAndServesAfterAFailedApply) {
                webDaChay = true;
                return ca.web;
              }},
-            dung);
+            wg, dung);
     platform::datFileNhatKy(nullptr);
     f.giaTri.dong();
     EXPECT_TRUE(webDaChay);
-    EXPECT_EQ(dongNhatKy(docHet(duongDan)), ca.nhatKy);
+    // The apply runs beside the web: their lines come in either order.
+    std::vector<std::string> dong = dongNhatKy(docHet(duongDan));
+    std::sort(dong.begin(), dong.end());
+    EXPECT_EQ(dong, ca.nhatKy);
   }
 }
 
-TEST_F(DichVuTest, StopDuringTheApplyLeavesTheWebUnstarted) {
+TEST_F(DichVuTest, AStopBeforeTheWebLeavesItUnstartedButTheApplyRuns) {
   web::TinHieuDung dung;
-  bool webDaChay = false;
+  dung.dung();
+  bool apDungDaChay = false, webDaChay = false;
   chayNen({[&] {
-             dung.dung();
+             apDungDaChay = true;
              return Loi();
            },
            [&](web::TinHieuDung&) {
              webDaChay = true;
              return Loi();
            }},
-          dung);
+          wg, dung);
+  EXPECT_TRUE(apDungDaChay);
   EXPECT_FALSE(webDaChay);
+  EXPECT_FALSE(wg.dangApDungDau());
+}
+
+// A WireGuard tool that hangs at the start must not keep the page down: the
+// web starts while the first apply still runs, the dashboard's mark is on
+// until it ends, and the task ends only once it has.
+TEST_F(DichVuTest, TheWebStartsWhileTheFirstApplyStillRuns) {
+  std::promise<void> webDaBatDau;
+  std::future<void> choWeb = webDaBatDau.get_future();
+  bool apDungThayWeb = false, webThayDau = false;
+  web::TinHieuDung dung;
+  chayNen({[&] {
+             // The old order ran the web only after this: then it times out.
+             apDungThayWeb = choWeb.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+             return Loi();
+           },
+           [&](web::TinHieuDung&) {
+             webThayDau = wg.dangApDungDau();
+             webDaBatDau.set_value();
+             return Loi();
+           }},
+          wg, dung);
+  EXPECT_TRUE(apDungThayWeb);
+  EXPECT_TRUE(webThayDau);
+  EXPECT_FALSE(wg.dangApDungDau());
 }
 
 // At opening a file above 5 MiB is moved aside and one of exactly 5 MiB

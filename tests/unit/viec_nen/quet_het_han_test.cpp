@@ -142,6 +142,38 @@ TEST_F(QuetHetHan, AFailedSaveLocksNothingAndIsTriedAgain) {
   for (const MayKhach& m : doc.Peers) EXPECT_FALSE(m.Bat) << m.Ten;
 }
 
+// A lock whose apply failed leaves the client in the tunnel: every sweep
+// applies again until one succeeds, and the client is listed until then.
+TEST_F(QuetHetHan, AFailedApplyIsTriedAgainAtEverySweepUntilItSucceeds) {
+  MayChoApDung cho;
+  mt.choApDung = &cho;
+  std::string a = them("A", "2026-06-01T00:00:00Z");
+  bayGio = nano("2026-07-01T00:00:00Z");
+  loiApDung = Loi("syncconf loi: exit status 1 - x");
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 1u);
+  EXPECT_EQ(soLanApDung, 1);
+  EXPECT_TRUE(cho.co(a));
+
+  // Nothing new is locked, yet the tunnel still holds A.
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
+  EXPECT_EQ(soLanApDung, 2);
+  EXPECT_TRUE(cho.co(a));
+
+  loiApDung = Loi();
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
+  EXPECT_EQ(soLanApDung, 3);
+  EXPECT_TRUE(cho.trong());
+
+  // Applied: the sweeps are quiet again.
+  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
+  EXPECT_EQ(soLanApDung, 3);
+  std::vector<std::string> dong = dongNhatKy();
+  ASSERT_EQ(dong.size(), 4u);
+  EXPECT_EQ(dong[1], "Ap dung sau het han loi: syncconf loi: exit status 1 - x");
+  EXPECT_EQ(dong[2], "Ap dung sau het han loi: syncconf loi: exit status 1 - x");
+  EXPECT_EQ(dong[3], "Ap dung sau het han: Da cap nhat");
+}
+
 TEST_F(QuetHetHan, ANameCannotForgeLogLines) {
   std::string a = them("A", "2026-06-01T00:00:00Z");
   { timMayKhach(cfg, a)->Ten = "A\n2026/01/01 00:00:00 Dang nhap thanh cong"; }
