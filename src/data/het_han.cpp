@@ -27,7 +27,7 @@ bool daHetHan(const MayKhach& m, int64_t bayGioNano) {
   return m.HetHan && daQua(*m.HetHan, bayGioNano);
 }
 
-KetQua<std::vector<MayKhach>> khoaMayHetHan(SoDangKy& so, int64_t bayGioNano) {
+KetQua<std::vector<MayKhach>> tatMayHetHan(SoDangKy& so, int64_t bayGioNano) {
   std::vector<MayKhach> ra;
   Loi loi = so.thayDoi([&](CauHinh& cfg) {
     for (MayKhach& m : cfg.Peers) {

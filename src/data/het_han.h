@@ -23,7 +23,7 @@ bool daHetHan(const MayKhach& m, int64_t bayGioNano);
 // change of the owner. Returns copies of the clients it locked, in the list's
 // order; none locked: nothing is saved. When the save fails the error is
 // returned and the record stays as the file.
-KetQua<std::vector<MayKhach>> khoaMayHetHan(SoDangKy& so, int64_t bayGioNano);
+KetQua<std::vector<MayKhach>> tatMayHetHan(SoDangKy& so, int64_t bayGioNano);
 
 // Sets, or with nullopt clears, a client's expiry date and saves. Returns a
 // copy of the client as saved. An unknown id changes nothing; a failed save

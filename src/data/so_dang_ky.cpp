@@ -18,18 +18,18 @@ Loi SoDangKy::napCauHinh() {
   CauHinh moi;
   if (Loi loi = giaiMaCauHinh(docFile.giaTri.bytes, moi)) return loi.boc("doc cau hinh loi");
   if (Loi loi = kiemTraCauHinh(moi)) return loi.boc("doc cau hinh loi");
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   ch_ = std::move(moi);
   return Loi();
 }
 
 CauHinh SoDangKy::banSao() const {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return ch_;
 }
 
 Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   CauHinh ban = ch_;
   if (Loi loi = sua(ban)) return loi;
   if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;

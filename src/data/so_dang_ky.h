@@ -42,7 +42,7 @@ class SoDangKy {
   // few fields without copying the whole list. doc must not call the owner.
   template <class F>
   auto doc(F&& doc) const {
-    std::lock_guard<std::mutex> khoa(mu_);
+    std::lock_guard<std::mutex> giu(mu_);
     return doc(static_cast<const CauHinh&>(ch_));
   }
 

@@ -11,16 +11,6 @@ int soNgayTrongThang(int y, int m) {
   return m == 2 && laNamNhuan(y) ? 29 : ngay[m - 1];
 }
 
-// Days from 1970-01-01 to y-m-d in the proleptic Gregorian calendar.
-int64_t ngayTuEpoch(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
 // Reads exactly n digits at s[i].
 bool docSo(const std::string& s, size_t& i, size_t n, int& ra) {
   if (i + n > s.size()) return false;
@@ -56,6 +46,27 @@ ThoiDiem trongKhoangVanBan(ThoiDiem t) {
 
 }  // namespace
 
+int64_t ngayTuEpoch(int64_t nam, int thang, int ngay) {
+  const int64_t y = nam - (thang <= 2);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (thang + (thang > 2 ? -3 : 9)) + 2) / 5 + ngay - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void ngayThangTuEpoch(int64_t soNgay, int64_t& nam, int& thang, int& ngay) {
+  const int64_t z = soNgay + 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  ngay = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  thang = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  nam = yoe + era * 400 + (thang <= 2);
+}
+
 ThoiDiem ThoiDiem::tuGio(const platform::GioDiaPhuong& g) {
   ThoiDiem t;
   t.nam = g.nam, t.thang = g.thang, t.ngay = g.ngay;
@@ -88,11 +99,11 @@ std::string ThoiDiem::rfc3339() const {
 KetQua<ThoiDiem> ThoiDiem::docRfc3339(const std::string& s) {
   ThoiDiem t;
   size_t i = 0;
-  bool dung = docSo(s, i, 4, t.nam) && docKyTu(s, i, '-') && docSo(s, i, 2, t.thang) &&
+  bool khop = docSo(s, i, 4, t.nam) && docKyTu(s, i, '-') && docSo(s, i, 2, t.thang) &&
               docKyTu(s, i, '-') && docSo(s, i, 2, t.ngay) && docKyTu(s, i, 'T') &&
               docSo(s, i, 2, t.gio) && docKyTu(s, i, ':') && docSo(s, i, 2, t.phut) &&
               docKyTu(s, i, ':') && docSo(s, i, 2, t.giay);
-  if (dung && i < s.size() && s[i] == '.') {
+  if (khop && i < s.size() && s[i] == '.') {
     ++i;
     size_t batDau = i;
     int32_t nano = 0;
@@ -101,31 +112,30 @@ KetQua<ThoiDiem> ThoiDiem::docRfc3339(const std::string& s) {
     }
     for (size_t k = i - batDau; k < 9; ++k) nano *= 10;
     t.nano = nano;
-    dung = i > batDau;
+    khop = i > batDau;
   }
-  if (dung && i < s.size() && s[i] == 'Z') {
+  if (khop && i < s.size() && s[i] == 'Z') {
     ++i;
-  } else if (dung && i < s.size() && (s[i] == '+' || s[i] == '-')) {
+  } else if (khop && i < s.size() && (s[i] == '+' || s[i] == '-')) {
     int dau = s[i] == '-' ? -1 : 1;
     int hh = 0, mm = 0;
     ++i;
-    dung = docSo(s, i, 2, hh) && docKyTu(s, i, ':') && docSo(s, i, 2, mm) && hh < 24 && mm < 60;
+    khop = docSo(s, i, 2, hh) && docKyTu(s, i, ':') && docSo(s, i, 2, mm) && hh < 24 && mm < 60;
     t.lechGiay = dau * (hh * 3600 + mm * 60);
   } else {
-    dung = false;
+    khop = false;
   }
-  dung = dung && i == s.size();
-  if (dung) {
-    dung = t.thang >= 1 && t.thang <= 12 && t.ngay >= 1 &&
+  khop = khop && i == s.size();
+  if (khop) {
+    khop = t.thang >= 1 && t.thang <= 12 && t.ngay >= 1 &&
            t.ngay <= soNgayTrongThang(t.nam, t.thang) && t.gio < 24 && t.phut < 60 && t.giay < 60;
   }
-  if (!dung) return {ThoiDiem(), Loi("thoi gian \"" + s + "\" khong dung dang RFC 3339")};
+  if (!khop) return {ThoiDiem(), Loi("thoi gian \"" + s + "\" khong dung dang RFC 3339")};
   return {t, Loi()};
 }
 
 int64_t ThoiDiem::unixGiay() const {
-  int64_t soNgay = ngayTuEpoch(nam, static_cast<unsigned>(thang), static_cast<unsigned>(ngay));
-  return soNgay * 86400 + gio * 3600 + phut * 60 + giay - lechGiay;
+  return ngayTuEpoch(nam, thang, ngay) * 86400 + gio * 3600 + phut * 60 + giay - lechGiay;
 }
 
 bool ThoiDiem::operator==(const ThoiDiem& o) const {

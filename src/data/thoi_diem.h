@@ -33,3 +33,8 @@ struct ThoiDiem {
 
   bool operator==(const ThoiDiem& o) const;
 };
+
+// The proleptic Gregorian calendar as days since 1970-01-01 (negative
+// before it): the day of a date (month 1-12, day 1-31), and the date of a day.
+int64_t ngayTuEpoch(int64_t nam, int thang, int ngay);
+void ngayThangTuEpoch(int64_t soNgay, int64_t& nam, int& thang, int& ngay);

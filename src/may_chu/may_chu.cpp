@@ -188,7 +188,7 @@ void MayChu::phucVu(TinHieuDung* dung) {
 // The registered function runs under the lock, so that boDangKy() returns
 // only once it has finished.
 void TinHieuDung::dung() {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   if (daDung_) return;
   daDung_ = true;
   cv_.notify_all();
@@ -196,23 +196,23 @@ void TinHieuDung::dung() {
 }
 
 bool TinHieuDung::daDung() const {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return daDung_;
 }
 
 bool TinHieuDung::cho(std::chrono::milliseconds t) const {
-  std::unique_lock<std::mutex> khoa(mu_);
-  return cv_.wait_for(khoa, t, [this] { return daDung_; });
+  std::unique_lock<std::mutex> giu(mu_);
+  return cv_.wait_for(giu, t, [this] { return daDung_; });
 }
 
 void TinHieuDung::khiDung(std::function<void()> f) {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   khiDung_ = std::move(f);
   if (daDung_) khiDung_();
 }
 
 void TinHieuDung::boDangKy() {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   khiDung_ = nullptr;
 }
 

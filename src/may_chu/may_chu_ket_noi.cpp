@@ -40,17 +40,17 @@ void ghiHaiDau(const asio::ip::tcp::socket& s, YeuCau& yc) {
 }  // namespace
 
 SoKetNoi::ViTri SoKetNoi::them(const std::shared_ptr<KetNoi>& k) {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return ds_.insert(ds_.end(), {k, k.get()});
 }
 
 void SoKetNoi::bo(ViTri viTri) {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   ds_.erase(viTri);
 }
 
 size_t SoKetNoi::dem() const {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return ds_.size();
 }
 
@@ -61,7 +61,7 @@ bool SoKetNoi::duoiMot() {
   for (int lan = 0; lan < 3; ++lan) {
     std::shared_ptr<KetNoi> chon;
     {
-      std::lock_guard<std::mutex> khoa(mu_);
+      std::lock_guard<std::mutex> giu(mu_);
       const Muc* cuNhat = nullptr;
       int64_t tu = 0;
       for (const Muc& m : ds_) {
@@ -81,7 +81,7 @@ bool SoKetNoi::duoiMot() {
 }
 
 void SoKetNoi::dongHet() {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   for (Muc& m : ds_) m.ketNoi->dong();
 }
 
@@ -204,7 +204,7 @@ void KetNoi::chayXuLy(Req& req, YeuCau& yc) {
       asio::post(luong_.get_executor(), [self = shared_from_this()] { self->dong(); });
       return;
     }
-    dungCauTraLoi(w, yc.phuongThuc == "HEAD", req.keep_alive(), req.version(), *ra);
+    taoCauTraLoi(w, yc.phuongThuc == "HEAD", req.keep_alive(), req.version(), *ra);
   }
   asio::post(luong_.get_executor(), [self = shared_from_this(), ra] { self->gui(ra); });
 }

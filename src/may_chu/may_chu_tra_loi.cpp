@@ -65,7 +65,7 @@ void traLoiDonGian(CauTraLoi& ra, http::status ma, const std::string& than, unsi
   ra.vanBan->prepare_payload();
 }
 
-void dungCauTraLoi(TraLoi& w, bool laHead, bool giuKetNoi, unsigned phienBan, CauTraLoi& ra) {
+void taoCauTraLoi(TraLoi& w, bool laHead, bool giuKetNoi, unsigned phienBan, CauTraLoi& ra) {
   auto trangThai = static_cast<http::status>(w.trangThai);
   bool khongThan = w.trangThai == 304 || w.trangThai == 204 || w.trangThai < 200;
   if (!w.fileGui.empty() && !laHead && !khongThan) {

@@ -30,6 +30,6 @@ void traLoiDonGian(CauTraLoi& ra, boost::beast::http::status ma, const std::stri
 
 // Turns the handler's answer into the message to send. The file is opened
 // here, on the worker, so the network threads never wait on the disk.
-void dungCauTraLoi(TraLoi& w, bool laHead, bool giuKetNoi, unsigned phienBan, CauTraLoi& ra);
+void taoCauTraLoi(TraLoi& w, bool laHead, bool giuKetNoi, unsigned phienBan, CauTraLoi& ra);
 
 }  // namespace web

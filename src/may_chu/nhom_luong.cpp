@@ -13,7 +13,7 @@ NhomLuong::NhomLuong(size_t giuLai, std::chrono::milliseconds choRanh)
 NhomLuong::~NhomLuong() {
   std::list<Tho> tatCa;
   {
-    std::lock_guard<std::mutex> khoa(mu_);
+    std::lock_guard<std::mutex> giu(mu_);
     dung_ = true;
     hang_.clear();
     for (Tho& t : tho_) t.cv.notify_one();
@@ -24,7 +24,7 @@ NhomLuong::~NhomLuong() {
 
 void NhomLuong::giao(std::function<void()> viec) {
   donThoXong();
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   if (dung_) return;
   canTraBoNho_ = true;
   if (!ranh_.empty()) {
@@ -52,17 +52,17 @@ size_t NhomLuong::soSongKhongKhoa() const {
 }
 
 size_t NhomLuong::soTho() const {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return soSongKhongKhoa();
 }
 
 size_t NhomLuong::soDangChay() const {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return soSongKhongKhoa() - ranh_.size();
 }
 
 // Takes the next job into tho.viec; false when the worker should end.
-bool NhomLuong::choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& khoa) {
+bool NhomLuong::choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& giu) {
   if (!hang_.empty()) {
     tho.viec = std::move(hang_.front());
     hang_.pop_front();
@@ -70,7 +70,7 @@ bool NhomLuong::choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& khoa) {
   }
   ranh_.push_back(&tho);
   for (;;) {
-    tho.cv.wait_for(khoa, choRanh_, [&] { return tho.viec || dung_; });
+    tho.cv.wait_for(giu, choRanh_, [&] { return tho.viec || dung_; });
     if (tho.viec) return true;
     if (dung_) break;
     if (soSongKhongKhoa() > giuLai_) {
@@ -81,30 +81,30 @@ bool NhomLuong::choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& khoa) {
     // are joined (their stacks freed) and the heap handed back.
     bool traBoNho = canTraBoNho_;
     canTraBoNho_ = false;
-    khoa.unlock();
+    giu.unlock();
     donThoXong();
     if (traBoNho) platform::traBoNhoRanh();
-    khoa.lock();
+    giu.lock();
   }
   ranh_.erase(std::find(ranh_.begin(), ranh_.end(), &tho));
   return false;
 }
 
 void NhomLuong::chay(Tho& tho) {
-  std::unique_lock<std::mutex> khoa(mu_);
+  std::unique_lock<std::mutex> giu(mu_);
   for (;;) {
-    if (!tho.viec && !choViecKhongKhoa(tho, khoa)) break;
+    if (!tho.viec && !choViecKhongKhoa(tho, giu)) break;
     std::function<void()> viec = std::move(tho.viec);
     tho.viec = nullptr;
-    khoa.unlock();
+    giu.unlock();
     viec();
     viec = nullptr;  // what the job held goes before the worker waits again
-    khoa.lock();
+    giu.lock();
   }
   if (dung_) return;
   bool traBoNho = canTraBoNho_;
   canTraBoNho_ = false;
-  khoa.unlock();
+  giu.unlock();
   donThoXong();  // those that ended before it
   // Its heap cache is back in the shared heap now that its jobs are done.
   if (traBoNho) platform::traBoNhoRanh();
@@ -115,7 +115,7 @@ void NhomLuong::chay(Tho& tho) {
 void NhomLuong::donThoXong() {
   std::list<Tho> xong;
   {
-    std::lock_guard<std::mutex> khoa(mu_);
+    std::lock_guard<std::mutex> giu(mu_);
     for (auto it = tho_.begin(); it != tho_.end();) {
       auto tiep = std::next(it);
       if (it->xong && it->luong.get_id() != std::this_thread::get_id()) {

@@ -45,7 +45,7 @@ class NhomLuong {
   };
   void chay(Tho& tho);
   size_t soSongKhongKhoa() const;
-  bool choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& khoa);
+  bool choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& giu);
   void donThoXong();
 
   const size_t giuLai_;

@@ -8,12 +8,12 @@
 namespace platform {
 namespace {
 
-std::mutex& khoaNhatKy() {
+std::mutex& muNhatKy() {
   static std::mutex m;
   return m;
 }
-FileGhiNoi* fileHienTai = nullptr;  // guarded by khoaNhatKy()
-NoiNhatKy* noiHienTai = nullptr;    // guarded by khoaNhatKy()
+FileGhiNoi* fileHienTai = nullptr;  // guarded by muNhatKy()
+NoiNhatKy* noiHienTai = nullptr;    // guarded by muNhatKy()
 
 }  // namespace
 
@@ -33,7 +33,7 @@ std::string dongNhatKy(const GioDiaPhuong& g, std::initializer_list<std::string>
 
 void ghiNhatKy(std::initializer_list<std::string> phan) {
   std::string dong = dongNhatKy(bayGio(), phan);
-  std::lock_guard<std::mutex> khoa(khoaNhatKy());
+  std::lock_guard<std::mutex> giu(muNhatKy());
   if (noiHienTai != nullptr) {
     if (noiHienTai->ghi(dong)) return;
   } else if (fileHienTai != nullptr && fileHienTai->dangMo()) {
@@ -45,12 +45,12 @@ void ghiNhatKy(std::initializer_list<std::string> phan) {
 }
 
 void datFileNhatKy(FileGhiNoi* file) {
-  std::lock_guard<std::mutex> khoa(khoaNhatKy());
+  std::lock_guard<std::mutex> giu(muNhatKy());
   fileHienTai = file;
 }
 
 void datNoiNhatKy(NoiNhatKy* noi) {
-  std::lock_guard<std::mutex> khoa(khoaNhatKy());
+  std::lock_guard<std::mutex> giu(muNhatKy());
   noiHienTai = noi;
 }
 

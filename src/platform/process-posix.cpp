@@ -29,7 +29,7 @@ Loi loiHeThong(const std::string& viec, int so = errno) {
 }
 
 // Where system tools are run from in tests instead of the search path.
-std::mutex khoaThuMucThu;
+std::mutex muThuMucThu;
 std::string thuMucThu;
 
 // The name to start: a system tool from the tests' folder when one is set;
@@ -37,7 +37,7 @@ std::string thuMucThu;
 // system tools here are development stand-ins).
 std::string timChuongTrinh(const std::string& chuongTrinh, bool congCuHeThong) {
   if (!congCuHeThong || chuongTrinh.find('/') != std::string::npos) return chuongTrinh;
-  std::lock_guard<std::mutex> khoa(khoaThuMucThu);
+  std::lock_guard<std::mutex> giu(muThuMucThu);
   if (thuMucThu.empty()) return chuongTrinh;
   return thuMucThu + "/" + chuongTrinh;
 }
@@ -266,7 +266,7 @@ LyDoDung docDauRa(int fd, Con& con, const GioiHanChay& gh, std::string& ra, Loi&
 }  // namespace
 
 void datThuMucCongCuHeThong(const std::string& thuMuc) {
-  std::lock_guard<std::mutex> khoa(khoaThuMucThu);
+  std::lock_guard<std::mutex> giu(muThuMucThu);
   thuMucThu = thuMuc;
 }
 

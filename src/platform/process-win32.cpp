@@ -23,14 +23,14 @@ Loi loiHeThong(const std::string& viec, const std::string& doiTuong, DWORD so = 
 }
 
 // Where system tools are run from in tests instead of the system folder.
-std::mutex khoaThuMucThu;
+std::mutex muThuMucThu;
 std::string thuMucThu;
 
 // The folder system tools are run from: the system folder, or the tests'
 // folder when one is set.
 KetQua<std::wstring> thuMucCongCuHeThong() {
   {
-    std::lock_guard<std::mutex> khoa(khoaThuMucThu);
+    std::lock_guard<std::mutex> giu(muThuMucThu);
     if (!thuMucThu.empty()) return {win32::rong(thuMucThu), Loi()};
   }
   UINT can = GetSystemDirectoryW(nullptr, 0);
@@ -303,7 +303,7 @@ LyDoDung docDauRa(HANDLE doc, Con& con, const GioiHanChay& gh, std::string& ra, 
 }  // namespace
 
 void datThuMucCongCuHeThong(const std::string& thuMuc) {
-  std::lock_guard<std::mutex> khoa(khoaThuMucThu);
+  std::lock_guard<std::mutex> giu(muThuMucThu);
   thuMucThu = thuMuc;
 }
 

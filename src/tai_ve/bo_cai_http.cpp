@@ -2,8 +2,8 @@
 
 #include <boost/system/error_code.hpp>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "data/bo_cai.h"
 #include "may_chu/file_beast.h"
@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/url.h"
 #include "platform/utf8.h"
+#include "tai_ve/ngay_http.h"
 
 namespace web {
 namespace {
@@ -130,7 +131,7 @@ bool chuaDoi(const YeuCau& r, int64_t sua) {
 }
 
 // A Range is honoured unless an If-Range names another version.
-bool dungRange(const YeuCau& r, int64_t sua) {
+bool rangeConHieuLuc(const YeuCau& r, int64_t sua) {
   auto ds = r.tieuDeTen("If-Range");
   if (ds.empty()) return true;
   std::optional<int64_t> moc = docNgayHttp(ds.front());
@@ -171,7 +172,7 @@ void guiFile(const std::string& duongDan, const platform::ThongTinFile& tt, cons
   w.batDau = 0;
   w.doDai = tt.kichThuoc;
   auto range = r.tieuDeTen("Range");
-  if (range.empty() || !dungRange(r, tt.sua)) return;
+  if (range.empty() || !rangeConHieuLuc(r, tt.sua)) return;
   KetQuaRange kq = phanTichRange(range.front(), tt.kichThuoc);
   if (kq.loai == KetQuaRange::KhongThoa) {
     w.fileGui.clear();
@@ -187,41 +188,6 @@ void guiFile(const std::string& duongDan, const platform::ThongTinFile& tt, cons
                                      std::to_string(kq.batDau + kq.doDai - 1) + "/" +
                                      std::to_string(tt.kichThuoc));
   }
-}
-
-// --- dates -------------------------------------------------------------------
-
-const char* const kThu[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kThang[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-int64_t soNgay(int64_t y, int m, int d) {
-  y -= m <= 2;
-  int64_t era = (y >= 0 ? y : y - 399) / 400;
-  int64_t yoe = y - era * 400;
-  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void ngayThang(int64_t z, int64_t& y, int& m, int& d) {
-  z += 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = yoe + era * 400 + (m <= 2);
-}
-
-int soThang(const char* ten) {
-  for (int i = 0; i < 12; ++i) {
-    if (std::strncmp(ten, kThang[i], 3) == 0 && ten[3] == '\0') return i + 1;
-  }
-  return 0;
 }
 
 // True when s from i on is the start of a multi-byte character that the
@@ -312,45 +278,6 @@ std::string loaiTheoNoiDung(const std::string& dau) {
     i += n;
   }
   return "text/plain; charset=utf-8";
-}
-
-std::string ngayHttp(int64_t unixGiay) {
-  int64_t ngay = unixGiay >= 0 ? unixGiay / 86400 : (unixGiay - 86399) / 86400;
-  int64_t giay = unixGiay - ngay * 86400;
-  int64_t y;
-  int m, d;
-  ngayThang(ngay, y, m, d);
-  int thu = static_cast<int>(((ngay % 7) + 11) % 7);  // 1970-01-01 was a Thursday
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %02d %s %04lld %02d:%02d:%02d GMT", kThu[thu], d,
-                kThang[m - 1], static_cast<long long>(y), static_cast<int>(giay / 3600),
-                static_cast<int>(giay / 60 % 60), static_cast<int>(giay % 60));
-  return buf;
-}
-
-std::optional<int64_t> docNgayHttp(const std::string& s) {
-  char thu[16] = {}, thang[4] = {}, gmt[4] = {};
-  int d = 0, y = 0, h = 0, mi = 0, se = 0, n = 0;
-  const char* c = s.c_str();
-  bool tot = false;
-  if (std::sscanf(c, "%3s, %2d %3s %4d %2d:%2d:%2d %3s%n", thu, &d, thang, &y, &h, &mi, &se, gmt,
-                  &n) == 8) {
-    tot = true;  // Sun, 06 Nov 1994 08:49:37 GMT
-  } else if (std::sscanf(c, "%15[A-Za-z], %2d-%3s-%2d %2d:%2d:%2d %3s%n", thu, &d, thang, &y, &h,
-                         &mi, &se, gmt, &n) == 8) {
-    y += y < 70 ? 2000 : 1900;  // Sunday, 06-Nov-94 08:49:37 GMT
-    tot = true;
-  } else if (std::sscanf(c, "%3s %3s %2d %2d:%2d:%2d %4d%n", thu, thang, &d, &h, &mi, &se, &y,
-                         &n) == 7) {
-    tot = true;  // Sun Nov  6 08:49:37 1994
-    std::strcpy(gmt, "GMT");
-  }
-  int m = soThang(thang);
-  if (!tot || static_cast<size_t>(n) != s.size() || std::strcmp(gmt, "GMT") != 0 || m == 0 ||
-      d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) {
-    return std::nullopt;
-  }
-  return soNgay(y, m, d) * 86400 + h * 3600 + mi * 60 + se;
 }
 
 KetQuaRange phanTichRange(const std::string& tieuDe, int64_t kichThuoc) {

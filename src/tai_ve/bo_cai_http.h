@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +35,6 @@ bool tachDuongDanAnToan(const std::string& conLai, std::vector<std::string>& doa
 std::string loaiTheoDuoi(const std::string& ten);
 // The content type guessed from a file's first bytes (up to 512).
 std::string loaiTheoNoiDung(const std::string& dau);
-
-// HTTP dates (IMF-fixdate out; IMF-fixdate, RFC 850 and asctime in).
-std::string ngayHttp(int64_t unixGiay);
-std::optional<int64_t> docNgayHttp(const std::string& s);
 
 // A Range header against a file of the given size.
 struct KetQuaRange {

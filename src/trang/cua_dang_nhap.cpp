@@ -14,7 +14,7 @@
 namespace web {
 namespace {
 
-bool dungTaiKhoan(const SoDangKy& so, const std::string& user, const std::string& pass) {
+bool khopTaiKhoan(const SoDangKy& so, const std::string& user, const std::string& pass) {
   std::string adminUser, salt, hash;
   so.doc([&](const CauHinh& cfg) {
     adminUser = cfg.AdminUser;
@@ -23,8 +23,8 @@ bool dungTaiKhoan(const SoDangKy& so, const std::string& user, const std::string
   });
   // The password is hashed whatever the user name, so that the time of the
   // answer does not tell whether the name was right.
-  bool dungMatKhau = kiemTraMatKhau(pass, salt, hash);
-  return dungMatKhau && user == adminUser;
+  bool khopMatKhau = kiemTraMatKhau(pass, salt, hash);
+  return khopMatKhau && user == adminUser;
 }
 
 // Whole seconds, rounded up, of a wait in nanoseconds.
@@ -95,7 +95,7 @@ void CuaDangNhap::xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     hienTuChoi(ud, w, soGiay(cho));
     return;
   }
-  if (dungTaiKhoan(ud.so(), user, r.giaTriForm("pass"))) {
+  if (khopTaiKhoan(ud.so(), user, r.giaTriForm("pass"))) {
     gioiHan.thanhCong(khoa);
     gioiHan.thanhCong(khoaLuotThu(r.diaChiKhach, user, std::nullopt));
     platform::ghiNhatKy({"Dang nhap thanh cong tu", diaChi});

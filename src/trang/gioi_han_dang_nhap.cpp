@@ -21,7 +21,7 @@ int64_t GioiHanDangNhap::xinThu(const std::string& khoa) {
 
 int64_t GioiHanDangNhap::xinThu(const std::vector<std::string>& cac) {
   int64_t bayGio = dongHo_();
-  std::lock_guard<std::mutex> khoaMu(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   std::vector<Muc*> ds;
   int64_t cho = 0;
   for (const std::string& khoa : cac) {
@@ -48,7 +48,7 @@ void GioiHanDangNhap::thanhCong(const std::string& khoa) {
 }
 
 void GioiHanDangNhap::thanhCong(const std::vector<std::string>& cac) {
-  std::lock_guard<std::mutex> khoaMu(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   for (const std::string& khoa : cac) muc_.erase(khoa);
 }
 
@@ -58,7 +58,7 @@ int64_t GioiHanDangNhap::conCho(const std::string& khoa) {
 
 int64_t GioiHanDangNhap::conCho(const std::vector<std::string>& cac) {
   int64_t bayGio = dongHo_();
-  std::lock_guard<std::mutex> khoaMu(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   int64_t cho = 0;
   for (const std::string& khoa : cac) {
     auto it = muc_.find(khoa);
@@ -68,18 +68,18 @@ int64_t GioiHanDangNhap::conCho(const std::vector<std::string>& cac) {
 }
 
 int GioiHanDangNhap::soLanSai(const std::string& khoa) {
-  std::lock_guard<std::mutex> khoaMu(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   auto it = muc_.find(khoa);
   return it == muc_.end() ? 0 : it->second.soLanSai;
 }
 
 size_t GioiHanDangNhap::soDiaChi() {
-  std::lock_guard<std::mutex> khoaMu(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return muc_.size();
 }
 
 void GioiHanDangNhap::xoaHet() {
-  std::lock_guard<std::mutex> khoaMu(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   muc_.clear();
 }
 

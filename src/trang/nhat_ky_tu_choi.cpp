@@ -9,7 +9,7 @@ NhatKyTuChoi::NhatKyTuChoi(std::function<int64_t()> dongHo, size_t soDiaChiToiDa
 
 std::optional<uint64_t> NhatKyTuChoi::ghiDuoc(const std::string& khoa) {
   int64_t bayGio = dongHo_();
-  std::lock_guard<std::mutex> khoaMu(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   auto it = muc_.find(khoa);
   if (it != muc_.end() && bayGio - it->second.lanGhi < kKhoangNs) {
     ++it->second.boQua;

@@ -33,7 +33,7 @@ void BoPhien::taoPhien(TraLoi& w) {
   std::string token = maHex(std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
   int64_t hetHan = dongHo_() + kThoiHanPhienNs;
   {
-    std::lock_guard<std::mutex> khoa(mu_);
+    std::lock_guard<std::mutex> giu(mu_);
     phien_[token] = hetHan;
   }
   // Appended, not replaced: a handler may already have set other cookies.
@@ -45,7 +45,7 @@ bool BoPhien::daDangNhap(const YeuCau& r) {
   std::optional<std::string> token = r.cookie(kTenCookiePhien);
   if (!token) return false;
   int64_t bayGio = dongHo_();
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   auto it = phien_.find(*token);
   if (it != phien_.end() && bayGio <= it->second) return true;
   if (it != phien_.end()) phien_.erase(it);
@@ -55,20 +55,20 @@ bool BoPhien::daDangNhap(const YeuCau& r) {
 bool BoPhien::xoaPhien(const YeuCau& r) {
   std::optional<std::string> token = r.cookie(kTenCookiePhien);
   if (!token) return false;
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return phien_.erase(*token) != 0;
 }
 
 void BoPhien::xoaPhienKhac(const YeuCau& r) {
   std::optional<std::string> token = r.cookie(kTenCookiePhien);
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   for (auto it = phien_.begin(); it != phien_.end();) {
     it = (token && it->first == *token) ? std::next(it) : phien_.erase(it);
   }
 }
 
 size_t BoPhien::soPhien() {
-  std::lock_guard<std::mutex> khoa(mu_);
+  std::lock_guard<std::mutex> giu(mu_);
   return phien_.size();
 }
 

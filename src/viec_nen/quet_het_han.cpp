@@ -19,15 +19,15 @@ MoiTruongQuet moiTruongQuetThat(DieuKhienWG& wg) {
 }
 
 KetQua<size_t> quetHetHan(SoDangKy& so, const MoiTruongQuet& mt) {
-  KetQua<std::vector<MayKhach>> khoa = khoaMayHetHan(so, mt.bayGioNano());
-  if (khoa.loi) {
-    ghiViecLoi("Khoa may het han loi:", khoa.loi);
-    return {0, khoa.loi};
+  KetQua<std::vector<MayKhach>> daTat = tatMayHetHan(so, mt.bayGioNano());
+  if (daTat.loi) {
+    ghiViecLoi("Khoa may het han loi:", daTat.loi);
+    return {0, daTat.loi};
   }
   const bool conCho = mt.choApDung != nullptr && !mt.choApDung->trong();
-  if (khoa.giaTri.empty() && !conCho) return {0, Loi()};
+  if (daTat.giaTri.empty() && !conCho) return {0, Loi()};
   std::vector<std::string> ids;
-  for (const MayKhach& m : khoa.giaTri) {
+  for (const MayKhach& m : daTat.giaTri) {
     ghiViecMayKhach("Het han, da khoa may khach:", m.Ten, m.Id);
     ids.push_back(m.Id);
   }
@@ -39,24 +39,24 @@ KetQua<size_t> quetHetHan(SoDangKy& so, const MoiTruongQuet& mt) {
     ghiViec("Ap dung sau het han:", kq.giaTri);
     if (mt.choApDung != nullptr) mt.choApDung->xoaHet();
   }
-  return {khoa.giaTri.size(), Loi()};
+  return {daTat.giaTri.size(), Loi()};
 }
 
 ChayQuetHetHan::ChayQuetHetHan(SoDangKy& so, MoiTruongQuet mt) {
   luong_ = std::thread([this, &so, mt = std::move(mt)] {
-    std::unique_lock<std::mutex> khoa(mu_);
+    std::unique_lock<std::mutex> giu(mu_);
     while (!dung_) {
-      khoa.unlock();
+      giu.unlock();
       (void)quetHetHan(so, mt);  // its failures are logged inside
-      khoa.lock();
-      cv_.wait_for(khoa, std::chrono::seconds(kChuKyQuetGiay), [this] { return dung_; });
+      giu.lock();
+      cv_.wait_for(giu, std::chrono::seconds(kChuKyQuetGiay), [this] { return dung_; });
     }
   });
 }
 
 ChayQuetHetHan::~ChayQuetHetHan() {
   {
-    std::lock_guard<std::mutex> khoa(mu_);
+    std::lock_guard<std::mutex> giu(mu_);
     dung_ = true;
   }
   cv_.notify_all();

@@ -26,7 +26,7 @@ struct MoiTruongQuet {
 MoiTruongQuet moiTruongQuetThat(DieuKhienWG& wg);
 
 // One sweep: locks and saves every enabled client past its date
-// (khoaMayHetHan), logs each, then applies once when any was locked or an
+// (tatMayHetHan), logs each, then applies once when any was locked or an
 // earlier sweep's apply failed: a locked client stays in the tunnel until an
 // apply succeeds, so mt.choApDung keeps it until then. A failed save is
 // logged and changes nothing; the next sweep tries again. Returns how many

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "data/cau_hinh_wg.h"
+#include "platform/chot_file.h"
 #include "platform/dau_ra.h"
 #include "platform/files.h"
-#include "platform/khoa_file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "wg/lan_luot.h"
@@ -58,8 +58,8 @@ KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
   });
 }
 
-KetQua<platform::KhoaFile> khoaApDung(const std::string& thuMuc) {
-  return platform::KhoaFile::lay(platform::noiDuongDan(thuMuc, kFileKhoaApDung));
+KetQua<platform::ChotFile> chotApDung(const std::string& thuMuc) {
+  return platform::ChotFile::lay(platform::noiDuongDan(thuMuc, kFileChotApDung));
 }
 
 std::string DieuKhienWG::tenTunnel() const {
@@ -80,10 +80,10 @@ bool DieuKhienWG::tunnelDaCai() {
 }
 
 // Writes the server files, then installs or synchronises the tunnel, holding
-// the apply lock of the data folder (see khoaApDung).
+// the apply lock of the data folder (see chotApDung).
 KetQua<std::string> DieuKhienWG::apDungMotLan() {
-  KetQua<platform::KhoaFile> khoa = khoaApDung(so_.thuMuc());
-  if (khoa.loi) return {"", khoa.loi};
+  KetQua<platform::ChotFile> chot = chotApDung(so_.thuMuc());
+  if (chot.loi) return {"", chot.loi};
   KetQua<FileMayChu> files = ghiCauHinhMayChu();
   if (files.loi) return {"", files.loi};
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/so_dang_ky.h"
-#include "platform/khoa_file.h"
+#include "platform/chot_file.h"
 #include "platform/loi.h"
 #include "wg/chia_se_lan_chay.h"
 #include "wg/cho_ap_dung.h"
@@ -29,10 +29,10 @@ struct FileMayChu {
 
 // The lock every apply holds from writing the server files until WireGuard
 // has answered, shared by every process on the data folder thuMuc (the
-// service, a hand-run --apdung): the file kFileKhoaApDung there. Waits while
+// service, a hand-run --apdung): the file kFileChotApDung there. Waits while
 // another process applies.
-constexpr const char* kFileKhoaApDung = "ap-dung.khoa";
-KetQua<platform::KhoaFile> khoaApDung(const std::string& thuMuc);
+constexpr const char* kFileChotApDung = "ap-dung.chot";
+KetQua<platform::ChotFile> chotApDung(const std::string& thuMuc);
 
 // Removes the service of the tunnel of that name. Needs no registry: go-bo
 // and --go-tunnel use it when rededo.json cannot be loaded.
@@ -61,7 +61,7 @@ class DieuKhienWG {
   // registry's lock is not held while a WireGuard tool runs.
   //
   // Applies take turns (see wg/lan_luot.h), also with other processes (see
-  // khoaApDung): the tunnel always ends on the record as it was after the
+  // chotApDung): the tunnel always ends on the record as it was after the
   // last change whose apDung has returned. A call that arrives while another
   // runs waits, and shares the result of the next run, which reads the record
   // after its arrival. Each WireGuard tool runs at most kHanBuoc

@@ -19,17 +19,17 @@ KetQua<std::string> chayBat(const LanLuot::Viec& viec) {
 }  // namespace
 
 KetQua<std::string> LanLuot::chay(const Viec& viec) {
-  std::unique_lock<std::mutex> khoa(mu_);
+  std::unique_lock<std::mutex> giu(mu_);
   const uint64_t so = ++soGoi_;
-  xong_.wait(khoa, [&] { return daPhuc_ >= so || !dangChay_; });
+  xong_.wait(giu, [&] { return daPhuc_ >= so || !dangChay_; });
   if (daPhuc_ >= so) return ketQua_;
 
   // Every call numbered up to here arrived before this run reads the state.
   dangChay_ = true;
   const uint64_t phuc = soGoi_;
-  khoa.unlock();
+  giu.unlock();
   KetQua<std::string> kq = chayBat(viec);
-  khoa.lock();
+  giu.lock();
   dangChay_ = false;
   daPhuc_ = phuc;
   ketQua_ = kq;

@@ -225,13 +225,13 @@ TEST_F(HetHanSoDangKy, LocksEveryEnabledClientPastItsDateAndNothingEarly) {
   std::string daKhoa = them("da khoa", "2026-05-01T00:00:00Z");
   ASSERT_FALSE(datBat(so, daKhoa, false));
 
-  KetQua<std::vector<MayKhach>> kq = khoaMayHetHan(so, bayGio - 1);
+  KetQua<std::vector<MayKhach>> kq = tatMayHetHan(so, bayGio - 1);
   ASSERT_FALSE(kq.loi);
   std::vector<std::string> ten;
   for (const MayKhach& m : kq.giaTri) ten.push_back(m.Ten);
   EXPECT_EQ(ten, (std::vector<std::string>{"qua roi"}));
 
-  kq = khoaMayHetHan(so, bayGio);
+  kq = tatMayHetHan(so, bayGio);
   ASSERT_FALSE(kq.loi);
   ten.clear();
   for (const MayKhach& m : kq.giaTri) ten.push_back(m.Ten);
@@ -251,12 +251,12 @@ TEST_F(HetHanSoDangKy, LocksEveryEnabledClientPastItsDateAndNothingEarly) {
   // Nothing more to lock: nothing is written.
   std::string truoc = json();
   kiem_thu::ghiHet(file("rededo.json"), truoc + " ");
-  kq = khoaMayHetHan(so, bayGio);
+  kq = tatMayHetHan(so, bayGio);
   EXPECT_FALSE(kq.loi);
   EXPECT_TRUE(kq.giaTri.empty());
   EXPECT_EQ(json(), truoc + " ");
 
-  kq = khoaMayHetHan(so, bayGio + 1);
+  kq = tatMayHetHan(so, bayGio + 1);
   ASSERT_EQ(kq.giaTri.size(), 1u);
   EXPECT_EQ(kq.giaTri[0].Ten, "sap het");
 }
@@ -266,7 +266,7 @@ TEST_F(HetHanSoDangKy, AFailedSaveLeavesEveryClientAsItWas) {
   std::string b = them("b", "2026-05-02T00:00:00Z");
   std::string truoc = json();
   hongLuu();
-  KetQua<std::vector<MayKhach>> kq = khoaMayHetHan(so, nano("2026-06-01T00:00:00Z"));
+  KetQua<std::vector<MayKhach>> kq = tatMayHetHan(so, nano("2026-06-01T00:00:00Z"));
   EXPECT_TRUE(kq.loi);
   EXPECT_TRUE(kq.giaTri.empty());
   EXPECT_TRUE(may(a).Bat);

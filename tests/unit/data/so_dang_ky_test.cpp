@@ -47,7 +47,7 @@ TEST_F(SoDangKyLuu, AFailedSaveLeavesTheRecordAndTheFileAsTheyWere) {
   const Ca cac[] = {
       {"add", [&] { return themMayKhach(so, "C", "").loi; }},
       {"expiry date", [&] { return datHetHan(so, idA, td("2031-01-01T00:00:00Z")).loi; }},
-      {"expired lock", [&] { return khoaMayHetHan(so, 4102444800LL * 1000000000).loi; }},
+      {"expired lock", [&] { return tatMayHetHan(so, 4102444800LL * 1000000000).loi; }},
       {"unlock", [&] { return datBat(so, idB, true); }},
       {"lock", [&] { return datBat(so, idB, false); }},
       {"expiry cleared", [&] { return datHetHan(so, idA, std::nullopt).loi; }},

@@ -80,4 +80,25 @@ TEST(ThoiDiem, NowCarriesTheMachinesOffset) {
   EXPECT_FALSE(ThoiDiem::docRfc3339(s).loi);
 }
 
+// The calendar both ways, around the epoch, leap days and century rules.
+TEST(LichNgay, DaysAndDatesAgree) {
+  struct Ca {
+    int64_t nam;
+    int thang, ngay;
+    int64_t soNgay;
+  } bang[] = {
+      {1970, 1, 1, 0},      {1969, 12, 31, -1},  {2000, 2, 29, 11016}, {2000, 3, 1, 11017},
+      {1900, 3, 1, -25508}, {2100, 3, 1, 47541}, {1, 1, 1, -719162},   {9999, 12, 31, 2932896},
+  };
+  for (const Ca& ca : bang) {
+    EXPECT_EQ(ngayTuEpoch(ca.nam, ca.thang, ca.ngay), ca.soNgay) << ca.nam << "-" << ca.thang;
+  }
+  for (int64_t z = -800000; z <= 3000000; z += 997) {
+    int64_t nam = 0;
+    int thang = 0, ngay = 0;
+    ngayThangTuEpoch(z, nam, thang, ngay);
+    EXPECT_EQ(ngayTuEpoch(nam, thang, ngay), z) << z;
+  }
+}
+
 }  // namespace

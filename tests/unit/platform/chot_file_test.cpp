@@ -1,4 +1,4 @@
-#include "platform/khoa_file.h"
+#include "platform/chot_file.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class KhoaFile : public ::testing::Test {
+class ChotFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    thuMuc_ = fs::temp_directory_path() / ("zekvpn-khoa-" + std::to_string(std::random_device()()));
+    thuMuc_ = fs::temp_directory_path() / ("zekvpn-chot-" + std::to_string(std::random_device()()));
     fs::create_directories(thuMuc_);
   }
   void TearDown() override {
@@ -34,15 +34,15 @@ class KhoaFile : public ::testing::Test {
 };
 
 // Another process waits while we hold the lock, and gets it once we let go.
-TEST_F(KhoaFile, AnotherProcessWaitsForTheHolder) {
-  const std::string khoa = file("ap-dung.khoa");
+TEST_F(ChotFile, AnotherProcessWaitsForTheHolder) {
+  const std::string chot = file("ap-dung.chot");
   const std::string log = file("log");
-  KetQua<platform::KhoaFile> giu = platform::KhoaFile::lay(khoa);
+  KetQua<platform::ChotFile> giu = platform::ChotFile::lay(chot);
   ASSERT_FALSE(giu.loi) << giu.loi.text();
 
   KetQua<std::string> con;
   std::thread t([&] {
-    con = platform::chayChuongTrinh(kiem_thu::chuongTrinhPhu("giu_khoa"), {khoa, log});
+    con = platform::chayChuongTrinh(kiem_thu::chuongTrinhPhu("giu_chot"), {chot, log});
   });
   auto het = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (kiem_thu::docHet(log).empty() && std::chrono::steady_clock::now() < het) {
@@ -58,26 +58,26 @@ TEST_F(KhoaFile, AnotherProcessWaitsForTheHolder) {
 }
 
 // Two holders in one process exclude each other too (unlike fcntl locks).
-TEST_F(KhoaFile, TwoHoldersInOneProcessTakeTurns) {
-  const std::string khoa = file("ap-dung.khoa");
-  KetQua<platform::KhoaFile> mot = platform::KhoaFile::lay(khoa);
+TEST_F(ChotFile, TwoHoldersInOneProcessTakeTurns) {
+  const std::string chot = file("ap-dung.chot");
+  KetQua<platform::ChotFile> mot = platform::ChotFile::lay(chot);
   ASSERT_FALSE(mot.loi) << mot.loi.text();
   std::atomic<bool> coHai{false};
   std::thread t([&] {
-    KetQua<platform::KhoaFile> hai = platform::KhoaFile::lay(khoa);
+    KetQua<platform::ChotFile> hai = platform::ChotFile::lay(chot);
     coHai = !hai.loi;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(coHai);
-  platform::KhoaFile daChuyen = std::move(mot.giaTri);
+  platform::ChotFile daChuyen = std::move(mot.giaTri);
   EXPECT_FALSE(coHai);
   daChuyen.tha();
   t.join();
   EXPECT_TRUE(coHai);
 }
 
-TEST_F(KhoaFile, AFolderThatIsMissingIsAnError) {
-  KetQua<platform::KhoaFile> k = platform::KhoaFile::lay(file("khong-co/ap-dung.khoa"));
+TEST_F(ChotFile, AFolderThatIsMissingIsAnError) {
+  KetQua<platform::ChotFile> k = platform::ChotFile::lay(file("khong-co/ap-dung.chot"));
   EXPECT_TRUE(k.loi);
   EXPECT_FALSE(k.giaTri.dangGiu());
 }

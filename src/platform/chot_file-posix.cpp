@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/khoa_file.h"
+#include "platform/chot_file.h"
 
 namespace platform {
 namespace {
@@ -18,8 +18,8 @@ Loi loiHeThong(const std::string& viec, const std::string& duongDan, int so = er
 
 }  // namespace
 
-KetQua<KhoaFile> KhoaFile::lay(const std::string& duongDan) {
-  KetQua<KhoaFile> kq;
+KetQua<ChotFile> ChotFile::lay(const std::string& duongDan) {
+  KetQua<ChotFile> kq;
   int fd = ::open(duongDan.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     kq.loi = loiHeThong("mo", duongDan);
@@ -38,7 +38,7 @@ KetQua<KhoaFile> KhoaFile::lay(const std::string& duongDan) {
   return kq;
 }
 
-void KhoaFile::tha() {
+void ChotFile::tha() {
   if (handle_ == -1) return;
   // Closing the only descriptor releases the lock.
   ::close(static_cast<int>(handle_));

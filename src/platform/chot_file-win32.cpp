@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "platform/chot_file.h"
 #include "platform/he_thong_win32.h"
-#include "platform/khoa_file.h"
 
 namespace platform {
 
-KetQua<KhoaFile> KhoaFile::lay(const std::string& duongDan) {
-  KetQua<KhoaFile> kq;
+KetQua<ChotFile> ChotFile::lay(const std::string& duongDan) {
+  KetQua<ChotFile> kq;
   // Others may open it too: only the byte range lock excludes.
   win32::Handle h(CreateFileW(win32::rong(duongDan).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -28,7 +28,7 @@ KetQua<KhoaFile> KhoaFile::lay(const std::string& duongDan) {
   return kq;
 }
 
-void KhoaFile::tha() {
+void ChotFile::tha() {
   if (handle_ == -1) return;
   HANDLE h = reinterpret_cast<HANDLE>(handle_);
   OVERLAPPED o{};

@@ -14,14 +14,14 @@ namespace platform {
 // processes or in one, exclude each other (POSIX: flock; Windows:
 // LockFileEx on the first byte). Only the lock counts: the file stays empty
 // and is left in place.
-class KhoaFile {
+class ChotFile {
  public:
-  KhoaFile() = default;
-  ~KhoaFile() { tha(); }
-  KhoaFile(const KhoaFile&) = delete;
-  KhoaFile& operator=(const KhoaFile&) = delete;
-  KhoaFile(KhoaFile&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
-  KhoaFile& operator=(KhoaFile&& o) noexcept {
+  ChotFile() = default;
+  ~ChotFile() { tha(); }
+  ChotFile(const ChotFile&) = delete;
+  ChotFile& operator=(const ChotFile&) = delete;
+  ChotFile(ChotFile&& o) noexcept : handle_(o.handle_) { o.handle_ = -1; }
+  ChotFile& operator=(ChotFile&& o) noexcept {
     if (this != &o) {
       tha();
       handle_ = o.handle_;
@@ -32,7 +32,7 @@ class KhoaFile {
 
   // Opens the file (created, owner only, when missing) and waits, without a
   // time limit, until no other holder has its lock.
-  static KetQua<KhoaFile> lay(const std::string& duongDan);
+  static KetQua<ChotFile> lay(const std::string& duongDan);
 
   bool dangGiu() const { return handle_ != -1; }
   // Releases the lock now.
