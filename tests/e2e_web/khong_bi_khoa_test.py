@@ -194,8 +194,9 @@ class HungStartTest(unittest.TestCase):
         self.assertTrue(line.startswith(web_test.START_LINE), line)
         self.assertEqual(status, 200)
         self.assertLess(took, 5)
-        # The tool really is hanging: the apply is still under way.
-        self.assertTrue(os.path.exists(os.path.join(self.bin, "sc.goi")))
+        # The tool really is hanging: the apply, started beside the server,
+        # reaches it (on a busy machine possibly after the first answer).
+        self.assertTrue(wait_until(lambda: os.path.exists(os.path.join(self.bin, "sc.goi")), 30))
         cookie = self.s.login()
         self.assertIn(self.LOADING, self.s.request("GET", "/", {"Cookie": cookie})[2].decode())
         self.assertNotIn("Canh bao ap dung:", self.s.log())
