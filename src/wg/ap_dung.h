@@ -8,7 +8,6 @@
 #include "data/so_dang_ky.h"
 #include "platform/chot_file.h"
 #include "platform/loi.h"
-#include "wg/chia_se_lan_chay.h"
 #include "wg/cho_ap_dung.h"
 #include "wg/lan_luot.h"
 #include "wg/trang_thai.h"
@@ -72,7 +71,7 @@ class DieuKhienWG {
   Loi goTunnel();
 
   // The peers' live state (wg/trang_thai.h). Calls that arrive while a
-  // status command runs share its result (wg/chia_se_lan_chay.h); a command
+  // status command runs share its result (wg/lan_luot.h); a command
   // that has not ended after thoiHan is ended and counts as failed.
   TrangThaiWG trangThaiWG(std::chrono::milliseconds thoiHan = kHanTrangThaiWG);
 

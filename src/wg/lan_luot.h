@@ -33,3 +33,24 @@ class LanLuot {
   uint64_t daPhuc_ = 0;  // every call up to this number has its result
   KetQua<std::string> ketQua_;
 };
+
+// Runs a read-only job for many callers at once: a caller that arrives while
+// a run is going on waits for that run and takes its result instead of
+// starting its own, so a slow or hung command is never stacked up by every
+// caller that waits on it. A result is at most one run older than the call.
+// An exception out of the job is handled as in LanLuot.
+class ChiaSeLanChay {
+ public:
+  using Viec = LanLuot::Viec;
+
+  // The result of the run going on at the call, or of a run started by it.
+  // viec runs without any lock of this object held.
+  KetQua<std::string> chay(const Viec& viec);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable xong_;
+  bool dangChay_ = false;
+  uint64_t soLanXong_ = 0;  // runs ended so far
+  KetQua<std::string> ketQua_;
+};

@@ -125,4 +125,15 @@ TEST(LanLuot, AThrowingRunIsAnErrorForItsWaitersAndLaterCallsRun) {
   EXPECT_EQ(sau.giaTri, "ok");
 }
 
+TEST(ChiaSeLanChay, AThrowingRunIsAnErrorAndLaterCallsRun) {
+  ChiaSeLanChay chung;
+  KetQua<std::string> kq =
+      chung.chay([]() -> KetQua<std::string> { throw std::runtime_error("hong"); });
+  EXPECT_EQ(kq.loi.text(), "loi bat ngo: hong");
+  // Not left "running": the next call runs its own job instead of waiting.
+  kq = chung.chay([] { return KetQua<std::string>{"ok", Loi()}; });
+  EXPECT_FALSE(kq.loi);
+  EXPECT_EQ(kq.giaTri, "ok");
+}
+
 }  // namespace
