@@ -41,6 +41,20 @@ Loi ghiThayThe(const std::string& duongDan, const std::string& noiDung) {
   return loi;
 }
 
+// Temporary server files that a process ended mid-write (kill, power loss)
+// left behind. Only called under the apply lock, which every writer of the
+// server files holds, so none of them is still being written.
+void xoaTamBoLai(const std::string& thuMuc, const std::string& tunnel) {
+  KetQua<std::vector<platform::MucThuMuc>> muc = platform::lietKeThuMuc(thuMuc);
+  for (const platform::MucThuMuc& m : muc.giaTri) {
+    if (m.laThuMuc || m.laLienKet) continue;
+    bool cuaTunnel = m.ten.rfind(tunnel + ".conf.", 0) == 0 ||
+                     m.ten.rfind(tunnel + ".sync.conf.", 0) == 0;
+    bool laTam = m.ten.size() > 4 && m.ten.compare(m.ten.size() - 4, 4, ".tmp") == 0;
+    if (cuaTunnel && laTam) (void)platform::xoaFile(platform::noiDuongDan(thuMuc, m.ten));
+  }
+}
+
 }  // namespace
 
 KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
@@ -84,6 +98,7 @@ bool DieuKhienWG::tunnelDaCai() {
 KetQua<std::string> DieuKhienWG::apDungMotLan() {
   KetQua<platform::ChotFile> chot = chotApDung(so_.thuMuc());
   if (chot.loi) return {"", chot.loi};
+  xoaTamBoLai(so_.thuMuc(), tenTunnel());
   KetQua<FileMayChu> files = ghiCauHinhMayChu();
   if (files.loi) return {"", files.loi};
 

@@ -76,6 +76,22 @@ TEST_F(ApDung, WithoutWireGuardWritesBothFilesAndOnlyWarns) {
   EXPECT_TRUE(tt.peers.empty());
 }
 
+// A process ended mid-write leaves its temporary server file; the next apply
+// removes it, and only it.
+TEST_F(ApDung, TemporaryServerFilesLeftByAnEndedWriterAreRemoved) {
+  cai(kSc);
+  kichBan(kSc, kScCo);
+  const std::vector<std::string> boLai = {file("rededo.conf.4242.1.tmp"),
+                                          file("rededo.sync.conf.4242.2.tmp")};
+  const std::string khac = file("rededo.json.tmp");
+  for (const std::string& f : boLai) kiem_thu::ghiHet(f, "PrivateKey = ...");
+  kiem_thu::ghiHet(khac, "{}");
+  KetQua<std::string> kq = wg.apDung();
+  EXPECT_FALSE(kq.loi) << kq.loi.text();
+  for (const std::string& f : boLai) EXPECT_FALSE(fs::exists(f)) << f;
+  EXPECT_TRUE(fs::exists(khac));
+}
+
 // sc decides between synchronising and installing, by the two words alone.
 TEST_F(ApDung, ScQueryChoosesBetweenSyncAndInstall) {
   struct Ca {
