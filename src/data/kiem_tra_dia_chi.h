@@ -16,10 +16,10 @@ bool laCongHopLe(const std::string& cong);
 struct HostCong {
   enum Dang { Dung, SaiNgoac, NhieuHaiCham };
   Dang dang = Dung;
-  std::string host;     // without the brackets
+  std::string host;      // without the brackets
   bool coNgoac = false;  // the host was written in brackets
   bool coCong = false;   // a colon follows the host (the port may be empty)
-  std::string cong;     // the text after that colon
+  std::string cong;      // the text after that colon
 };
 // SaiNgoac: a '[' without its ']', something else than ":port" after it, or
 // a colon in that port. NhieuHaiCham: a host without brackets holding a

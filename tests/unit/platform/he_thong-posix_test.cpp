@@ -1,13 +1,12 @@
 // The descriptor owner and the errno text shared by the POSIX files.
-#include "platform/he_thong_posix.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/he_thong_posix.h"
 
 namespace {
 

@@ -56,8 +56,9 @@ TEST(DocSoNguyen, ShapeIsTheSameWhateverTheSize) {
     const char* s;
     bool dung;
   } bang[] = {
-      {"0", true},  {"-12", true}, {"99999999999999999999999", true}, {"", false},
-      {"-", false}, {"+1", false}, {"1-", false},                     {"1 2", false},
+      {"0", true},   {"-12", true},  {"99999999999999999999999", true},
+      {"", false},   {"-", false},   {"+1", false},
+      {"1-", false}, {"1 2", false},
   };
   for (const auto& c : bang) EXPECT_EQ(platform::laDangSoNguyen(c.s), c.dung) << c.s;
 }
