@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both targets: build/linux (native) and build/windows (MinGW-w64).
+# Builds both targets: build/linux (native, with the configuration loader's
+# fuzzer in build/linux/fuzz when clang is there) and build/windows (MinGW-w64).
 # Usage: scripts/build.sh [linux|windows|all]   (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,6 +1,7 @@
 #include "data/kiem_tra_cau_hinh.h"
 
 #include "data/kiem_tra_dia_chi.h"
+#include "platform/ten_thiet_bi.h"
 #include "platform/url.h"
 
 namespace {
@@ -10,19 +11,18 @@ bool laKyTuTenTunnel(char c) {
          c == '=' || c == '+' || c == '.' || c == '-';
 }
 
-// Windows opens the device, not a file, for these names, also with an
-// extension: "con.x.conf" is the console as well.
-bool laTenThietBi(const std::string& ten) {
-  std::string t = platform::thuongAscii(ten.substr(0, ten.find('.')));
-  if (t == "con" || t == "prn" || t == "aux" || t == "nul") return true;
-  return t.size() == 4 && (t.compare(0, 3, "com") == 0 || t.compare(0, 3, "lpt") == 0) &&
-         t[3] >= '1' && t[3] <= '9';
+// WireGuard for Windows takes COM0 and LPT0 as tunnel names and refuses the
+// other device names: a name it takes is never refused here.
+bool laTenThietBiTunnel(const std::string& ten) {
+  if (!platform::laTenThietBi(ten)) return false;
+  std::string goc = platform::thuongAscii(ten.substr(0, ten.find('.')));
+  return goc != "com0" && goc != "lpt0";
 }
 
 }  // namespace
 
 bool laTenTunnelHopLe(const std::string& ten) {
-  if (ten.empty() || ten.size() > 32 || laTenThietBi(ten)) return false;
+  if (ten.empty() || ten.size() > 32 || laTenThietBiTunnel(ten)) return false;
   for (char c : ten) {
     if (!laKyTuTenTunnel(c)) return false;
   }

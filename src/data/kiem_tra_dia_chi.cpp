@@ -2,6 +2,7 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include "platform/so_nguyen.h"
 #include "platform/url.h"
 
 namespace {
@@ -28,13 +29,40 @@ bool docIP(const std::string& vao, ip::address& ra) {
 }  // namespace
 
 bool laCongHopLe(const std::string& cong) {
-  if (cong.empty() || cong.size() > 5) return false;
-  long so = 0;
-  for (char c : cong) {
-    if (!laChuSo(c)) return false;
-    so = so * 10 + (c - '0');
+  // Five digits at most, so "000080" is refused although it reads as 80.
+  return cong.size() <= 5 && platform::docSoNguyen(cong, 1, 65535);
+}
+
+HostCong tachHostCong(const std::string& s) {
+  HostCong ra;
+  std::string sau;  // what follows the host
+  if (!s.empty() && s[0] == '[') {
+    size_t dong = s.find(']');
+    if (dong == std::string::npos) {
+      ra.dang = HostCong::SaiNgoac;
+      return ra;
+    }
+    ra.coNgoac = true;
+    ra.host = s.substr(1, dong - 1);
+    sau = s.substr(dong + 1);
+    if (!sau.empty() && sau[0] != ':') {
+      ra.dang = HostCong::SaiNgoac;
+      return ra;
+    }
+  } else {
+    size_t hai = s.find(':');
+    ra.host = s.substr(0, hai);
+    if (hai != std::string::npos) sau = s.substr(hai);
+    if (ra.host.find_first_of("[]") != std::string::npos) ra.dang = HostCong::NhieuHaiCham;
   }
-  return so >= 1 && so <= 65535;
+  if (!sau.empty()) {
+    ra.coCong = true;
+    ra.cong = sau.substr(1);
+    if (ra.dang == HostCong::Dung && ra.cong.find(':') != std::string::npos) {
+      ra.dang = ra.coNgoac ? HostCong::SaiNgoac : HostCong::NhieuHaiCham;
+    }
+  }
+  return ra;
 }
 
 bool laIPv4(const std::string& s) {
@@ -53,16 +81,14 @@ bool laIPv4(const std::string& s) {
 }
 
 bool laDiemCuoiHopLe(const std::string& s) {
-  size_t hai = s.rfind(':');
-  if (hai == std::string::npos || !laCongHopLe(s.substr(hai + 1))) return false;
-  std::string host = s.substr(0, hai);
-  if (!host.empty() && host.front() == '[') {
+  HostCong hc = tachHostCong(s);
+  if (hc.dang != HostCong::Dung || !hc.coCong || !laCongHopLe(hc.cong)) return false;
+  if (hc.coNgoac) {
     // Only an IPv6 literal goes in brackets.
-    if (host.size() < 2 || host.back() != ']') return false;
     ip::address a;
-    return docIP(host.substr(1, host.size() - 2), a) && a.is_v6();
+    return docIP(hc.host, a) && a.is_v6();
   }
-  return !host.empty() && host.find_first_of(":[] \t") == std::string::npos;
+  return !hc.host.empty() && hc.host.find_first_of(" \t") == std::string::npos;
 }
 
 bool laDiaChiCuaMay(const std::string& host, const std::vector<std::string>& diaChiMay) {

@@ -9,6 +9,23 @@
 // A decimal port from 1 to 65535: one to five digits, nothing else.
 bool laCongHopLe(const std::string& cong);
 
+// A "host:port" text taken apart, as the listen address, a Host header and
+// a client's endpoint are written: "host", "host:port", "[v6]" or
+// "[v6]:port". Only the brackets and colons are looked at; each caller
+// checks the host and the port by its own rule.
+struct HostCong {
+  enum Dang { Dung, SaiNgoac, NhieuHaiCham };
+  Dang dang = Dung;
+  std::string host;      // without the brackets
+  bool coNgoac = false;  // the host was written in brackets
+  bool coCong = false;   // a colon follows the host (the port may be empty)
+  std::string cong;      // the text after that colon
+};
+// SaiNgoac: a '[' without its ']', something else than ":port" after it, or
+// a colon in that port. NhieuHaiCham: a host without brackets holding a
+// bracket, or a second colon after it.
+HostCong tachHostCong(const std::string& s);
+
 // An IPv4 address in dotted-decimal form ("10.0.0.1"): four numbers 0-255,
 // without leading zeros or anything around them.
 bool laIPv4(const std::string& s);

@@ -90,14 +90,6 @@ std::string thayByteHong(const std::string& s) {
   return ra;
 }
 
-size_t soKyTu(const std::string& s) {
-  size_t dem = 0;
-  for (char b : s) {
-    if ((static_cast<unsigned char>(b) & 0xC0) != 0x80) ++dem;
-  }
-  return dem;
-}
-
 bool coKyTuDaoChieu(const std::string& s) { return coKyTu(s, laDaoChieu); }
 
 KetQua<std::string> lamSachNhan(const std::string& s, const std::string& nhan, bool laTen) {
@@ -107,7 +99,7 @@ KetQua<std::string> lamSachNhan(const std::string& s, const std::string& nhan, b
   if (coKyTuDieuKhien(sach) || (laTen && coKyTuDaoChieu(sach))) {
     return {"", Loi(nhan + " co ky tu dieu khien")};
   }
-  if (soKyTu(sach) > kDoDaiNhanToiDa) {
+  if (platform::utf8::soKyTu(sach) > kDoDaiNhanToiDa) {
     return {"", Loi(nhan + " qua dai (toi da " + std::to_string(kDoDaiNhanToiDa) + " ky tu)")};
   }
   return {sach, Loi()};

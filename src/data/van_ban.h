@@ -19,9 +19,6 @@ std::string motDong(const std::string& s);
 // U+FFFD, so the text kept in memory is the text the file holds.
 std::string thayByteHong(const std::string& s);
 
-// The number of characters (code points) of a valid UTF-8 text.
-size_t soKyTu(const std::string& s);
-
 // True when s holds a bidirectional embedding, override or isolate
 // (U+202A..U+202E, U+2066..U+2069), which can show a name reversed.
 bool coKyTuDaoChieu(const std::string& s);

@@ -1,53 +1,39 @@
 #include "may_chu/bao_ve.h"
 
 #include <boost/asio/ip/address.hpp>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "data/kiem_tra_dia_chi.h"
 #include "may_chu/dia_chi_khach.h"
+#include "platform/so_nguyen.h"
 #include "platform/url.h"
 
 namespace web {
 namespace {
 
-struct HostCong {
-  std::string host;  // lower case, IPv6 without brackets
-  std::string cong;  // "" when not given
-};
-
-// "host", "host:port", "[v6]" or "[v6]:port"; false for anything else.
-bool tachHost(const std::string& s, HostCong& ra) {
-  std::string conLai;
-  if (!s.empty() && s[0] == '[') {
-    size_t dong = s.find(']');
-    if (dong == std::string::npos) return false;
-    ra.host = s.substr(1, dong - 1);
-    conLai = s.substr(dong + 1);
-  } else {
-    size_t hai = s.find(':');
-    ra.host = s.substr(0, hai);
-    conLai = hai == std::string::npos ? "" : s.substr(hai);
-    if (ra.host.find_first_of("[]") != std::string::npos) return false;
+// A Host header's "host", "host:port", "[v6]" or "[v6]:port" with the host
+// in lower case and the port, 80 when not given; false for anything else.
+bool tachHost(const std::string& s, std::string& host, int64_t& cong) {
+  HostCong hc = tachHostCong(s);
+  if (hc.dang != HostCong::Dung || hc.host.empty()) return false;
+  cong = 80;
+  if (hc.coCong) {
+    // Five digits at most; a port this server cannot have is just no match.
+    if (hc.cong.size() > 5 || hc.cong[0] == '-') return false;
+    std::optional<int64_t> so = platform::docSoNguyen(hc.cong, 0, 99999);
+    if (!so) return false;
+    cong = *so;
   }
-  if (!conLai.empty()) {
-    if (conLai[0] != ':') return false;
-    ra.cong = conLai.substr(1);
-    if (ra.cong.empty() || ra.cong.size() > 5 ||
-        ra.cong.find_first_not_of("0123456789") != std::string::npos) {
-      return false;
-    }
-  }
-  ra.host = platform::thuongAscii(ra.host);
-  return !ra.host.empty();
+  host = platform::thuongAscii(hc.host);
+  return true;
 }
 
 // The name in a listen address; "" for an IP literal (every interface
 // included), which the address the connection reached stands for.
 std::string tenMayCua(const std::string& diaChiNghe) {
-  size_t hai = diaChiNghe.rfind(':');
-  std::string host = hai == std::string::npos ? diaChiNghe : diaChiNghe.substr(0, hai);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  }
+  std::string host = tachHostCong(diaChiNghe).host;
   boost::system::error_code ec;
   (void)boost::asio::ip::make_address(host, ec);
   return ec ? platform::thuongAscii(host) : std::string();
@@ -73,14 +59,14 @@ void traLoiSaiHost(TraLoi& w) {
 }  // namespace
 
 bool hostHopLe(const YeuCau& r, const std::string& tenMayNghe) {
-  std::vector<std::string> host = r.tieuDeTen("Host");
-  HostCong hc;
-  if (host.size() != 1 || !tachHost(host[0], hc)) return false;
-  long cong = hc.cong.empty() ? 80 : std::stol(hc.cong);
+  std::vector<std::string> tieuDe = r.tieuDeTen("Host");
+  std::string host;
+  int64_t cong = 0;
+  if (tieuDe.size() != 1 || !tachHost(tieuDe[0], host, cong)) return false;
   if (cong != r.congMay) return false;
-  if (hc.host == "localhost") return true;
-  if (!tenMayNghe.empty() && hc.host == platform::thuongAscii(tenMayNghe)) return true;
-  return cungDiaChiIp(hc.host, r.diaChiMay);
+  if (host == "localhost") return true;
+  if (!tenMayNghe.empty() && host == platform::thuongAscii(tenMayNghe)) return true;
+  return cungDiaChiIp(host, r.diaChiMay);
 }
 
 void themTieuDeBaoVe(TraLoi& w) {

@@ -1,30 +1,18 @@
 // The listen address and the limits' setting, read from their texts.
-#include <cstdlib>
 #include <sstream>
 
+#include "data/kiem_tra_dia_chi.h"
 #include "may_chu/may_chu.h"
+#include "platform/so_nguyen.h"
 
 namespace web {
 
 namespace {
 
-// A decimal port from 1 to 65535, nothing else.
-bool congHopLe(const std::string& cong) {
-  if (cong.empty() || cong.size() > 5) return false;
-  for (char c : cong) {
-    if (c < '0' || c > '9') return false;
-  }
-  long so = std::strtol(cong.c_str(), nullptr, 10);
-  return so >= 1 && so <= 65535;
-}
-
-// Digits only, below 10^12; -1 otherwise.
+// Digits only, at most twelve of them; -1 otherwise.
 long long soDuong(const std::string& s) {
-  if (s.empty() || s.size() > 12) return -1;
-  for (char c : s) {
-    if (c < '0' || c > '9') return -1;
-  }
-  return std::strtoll(s.c_str(), nullptr, 10);
+  if (s.size() > 12 || s[0] == '-') return -1;
+  return platform::docSoNguyen(s, 0, 999999999999).value_or(-1);
 }
 
 }  // namespace
@@ -36,28 +24,25 @@ std::string diaChiHieuLuc(const std::string& diaChi) {
 KetQua<DiaChiNghe> tachDiaChi(const std::string& vao) {
   KetQua<DiaChiNghe> kq;
   std::string diaChi = diaChiHieuLuc(vao);
-  size_t hai = diaChi.rfind(':');
-  if (hai == std::string::npos) {
+  if (diaChi.find(':') == std::string::npos) {
     kq.loi = Loi("dia chi " + diaChi + " thieu cong");
     return kq;
   }
-  std::string host = diaChi.substr(0, hai);
-  if (!host.empty() && host.front() == '[') {
-    if (host.back() != ']') {
-      kq.loi = Loi("dia chi " + diaChi + " sai");
-      return kq;
-    }
-    host = host.substr(1, host.size() - 2);
-  } else if (host.find_first_of(":[]") != std::string::npos) {
+  HostCong hc = tachHostCong(diaChi);
+  // "[::1]" has its colons inside the brackets: no port after them.
+  if (hc.dang == HostCong::SaiNgoac || !hc.coCong) {
+    kq.loi = Loi("dia chi " + diaChi + " sai");
+    return kq;
+  }
+  if (hc.dang == HostCong::NhieuHaiCham) {
     kq.loi = Loi("dia chi " + diaChi + " co qua nhieu dau hai cham");
     return kq;
   }
-  std::string cong = diaChi.substr(hai + 1);
-  if (!congHopLe(cong)) {
+  if (!laCongHopLe(hc.cong)) {
     kq.loi = Loi("dia chi " + diaChi + ": cong phai la so tu 1 den 65535");
     return kq;
   }
-  kq.giaTri = {host, cong};
+  kq.giaTri = {hc.host, hc.cong};
   return kq;
 }
 

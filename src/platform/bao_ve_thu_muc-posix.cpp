@@ -9,14 +9,14 @@
 #include <string>
 
 #include "platform/bao_ve_thu_muc.h"
+#include "platform/he_thong_posix.h"
 #include "platform/paths.h"
 
 namespace platform {
 namespace {
 
-Loi loiHeThong(const std::string& viec, const std::string& duongDan, int so = errno) {
-  return Loi(viec + " " + duongDan + ": " + std::strerror(so), so);
-}
+using posix::Fd;
+using posix::loiHeThong;
 
 DanhTinh danhTinhCua(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -49,23 +49,20 @@ KetQua<DanhTinh> datChu(const std::string& thuMuc) {
   return {danhTinhCua(st), loi};
 }
 
-// The folder opened without following a link, and found to be `la`; -1 with
-// the error otherwise.
-int moThuMuc(const std::string& thuMuc, const DanhTinh& la, struct stat* st, Loi* loi) {
-  int fd = ::open(thuMuc.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
+// The folder opened without following a link, and found to be `la`; none
+// with the error otherwise.
+Fd moThuMuc(const std::string& thuMuc, const DanhTinh& la, struct stat* st, Loi* loi) {
+  Fd fd(::open(thuMuc.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.hopLe()) {
     *loi = errno == ELOOP ? Loi(thuMuc + " la lien ket", ELOOP) : loiHeThong("mo", thuMuc);
-    return -1;
+    return fd;
   }
-  if (::fstat(fd, st) != 0) {
+  if (::fstat(fd.get(), st) != 0) {
     *loi = loiHeThong("stat", thuMuc);
   } else {
     *loi = kiemDanhTinh(danhTinhCua(*st), la, thuMuc);
   }
-  if (*loi) {
-    ::close(fd);
-    return -1;
-  }
+  if (*loi) fd.reset();
   return fd;
 }
 
@@ -74,26 +71,26 @@ int moThuMuc(const std::string& thuMuc, const DanhTinh& la, struct stat* st, Loi
 Loi datDanhSach(const std::string& thuMuc, const DanhTinh& la) {
   struct stat st {};
   Loi loi;
-  int fd = moThuMuc(thuMuc, la, &st, &loi);
-  if (fd < 0) return loi;
-  if ((st.st_mode & 022) != 0 && ::fchmod(fd, st.st_mode & 07755) != 0) {
+  Fd fd = moThuMuc(thuMuc, la, &st, &loi);
+  if (!fd.hopLe()) return loi;
+  if ((st.st_mode & 022) != 0 && ::fchmod(fd.get(), st.st_mode & 07755) != 0) {
     loi = loiHeThong("chmod", thuMuc);
   }
-  ::close(fd);
   return loi;
 }
 
 KetQua<std::vector<MucBaoVe>> lietKe(const std::string& thuMuc, const DanhTinh& la) {
   KetQua<std::vector<MucBaoVe>> kq;
   struct stat st {};
-  int fd = moThuMuc(thuMuc, la, &st, &kq.loi);
-  if (fd < 0) return kq;
-  DIR* d = ::fdopendir(fd);
+  Fd fdThuMuc = moThuMuc(thuMuc, la, &st, &kq.loi);
+  if (!fdThuMuc.hopLe()) return kq;
+  DIR* d = ::fdopendir(fdThuMuc.get());
   if (d == nullptr) {
     kq.loi = loiHeThong("mo thu muc", thuMuc);
-    ::close(fd);
     return kq;
   }
+  // The listing owns the descriptor now; closedir closes it.
+  int fd = fdThuMuc.release();
   for (;;) {
     errno = 0;
     dirent* e = ::readdir(d);

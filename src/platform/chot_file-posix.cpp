@@ -7,34 +7,28 @@
 #include <string>
 
 #include "platform/chot_file.h"
+#include "platform/he_thong_posix.h"
 
 namespace platform {
-namespace {
 
-// The one place where an errno becomes our error text.
-Loi loiHeThong(const std::string& viec, const std::string& duongDan, int so = errno) {
-  return Loi(viec + " " + duongDan + ": " + std::strerror(so), so);
-}
-
-}  // namespace
+using posix::loiHeThong;
 
 KetQua<ChotFile> ChotFile::lay(const std::string& duongDan) {
   KetQua<ChotFile> kq;
-  int fd = ::open(duongDan.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
+  posix::Fd fd(::open(duongDan.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.hopLe()) {
     kq.loi = loiHeThong("mo", duongDan);
     return kq;
   }
   // flock, not fcntl: its lock belongs to this open file, so two holders in
   // one process exclude each other too, and closing another descriptor of
   // the file elsewhere in the process does not drop it.
-  while (::flock(fd, LOCK_EX) != 0) {
+  while (::flock(fd.get(), LOCK_EX) != 0) {
     if (errno == EINTR) continue;
     kq.loi = loiHeThong("khoa", duongDan);
-    ::close(fd);
     return kq;
   }
-  kq.giaTri.handle_ = fd;
+  kq.giaTri.handle_ = fd.release();
   return kq;
 }
 

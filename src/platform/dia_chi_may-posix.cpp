@@ -2,10 +2,8 @@
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "platform/dia_chi_may.h"
+#include "platform/he_thong_posix.h"
 
 namespace platform {
 
@@ -13,7 +11,7 @@ KetQua<std::vector<std::string>> diaChiCuaMay() {
   KetQua<std::vector<std::string>> kq;
   ifaddrs* ds = nullptr;
   if (getifaddrs(&ds) != 0) {
-    kq.loi = Loi(std::string("doc dia chi cua may: ") + std::strerror(errno), errno);
+    kq.loi = posix::loiHeThong("doc dia chi cua", "may");
     return kq;
   }
   for (ifaddrs* i = ds; i != nullptr; i = i->ifa_next) {

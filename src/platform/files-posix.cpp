@@ -11,34 +11,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/he_thong_posix.h"
 
 namespace platform {
 namespace {
 
-// The one place where an errno becomes our error text.
-Loi loiHeThong(const std::string& viec, const std::string& duongDan, int so = errno) {
-  return Loi(viec + " " + duongDan + ": " + std::strerror(so), so);
-}
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
-
- private:
-  int fd_;
-};
+using posix::Fd;
+using posix::loiHeThong;
 
 Loi ghiHet(int fd, const std::string& bytes, const std::string& duongDan) {
   size_t da = 0;
@@ -99,7 +78,7 @@ Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bo
   if (::fchmod(fd.get(), static_cast<mode_t>(quyen)) != 0) return loiHeThong("chmod", duongDan);
   if (Loi loi = ghiHet(fd.get(), bytes, duongDan)) return loi;
   if (dongBo && ::fsync(fd.get()) != 0) return loiHeThong("fsync", duongDan);
-  if (::close(fd.release()) != 0) return loiHeThong("dong", duongDan);
+  if (!fd.dong()) return loiHeThong("dong", duongDan);
   return Loi();
 }
 
@@ -120,16 +99,15 @@ Loi xoaFile(const std::string& duongDan) {
 
 KetQua<intptr_t> moFileDoc(const std::string& duongDan) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer.
-  int fd = ::open(duongDan.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {-1, loiHeThong("mo", duongDan)};
+  Fd fd(::open(duongDan.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.hopLe()) return {-1, loiHeThong("mo", duongDan)};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return {-1, loiHeThong("mo", duongDan, ENOENT)};
   }
-  int co = ::fcntl(fd, F_GETFL);
-  if (co != -1) (void)::fcntl(fd, F_SETFL, co & ~O_NONBLOCK);
-  return {fd, Loi()};
+  int co = ::fcntl(fd.get(), F_GETFL);
+  if (co != -1) (void)::fcntl(fd.get(), F_SETFL, co & ~O_NONBLOCK);
+  return {fd.release(), Loi()};
 }
 
 KetQua<ThongTinFile> thongTin(const std::string& duongDan) {

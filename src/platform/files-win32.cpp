@@ -191,15 +191,14 @@ Loi xoaFile(const std::string& duongDan) {
 }
 
 KetQua<intptr_t> moFileDoc(const std::string& duongDan) {
-  HANDLE h = CreateFileW(rong(duongDan).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {-1, loiHeThong("mo", duongDan)};
+  Handle h(CreateFileW(rong(duongDan).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!h.hopLe()) return {-1, loiHeThong("mo", duongDan)};
   // A device name (CON, a pipe) opens a device, not a file on the disk.
-  if (GetFileType(h) != FILE_TYPE_DISK) {
-    CloseHandle(h);
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) {
     return {-1, loiHeThong("mo", duongDan, ERROR_FILE_NOT_FOUND)};
   }
-  return {reinterpret_cast<intptr_t>(h), Loi()};
+  return {reinterpret_cast<intptr_t>(h.release()), Loi()};
 }
 
 KetQua<ThongTinFile> thongTin(const std::string& duongDan) {

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "platform/he_thong_posix.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -26,7 +26,7 @@ std::string thuMucProgramData() {
 KetQua<std::string> duongDanChuongTrinh() {
   std::string buf(4096, '\0');
   ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n < 0) return {"", Loi(std::strerror(errno), errno)};
+  if (n < 0) return {"", Loi(posix::moTaLoi(errno), errno)};
   buf.resize(static_cast<size_t>(n));
   return {buf, Loi()};
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/he_thong_posix.h"
 #include "platform/process.h"
 #include "platform/process_gioi_han.h"
 
@@ -23,10 +24,8 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// The one place where an errno becomes our error text.
-Loi loiHeThong(const std::string& viec, int so = errno) {
-  return Loi(viec + ": " + std::strerror(so), so);
-}
+using posix::Fd;
+using posix::loiHeThong;
 
 // Where system tools are run from in tests instead of the search path.
 std::mutex muThuMucThu;
@@ -42,27 +41,6 @@ std::string timChuongTrinh(const std::string& chuongTrinh, bool congCuHeThong) {
   return thuMucThu + "/" + chuongTrinh;
 }
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { dong(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    dong();
-    fd_ = fd;
-  }
-  void dong() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 // Both ends close on exec, so a child started at the same moment by another
 // task never holds our write end (which would keep us waiting for its end).
 struct Ong {
@@ -74,14 +52,14 @@ struct Ong {
 Loi tranhSoChuan(Fd& fd) {
   if (fd.get() > 2) return Loi();
   int moi = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3);
-  if (moi < 0) return loiHeThong("tao ong");
+  if (moi < 0) return loiHeThong("tao", "ong");
   fd.reset(moi);
   return Loi();
 }
 
 Loi taoOng(Ong& ong) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return loiHeThong("tao ong");
+  if (::pipe2(fds, O_CLOEXEC) != 0) return loiHeThong("tao", "ong");
   ong.doc.reset(fds[0]);
   ong.ghi.reset(fds[1]);
   if (Loi loi = tranhSoChuan(ong.doc)) return loi;
@@ -149,7 +127,7 @@ KetQua<pid_t> khoiChay(const std::string& chuongTrinh, const std::vector<std::st
   pid_t pid = -1;
   // posix_spawnp searches PATH only for a name without a slash.
   int so = ::posix_spawnp(&pid, ungDung.c_str(), tl.viec(), tl.thuocTinh(), argv.data(), environ);
-  if (so != 0) return {-1, loiHeThong("khong chay duoc " + chuongTrinh, so)};
+  if (so != 0) return {-1, loiHeThong("khong chay duoc", chuongTrinh, so)};
   return {pid, Loi()};
 }
 
@@ -208,7 +186,7 @@ class Con {
       pid_t r = ::waitpid(pid_, &trangThai_, co);
       if (r == pid_) xong_ = true;
       if (r < 0 && errno != EINTR) {
-        loi_ = loiHeThong("cho chuong trinh");
+        loi_ = loiHeThong("cho", "chuong trinh");
         xong_ = true;
       }
       if (r == 0) return false;
@@ -244,14 +222,14 @@ LyDoDung docDauRa(int fd, Con& con, const GioiHanChay& gh, std::string& ra, Loi&
     pollfd p{fd, POLLIN, 0};
     int n = ::poll(&p, 1, thoiGianCho(han ? *han : gh.hanChot));
     if (n < 0 && errno != EINTR) {
-      loi = loiHeThong("doc ong");
+      loi = loiHeThong("doc", "ong");
       return LyDoDung::LoiDoc;
     }
     if (n <= 0) continue;
     ssize_t k = ::read(fd, buf, std::min(sizeof buf, gh.dauRa - ra.size() + 1));
     if (k < 0) {
       if (errno == EINTR) continue;
-      loi = loiHeThong("doc ong");
+      loi = loiHeThong("doc", "ong");
       return LyDoDung::LoiDoc;
     }
     if (k == 0) return LyDoDung::HetOng;
@@ -279,11 +257,11 @@ KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
   KetQua<pid_t> conPid = khoiChay(chuongTrinh, thamSo, ong.ghi.get(), cach);
   if ((kq.loi = conPid.loi)) return kq;
   // Only the child (and what it starts) may hold the write end now.
-  ong.ghi.dong();
+  (void)ong.ghi.dong();
   Con con(conPid.giaTri);
   Loi loiDoc;
   LyDoDung lyDo = docDauRa(ong.doc.get(), con, gh, kq.giaTri, loiDoc);
-  ong.doc.dong();
+  (void)ong.doc.dong();
   // A child that closed its output may still run.
   if (lyDo == LyDoDung::HetOng || lyDo == LyDoDung::LoiDoc) {
     if (!con.choDen(gh.hanChot)) lyDo = LyDoDung::HetGio;

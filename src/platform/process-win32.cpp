@@ -16,11 +16,7 @@ namespace platform {
 namespace {
 
 using win32::Handle;
-
-// The one place where a Win32 error code becomes our error text.
-Loi loiHeThong(const std::string& viec, const std::string& doiTuong, DWORD so = GetLastError()) {
-  return win32::loiHeThong(viec, doiTuong, so);
-}
+using win32::loiHeThong;
 
 // Where system tools are run from in tests instead of the system folder.
 std::mutex muThuMucThu;

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/he_thong_posix.h"
 #include "platform/service_manager.h"
 #include "platform/service_standin-posix.h"
 
@@ -66,10 +66,10 @@ Loi ghiBanGhi(const std::string& ten, const json& j) {
   {
     std::ofstream f(tam, std::ios::trunc);
     f << j.dump(2) << "\n";
-    if (!f) return loiQuanLy("ghi " + tam, errno, std::strerror(errno));
+    if (!f) return loiQuanLy("ghi " + tam, errno, posix::moTaLoi(errno));
   }
   if (std::rename(tam.c_str(), dich.c_str()) != 0) {
-    return loiQuanLy("doi ten " + tam, errno, std::strerror(errno));
+    return loiQuanLy("doi ten " + tam, errno, posix::moTaLoi(errno));
   }
   return Loi();
 }
@@ -89,9 +89,11 @@ std::string chuongTrinhCua(const std::string& dongLenh) {
 KetQua<long> khoiChay(const std::string& ten, const std::string& chuongTrinh) {
   int ong[2];
   if (pipe2(ong, O_CLOEXEC) != 0)
-    return {0, loiQuanLy("bat dich vu " + ten, errno, std::strerror(errno))};
+    return {0, loiQuanLy("bat dich vu " + ten, errno, posix::moTaLoi(errno))};
+  // The child leaves through exec or _exit, never through these owners.
+  posix::Fd doc(ong[0]), ghi(ong[1]);
   pid_t con = fork();
-  if (con < 0) return {0, loiQuanLy("bat dich vu " + ten, errno, std::strerror(errno))};
+  if (con < 0) return {0, loiQuanLy("bat dich vu " + ten, errno, posix::moTaLoi(errno))};
   if (con == 0) {
     setsid();
     pid_t chau = fork();
@@ -119,13 +121,12 @@ KetQua<long> khoiChay(const std::string& ten, const std::string& chuongTrinh) {
     standin::ghiTrangThai(ten, t, pid);
     _exit(127);
   }
-  close(ong[1]);
+  (void)ghi.dong();
   waitpid(con, nullptr, 0);
   int so = 0;
-  ssize_t n = read(ong[0], &so, sizeof so);
-  close(ong[0]);
+  ssize_t n = read(doc.get(), &so, sizeof so);
   if (n == sizeof so)
-    return {0, loiQuanLy("bat dich vu " + ten, so, chuongTrinh + ": " + std::strerror(so))};
+    return {0, loiQuanLy("bat dich vu " + ten, so, chuongTrinh + ": " + posix::moTaLoi(so))};
   return {standin::docTrangThai(ten).pid, Loi()};
 }
 
@@ -187,7 +188,7 @@ class DichVuGia : public DichVuMo {
                 (lenh == dv::kLenhTatMay && (s.t.dieuKhienNhan & dv::kNhanTatMay));
     if (!nhan) return {s.t, loiQuanLy(viec, 1061, "dich vu chua nhan lenh nay")};
     if (kill(static_cast<pid_t>(s.pid), tinHieu) != 0) {
-      return {s.t, loiQuanLy(viec, errno, std::strerror(errno))};
+      return {s.t, loiQuanLy(viec, errno, posix::moTaLoi(errno))};
     }
     return {s.t, Loi()};
   }
@@ -241,7 +242,7 @@ KetQua<std::unique_ptr<QuanLyDichVu>> ketNoiQuanLyDichVu() {
   std::string thuMuc = standin::thuMuc();
   if (mkdir(thuMuc.c_str(), 0700) != 0 && errno != EEXIST) {
     return {nullptr,
-            loiQuanLy("ket noi trinh quan ly dich vu " + thuMuc, errno, std::strerror(errno))};
+            loiQuanLy("ket noi trinh quan ly dich vu " + thuMuc, errno, posix::moTaLoi(errno))};
   }
   if (access(thuMuc.c_str(), W_OK) != 0) {
     return {nullptr, loiQuanLy("ket noi trinh quan ly dich vu " + thuMuc, 5, "khong co quyen")};

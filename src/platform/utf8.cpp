@@ -31,6 +31,17 @@ bool giaiMa(const std::string& s, size_t i, char32_t& c, size_t& n) {
   return true;
 }
 
+size_t soKyTu(const std::string& s) {
+  size_t dem = 0;
+  for (size_t i = 0; i < s.size(); ++dem) {
+    char32_t c;
+    size_t n;
+    giaiMa(s, i, c, n);
+    i += n;
+  }
+  return dem;
+}
+
 void maHoa(char32_t c, std::string& ra) {
   if (c < 0x80) {
     ra.push_back(static_cast<char>(c));

@@ -12,6 +12,10 @@ bool giaiMa(const std::string& s, size_t i, char32_t& c, size_t& n);
 
 void maHoa(char32_t c, std::string& ra);
 
+// The number of characters (code points) of s, each byte that does not start
+// a valid sequence counted as one, as bienDoiKyTu passes it.
+size_t soKyTu(const std::string& s);
+
 // Maps every valid character through f; invalid bytes pass unchanged.
 template <typename F>
 std::string bienDoiKyTu(const std::string& s, F f) {

@@ -9,6 +9,9 @@
 #include "may_chu/file_beast.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/so_nguyen.h"
+#include "platform/ten_thiet_bi.h"
+#include "platform/thoat_html.h"
 #include "platform/url.h"
 #include "platform/utf8.h"
 #include "tai_ve/ngay_http.h"
@@ -16,52 +19,13 @@
 namespace web {
 namespace {
 
-bool laTenThietBi(const std::string& doan) {
-  // The part before the first dot, blanks at its end ignored, is what
-  // Windows compares with its device names.
-  std::string goc = platform::thuongAscii(doan.substr(0, doan.find('.')));
-  while (!goc.empty() && goc.back() == ' ') goc.pop_back();
-  static const char* const ten[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
-  for (const char* t : ten) {
-    if (goc == t) return true;
-  }
-  return goc.size() == 4 && (goc.compare(0, 3, "com") == 0 || goc.compare(0, 3, "lpt") == 0) &&
-         goc[3] >= '0' && goc[3] <= '9';
-}
-
 bool doanAnToan(const std::string& doan) {
   if (doan == "." || doan == "..") return false;
   for (unsigned char c : doan) {
     if (c < 0x20 || c == 0x7f || std::strchr("\\:<>\"|?*", c) != nullptr) return false;
   }
   if (doan.back() == '.' || doan.back() == ' ') return false;
-  return !laTenThietBi(doan);
-}
-
-std::string thoatHtml(const std::string& s) {
-  std::string ra;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        ra += "&amp;";
-        break;
-      case '<':
-        ra += "&lt;";
-        break;
-      case '>':
-        ra += "&gt;";
-        break;
-      case '"':
-        ra += "&#34;";
-        break;
-      case '\'':
-        ra += "&#39;";
-        break;
-      default:
-        ra.push_back(c);
-    }
-  }
-  return ra;
+  return !platform::laTenThietBi(doan);
 }
 
 // The status for an OS error met while looking at or opening a file.
@@ -114,8 +78,8 @@ void lietKe(const std::string& duongDan, TraLoi& w) {
     if (!m.laThuMuc && !laFileThuong(platform::noiDuongDan(duongDan, m.ten))) continue;
     std::string gach = m.laThuMuc ? "/" : "";
     // "./" keeps a name such as "javascript:x" from reading as a scheme.
-    html += "<a href=\"./" + thoatHtml(maHoaDoanDuongDan(m.ten)) + gach + "\">" + thoatHtml(m.ten) +
-            gach + "</a>\n";
+    html += "<a href=\"./" + platform::thoatHtml(maHoaDoanDuongDan(m.ten)) + gach + "\">" +
+            platform::thoatHtml(m.ten) + gach + "</a>\n";
   }
   html += "</pre>\n";
   w.trangHtml(std::move(html));
@@ -294,14 +258,16 @@ KetQuaRange phanTichRange(const std::string& tieuDe, int64_t kichThuoc) {
     return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string::npos;
   };
   if ((!a.empty() && !laSo(a)) || (!b.empty() && !laSo(b)) || (a.empty() && b.empty())) return ra;
+  // Up to 18 digits always fit.
+  auto so = [](const std::string& s) { return platform::docSoNguyen(s, 0, INT64_MAX).value_or(0); };
   if (a.empty()) {  // the last n bytes
-    int64_t n = std::stoll(b);
+    int64_t n = so(b);
     if (n == 0 || kichThuoc == 0) return {KetQuaRange::KhongThoa, 0, 0};
     if (n > kichThuoc) n = kichThuoc;
     return {KetQuaRange::MotDoan, kichThuoc - n, n};
   }
-  int64_t dau = std::stoll(a);
-  int64_t cuoi = b.empty() ? INT64_MAX : std::stoll(b);
+  int64_t dau = so(a);
+  int64_t cuoi = b.empty() ? INT64_MAX : so(b);
   if (cuoi < dau) return ra;
   if (dau >= kichThuoc) return {KetQuaRange::KhongThoa, 0, 0};
   if (cuoi >= kichThuoc) cuoi = kichThuoc - 1;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/thoat_html.h"
+
 namespace web {
 namespace {
 
@@ -60,34 +62,6 @@ struct Ve {
     return true;
   }
 
-  // HTML escaping as the engine does it; runs without a special character
-  // are copied whole.
-  void thoat(const std::string& s) {
-    size_t dau = 0;
-    for (;;) {
-      size_t i = s.find_first_of("&<>\"'", dau);
-      ra.append(s, dau, i == std::string::npos ? std::string::npos : i - dau);
-      if (i == std::string::npos) return;
-      switch (s[i]) {
-        case '&':
-          ra += "&amp;";
-          break;
-        case '<':
-          ra += "&lt;";
-          break;
-        case '>':
-          ra += "&gt;";
-          break;
-        case '"':
-          ra += "&quot;";
-          break;
-        default:
-          ra += "&apos;";
-      }
-      dau = i + 1;
-    }
-  }
-
   void phan(const std::vector<Nut>& ds, const DuLieuTrang* day) {
     coThe = true;
     if (day != nullptr) muc.push_back(day);
@@ -112,7 +86,7 @@ struct Ve {
           const DuLieuTrang* v = tim(n);
           if (v == nullptr || !v->is_string()) break;
           if (n.loai == Nut::Bien) {
-            thoat(v->string_value());
+            platform::themThoatHtml(ra, v->string_value());
           } else {
             ra += v->string_value();
           }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cai/tuong_lua.h"
@@ -22,6 +23,7 @@
 #include "may_chu/nguon_yeu_cau.h"
 #include "platform/dia_chi_may.h"
 #include "platform/nhat_ky.h"
+#include "platform/so_nguyen.h"
 #include "platform/utf8.h"
 #include "trang/du_lieu_trang.h"
 #include "trang/nhat_ky_viec.h"
@@ -41,25 +43,16 @@ constexpr size_t kMatKhauToiThieu = 8;
 // digits up to the first other character. False without a digit or when the
 // number does not fit 64 bits.
 bool quetSoNguyen(const std::string& s, int64_t& ra) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool am = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) am = s[i++] == '-';
-  // Accumulated on the negative side, which also holds the smallest value.
-  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
-  int64_t so = 0;
-  size_t dau = i;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    int chuSo = s[i] - '0';
-    if (so < (kMin + chuSo) / 10) return false;
-    so = so * 10 - chuSo;
-  }
-  if (i == dau) return false;
-  if (!am) {
-    if (so == kMin) return false;
-    so = -so;
-  }
-  ra = so;
+  size_t dau = s.find_first_not_of(" \t");
+  if (dau == std::string::npos) return false;
+  size_t cuoi = s.find_first_not_of("0123456789", dau + (s[dau] == '+' || s[dau] == '-'));
+  if (s[dau] == '+') ++dau;
+  using GioiHan = std::numeric_limits<int64_t>;
+  std::optional<int64_t> so = platform::docSoNguyen(
+      std::string_view(s).substr(dau, cuoi == std::string::npos ? cuoi : cuoi - dau),
+      GioiHan::min(), GioiHan::max());
+  if (!so) return false;
+  ra = *so;
   return true;
 }
 
@@ -75,28 +68,7 @@ bool truongVanBan(const YeuCau& r, const char* ten, std::string& ra) {
 bool laCong(int64_t so) { return so >= 1 && so <= 65535; }
 
 // The web address as the listener reads it, with a port of 1-65535.
-bool laDiaChiWeb(const std::string& diaChi) {
-  KetQua<DiaChiNghe> dc = tachDiaChi(diaChi);
-  if (dc.loi) return false;
-  const std::string& cong = dc.giaTri.cong;
-  if (cong.empty() || cong.size() > 5 ||
-      cong.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  return laCong(std::stoll(cong));
-}
-
-size_t soKyTu(const std::string& s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size();) {
-    char32_t c;
-    size_t dai;
-    platform::utf8::giaiMa(s, i, c, dai);
-    i += dai;
-    ++n;
-  }
-  return n;
-}
+bool laDiaChiWeb(const std::string& diaChi) { return !tachDiaChi(diaChi).loi; }
 
 // The addresses of this machine; none when they cannot be read, so that only
 // loopback and every-interface addresses pass.
@@ -171,7 +143,7 @@ ThietLapMoi docThietLap(UngDungWeb& ud, const YeuCau& r) {
   // The password is hashed here, before the lock is taken: the hash is slow
   // on purpose, and nothing else needs to wait for it.
   std::string matKhau = r.giaTriForm("mat_khau_moi");
-  if (!matKhau.empty() && soKyTu(matKhau) < kMatKhauToiThieu) {
+  if (!matKhau.empty() && platform::utf8::soKyTu(matKhau) < kMatKhauToiThieu) {
     m.sai.push_back("mat_khau_moi");
   } else if (!matKhau.empty() && catKhoangTrang(matKhau).empty()) {
     m.sai.push_back("mat_khau_trang");

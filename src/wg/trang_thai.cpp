@@ -2,11 +2,13 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/cau_hinh.h"
 #include "data/van_ban.h"
 #include "platform/process.h"
+#include "platform/so_nguyen.h"
 #include "wg/ap_dung.h"
 
 namespace {
@@ -29,24 +31,12 @@ std::vector<std::string> tach(const std::string& s, char phanCach) {
 // Not a number: 0. Beyond the range: the nearest limit, since a counter that
 // large is still a very large counter.
 int64_t docSo(const std::string& s) {
-  size_t i = 0;
-  bool am = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) am = s[i++] == '-';
-  if (i == s.size()) return 0;
-  // Built on the negative side, which holds one more value than the positive.
-  const int64_t nhoNhat = std::numeric_limits<int64_t>::min();
-  int64_t giaTri = 0;
-  bool tran = false;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return 0;
-    int chuSo = s[i] - '0';
-    if (giaTri < (nhoNhat + chuSo) / 10) tran = true;
-    if (!tran) giaTri = giaTri * 10 - chuSo;
-  }
-  if (tran) return am ? nhoNhat : std::numeric_limits<int64_t>::max();
-  if (am) return giaTri;
-  if (giaTri == nhoNhat) return std::numeric_limits<int64_t>::max();
-  return -giaTri;
+  std::string_view so = s;
+  if (so.size() > 1 && so[0] == '+' && so[1] != '-') so.remove_prefix(1);
+  using GioiHan = std::numeric_limits<int64_t>;
+  if (auto v = platform::docSoNguyen(so, GioiHan::min(), GioiHan::max())) return *v;
+  if (!platform::laDangSoNguyen(so)) return 0;
+  return so[0] == '-' ? GioiHan::min() : GioiHan::max();
 }
 
 }  // namespace

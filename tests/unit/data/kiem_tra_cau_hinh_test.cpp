@@ -27,6 +27,7 @@ TEST(TenTunnel, AcceptsWhatWireGuardForWindowsAccepts) {
       {std::string(32, 'x'), true},
       {"CONx", true},
       {"COM0", true},
+      {"lpt0.x", true},
       {"lpt10", true},
       {"", false},
       {std::string(33, 'x'), false},

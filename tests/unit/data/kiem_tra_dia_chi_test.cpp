@@ -82,6 +82,44 @@ TEST(KiemTraDiaChi, EndpointIsHostAndPortWithIpv6InBrackets) {
   for (const auto& c : bang) EXPECT_EQ(laDiemCuoiHopLe(c.s), c.hopLe) << c.s;
 }
 
+TEST(KiemTraDiaChi, HostAndPortAreTakenApartAtTheirColon) {
+  using D = HostCong;
+  const struct {
+    const char* s;
+    D::Dang dang;
+    const char* host;
+    bool coNgoac, coCong;
+    const char* cong;
+  } bang[] = {
+      {"may", D::Dung, "may", false, false, ""},
+      {"may:80", D::Dung, "may", false, true, "80"},
+      {"may:", D::Dung, "may", false, true, ""},
+      {":80", D::Dung, "", false, true, "80"},
+      {"", D::Dung, "", false, false, ""},
+      {"may:http", D::Dung, "may", false, true, "http"},  // the port is the caller's to check
+      {"[::1]", D::Dung, "::1", true, false, ""},
+      {"[::1]:80", D::Dung, "::1", true, true, "80"},
+      {"[]:80", D::Dung, "", true, true, "80"},
+      {"[fe80::1%eth0]:80", D::Dung, "fe80::1%eth0", true, true, "80"},
+      {"[::1", D::SaiNgoac, "", false, false, ""},
+      {"[::1]x:80", D::SaiNgoac, "::1", true, false, ""},
+      {"[a]b]:80", D::SaiNgoac, "a", true, false, ""},
+      {"[::1]:80:81", D::SaiNgoac, "::1", true, true, "80:81"},
+      {"::1:80", D::NhieuHaiCham, "", false, true, ":1:80"},
+      {"a:b:80", D::NhieuHaiCham, "a", false, true, "b:80"},
+      {"a]:80", D::NhieuHaiCham, "a]", false, true, "80"},
+      {"a[b", D::NhieuHaiCham, "a[b", false, false, ""},
+  };
+  for (const auto& c : bang) {
+    HostCong hc = tachHostCong(c.s);
+    EXPECT_EQ(hc.dang, c.dang) << c.s;
+    EXPECT_EQ(hc.host, c.host) << c.s;
+    EXPECT_EQ(hc.coNgoac, c.coNgoac) << c.s;
+    EXPECT_EQ(hc.coCong, c.coCong) << c.s;
+    EXPECT_EQ(hc.cong, c.cong) << c.s;
+  }
+}
+
 TEST(KiemTraDiaChi, OnlyAddressesOfThisMachineCanBeListenedOn) {
   const std::vector<std::string> cuaMay = {"192.168.1.5", "fe80::1", "2001:db8::7"};
   const struct {

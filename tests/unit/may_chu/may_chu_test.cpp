@@ -31,6 +31,8 @@ TEST(DiaChiNghe, FormsAndPorts) {
       {"127.0.0.1", false, "", ""},
       {"::1:80", false, "", ""},
       {"[::1:80", false, "", ""},
+      {"[a]b]:80", false, "", ""},
+      {"[::1]x:80", false, "", ""},
   };
   for (const Ca& ca : bang) {
     KetQua<web::DiaChiNghe> kq = web::tachDiaChi(ca.vao);
@@ -41,6 +43,23 @@ TEST(DiaChiNghe, FormsAndPorts) {
   }
   EXPECT_EQ(web::diaChiHieuLuc(""), "127.0.0.1:8777");
   EXPECT_EQ(web::diaChiHieuLuc(":9"), ":9");
+}
+
+TEST(DiaChiNghe, EachRefusalSaysWhatIsWrong) {
+  const struct {
+    const char* vao;
+    const char* loi;
+  } bang[] = {
+      {"127.0.0.1", "dia chi 127.0.0.1 thieu cong"},
+      {"[::1]", "dia chi [::1] sai"},
+      {"[::1:80", "dia chi [::1:80 sai"},
+      {"[::1]:80:81", "dia chi [::1]:80:81 sai"},
+      {"::1:80", "dia chi ::1:80 co qua nhieu dau hai cham"},
+      {"a]:80", "dia chi a]:80 co qua nhieu dau hai cham"},
+      {"a:[80]", "dia chi a:[80]: cong phai la so tu 1 den 65535"},
+      {"127.0.0.1:0", "dia chi 127.0.0.1:0: cong phai la so tu 1 den 65535"},
+  };
+  for (const auto& c : bang) EXPECT_EQ(web::tachDiaChi(c.vao).loi.text(), c.loi) << c.vao;
 }
 
 TEST(GioiHanMayChu, SettingOnlyTightens) {

@@ -90,6 +90,13 @@ TEST(PhanTichRange, BangTruongHop) {
       {"bytes=-", 10, K::CaFile, 0, 0},
       {"items=0-1", 10, K::CaFile, 0, 0},
       {"bytes=99999999999999999999-", 10, K::CaFile, 0, 0},
+      // Up to 18 digits are read; more are ignored as malformed, whatever
+      // their value.
+      {"bytes=0-999999999999999999", 10, K::MotDoan, 0, 10},
+      {"bytes=-999999999999999999", 10, K::MotDoan, 0, 10},
+      {"bytes=0-1000000000000000000", 10, K::CaFile, 0, 0},
+      {"bytes=9223372036854775807-", 10, K::CaFile, 0, 0},
+      {"bytes=0-+5", 10, K::CaFile, 0, 0},
   };
   for (const Ca& ca : bang) {
     KetQuaRange kq = phanTichRange(ca.tieuDe, ca.kichThuoc);
@@ -170,7 +177,7 @@ TEST_F(PhucVuThuMucTest, FileVaLietKe) {
             "<a href=\"./Ph%E1%BA%A7n%20m%E1%BB%81m.exe\">Ph\xe1\xba\xa7n m\xe1\xbb\x81m.exe</a>\n"
             "<a href=\"./b.exe\">b.exe</a>\n"
             "<a href=\"./sub/\">sub/</a>\n"
-            "<a href=\"./x&amp;%27y%20%23.txt\">x&amp;&#39;y #.txt</a>\n"
+            "<a href=\"./x&amp;%27y%20%23.txt\">x&amp;&apos;y #.txt</a>\n"
             "</pre>\n");
 
   w = goi("/bocai/sub/");
