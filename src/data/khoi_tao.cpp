@@ -56,7 +56,7 @@ Loi khoiTaoLanDau(SoDangKy& so) {
   // The note first: a record kept without it would hold a password nobody
   // was ever told, above all under the service, where nothing reads the
   // console. Without the record the next start simply tries again.
-  std::string ghiChu = platform::noiDuongDan(so.thuMuc(), "mat-khau-ban-dau.txt");
+  std::string ghiChu = platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau);
   if (Loi loi = platform::ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false)) {
     return loi.boc("ghi file mat khau loi");
   }

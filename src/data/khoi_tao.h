@@ -8,6 +8,11 @@
 
 class SoDangKy;
 
+// The note holding the initial password, in the data folder. It stays until
+// that password is changed (or reset): while it exists the pages ask for the
+// change.
+inline constexpr char kTenFileMatKhauBanDau[] = "mat-khau-ban-dau.txt";
+
 // Only SoDangKy::napCauHinh calls it, when rededo.json does not exist. With no
 // error, the owner's record is the new one and the file holds it. When the
 // note cannot be written the error is "ghi file mat khau loi: ..." and no

@@ -64,6 +64,26 @@ KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::s
   return {m, Loi()};
 }
 
+KetQua<MayKhach> suaMayKhach(SoDangKy& so, const std::string& id, const std::string& ten,
+                             const std::string& ghiChu) {
+  KetQua<std::string> tenSach = lamSachNhan(ten, "ten", true);
+  if (tenSach.loi) return {{}, tenSach.loi};
+  if (tenSach.giaTri.empty()) return {{}, Loi("thieu ten")};
+  KetQua<std::string> ghiChuSach = lamSachNhan(ghiChu, "ghi chu", false);
+  if (ghiChuSach.loi) return {{}, ghiChuSach.loi};
+  MayKhach ra;
+  Loi loi = so.thayDoi([&](CauHinh& cfg) {
+    MayKhach* m = timMayKhach(cfg, id);
+    if (m == nullptr) return Loi("khong thay may khach");
+    m->Ten = tenSach.giaTri;
+    m->GhiChu = ghiChuSach.giaTri;
+    ra = *m;
+    return Loi();
+  });
+  if (loi) return {{}, loi};
+  return {ra, Loi()};
+}
+
 MayKhach* timMayKhach(CauHinh& ch, const std::string& id) {
   for (MayKhach& m : ch.Peers) {
     if (m.Id == id) return &m;

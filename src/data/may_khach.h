@@ -22,6 +22,12 @@ KetQua<std::string> diaChiTiepTheo(const CauHinh& ch);
 KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::string& ghiChu,
                               const std::optional<ThoiDiem>& hetHan = std::nullopt);
 
+// Renames a client and replaces its note, keeping its keys, address, id and
+// dates. Name and note follow the rules of themMayKhach; an unknown id is
+// "khong thay may khach". Returns a copy of it.
+KetQua<MayKhach> suaMayKhach(SoDangKy& so, const std::string& id, const std::string& ten,
+                             const std::string& ghiChu);
+
 // The first client of ch with this id, or nullptr. The pointer lives as long
 // as ch is not changed.
 MayKhach* timMayKhach(CauHinh& ch, const std::string& id);

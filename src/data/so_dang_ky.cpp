@@ -4,6 +4,7 @@
 
 #include "data/khoi_tao.h"
 #include "data/kiem_tra_cau_hinh.h"
+#include "data/mat_ma.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -20,6 +21,7 @@ Loi SoDangKy::napCauHinh() {
   if (Loi loi = kiemTraCauHinh(moi)) return loi.boc("doc cau hinh loi");
   std::lock_guard<std::mutex> giu(mu_);
   ch_ = std::move(moi);
+  dauVet_ = sha256(docFile.giaTri.bytes);
   return Loi();
 }
 
@@ -31,17 +33,43 @@ CauHinh SoDangKy::banSao() const {
 Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
   std::lock_guard<std::mutex> giu(mu_);
   CauHinh ban = ch_;
+  nhanTaiKhoanKhongKhoa(ban);
   if (Loi loi = sua(ban)) return loi;
   if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;
   ch_ = std::move(ban);
   return Loi();
 }
 
-Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) const {
+Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) {
   KetQua<std::string> bytes = maHoaCauHinh(ch);
   if (bytes.loi) return bytes.loi;
   std::string tam = epFile_ + ".tmp";
   // Flushed before the rename, so the file on disk is always one whole version.
   if (Loi loi = platform::ghiFile(tam, bytes.giaTri, 0600, true)) return loi;
-  return platform::doiTen(tam, epFile_);
+  if (Loi loi = platform::doiTen(tam, epFile_)) return loi;
+  dauVet_ = sha256(bytes.giaTri);
+  return Loi();
+}
+
+bool SoDangKy::dongBoTaiKhoan() {
+  std::lock_guard<std::mutex> giu(mu_);
+  return nhanTaiKhoanKhongKhoa(ch_);
+}
+
+bool SoDangKy::nhanTaiKhoanKhongKhoa(CauHinh& ch) {
+  KetQua<platform::NoiDungFile> docFile = platform::docFile(epFile_);
+  if (docFile.loi || !docFile.giaTri.tonTai) return false;
+  std::string dauVet = sha256(docFile.giaTri.bytes);
+  if (dauVet == dauVet_) return false;  // our own version
+  dauVet_ = std::move(dauVet);
+  CauHinh tep;
+  if (giaiMaCauHinh(docFile.giaTri.bytes, tep) || kiemTraCauHinh(tep)) return false;
+  if (tep.AdminUser == ch.AdminUser && tep.AdminSalt == ch.AdminSalt &&
+      tep.AdminHash == ch.AdminHash) {
+    return false;
+  }
+  ch.AdminUser = std::move(tep.AdminUser);
+  ch.AdminSalt = std::move(tep.AdminSalt);
+  ch.AdminHash = std::move(tep.AdminHash);
+  return true;
 }

@@ -50,7 +50,16 @@ class SoDangKy {
   // copy is saved, and once the save has succeeded it becomes the record.
   // Returns sua's error or the save's; either way the record and the file stay
   // as they were. Holds the lock throughout; sua must not call the owner.
+  // The copy first takes the administrator's credentials from the file (see
+  // dongBoTaiKhoan), so a change never writes back a password that was reset
+  // from the console meanwhile.
   Loi thayDoi(const std::function<Loi(CauHinh&)>& sua);
+
+  // Takes AdminUser, AdminSalt and AdminHash over from rededo.json when another
+  // process (dat-lai-mat-khau) has changed them there: the running program
+  // then checks logins against the new password. True when they changed. A
+  // file that cannot be read or decoded changes nothing.
+  bool dongBoTaiKhoan();
 
   // Saves the record as it is (a change that edits nothing).
   Loi luuCauHinh() {
@@ -63,10 +72,17 @@ class SoDangKy {
 
  private:
   // Writes ch whole through rededo.json.tmp and a rename. Caller holds mu_.
-  Loi luuCauHinhKhongKhoa(const CauHinh& ch) const;
+  Loi luuCauHinhKhongKhoa(const CauHinh& ch);
+  // The credentials of the file into ch, when the file is no longer the
+  // version this owner last read or wrote; true when they differ. Caller
+  // holds mu_.
+  bool nhanTaiKhoanKhongKhoa(CauHinh& ch);
 
   mutable std::mutex mu_;
   CauHinh ch_;  // guarded by mu_
+  // SHA-256 of the file's bytes as this owner last read or wrote them, to
+  // tell another process's save from its own. Guarded by mu_.
+  std::string dauVet_;
   const std::string thuMuc_;
   const std::string epFile_;
 };

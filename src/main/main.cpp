@@ -10,6 +10,7 @@
 #include "cai/cai_dat.h"
 #include "cai/go_khi_hong.h"
 #include "data/cau_hinh.h"
+#include "data/dat_lai_mat_khau.h"
 #include "data/so_dang_ky.h"
 #include "dich_vu/dich_vu.h"
 #include "platform/bao_ve_thu_muc.h"
@@ -32,7 +33,7 @@ int thatBai(const std::string& truoc, const Loi& loi) {
   return 1;
 }
 
-// The four command words; -1 when the argument is none of them.
+// The command words; -1 when the argument is none of them.
 int chayLenh(const std::string& lenh, SoDangKy& so, DieuKhienWG& wg) {
   if (lenh == "go-bo") {
     Loi loi = goBo(wg);
@@ -45,6 +46,14 @@ int chayLenh(const std::string& lenh, SoDangKy& so, DieuKhienWG& wg) {
   if (lenh == "--apdung") {
     KetQua<std::string> kq = wg.apDung();
     return kq.loi ? thatBai("", kq.loi) : thanhCong(kq.giaTri);
+  }
+  if (lenh == "dat-lai-mat-khau") {
+    // A running service notices the new password in the file and ends its
+    // sessions there.
+    KetQua<MatKhauMoi> kq = datLaiMatKhau(so);
+    if (kq.loi) return thatBai("", kq.loi);
+    platform::inRa(bangDatLai(kq.giaTri));
+    return 0;
   }
   if (lenh == "--go-tunnel") {
     Loi loi = wg.goTunnel();

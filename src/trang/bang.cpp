@@ -1,5 +1,6 @@
 // The dashboard "/" and the relative time of a handshake.
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "data/bo_cai.h"
@@ -48,6 +49,27 @@ std::string docKhoangCach(int64_t d) {
   return dem(d / (3600 * kGiay) / 24, "ngay");
 }
 
+OTrucTiep oTrucTiep(const MayKhach& m, const TrangThaiWG& tt, int64_t bayGio) {
+  OTrucTiep o;
+  auto it = tt.peers.find(m.KhoaCong);
+  if (it == tt.peers.end()) return o;
+  const TrangThaiPeer& p = it->second;
+  if (p.BatTay > 0) {
+    int64_t kc = khoangCachTu(p.BatTay, bayGio);
+    o.online = kc < kTrucTuyen;
+    o.batTay = docKhoangCach(kc);
+  }
+  o.coTT = true;
+  o.nhanByte = p.Nhan;
+  o.guiByte = p.Gui;
+  o.nhan = docKichThuoc(p.Nhan);
+  o.gui = docKichThuoc(p.Gui);
+  o.diemCuoi = p.DiemCuoi;
+  return o;
+}
+
+int64_t congLuuLuong(int64_t a, int64_t b) { return congBaoHoa(a, b); }
+
 void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   // "/" also catches every path without a route of its own.
   if (r.duongDan != "/") {
@@ -59,6 +81,16 @@ void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
 }
 
 void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
+  // An action's notice, shown this once; else the apply button's.
+  std::optional<ThongBaoViec> viec = layThongBao(r, w);
+  if (!viec) {
+    std::string tb = docThongBao(r);
+    if (!tb.empty()) {
+      // A failed apply's notice: the error style.
+      bool loi = tb.rfind("Loi:", 0) == 0;
+      viec = ThongBaoViec{loi ? LoaiThongBao::Loi : LoaiThongBao::ThanhCong, tb, ""};
+    }
+  }
   std::vector<MayKhach> ds = danhSachSapXep(ud.so());
   int64_t bayGio = platform::unixNanoBayGio();
 
@@ -74,30 +106,24 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
     hang.emplace_back();
     DuLieuTrang& dong = hang.back();
     ganMay(dong, m);
-    bool online = false;
-    std::string batTay;
-    auto it = tt.peers.find(m.KhoaCong);
-    if (it != tt.peers.end()) {
-      const TrangThaiPeer& p = it->second;
-      if (p.BatTay > 0) {
-        int64_t kc = khoangCachTu(p.BatTay, bayGio);
-        online = kc < kTrucTuyen;
-        batTay = docKhoangCach(kc);
-      }
+    OTrucTiep o = oTrucTiep(m, tt, bayGio);
+    if (o.coTT) {
       dong["CoTT"] = DuLieuTrang(true);
-      dong["Nhan"] = DuLieuTrang(docKichThuoc(p.Nhan));
-      dong["Gui"] = DuLieuTrang(docKichThuoc(p.Gui));
-      dong["DiemCuoi"] = DuLieuTrang(p.DiemCuoi);
-      tongNhan = congBaoHoa(tongNhan, p.Nhan);
-      tongGui = congBaoHoa(tongGui, p.Gui);
+      dong["Nhan"] = DuLieuTrang(std::move(o.nhan));
+      dong["Gui"] = DuLieuTrang(std::move(o.gui));
+      dong["DiemCuoi"] = DuLieuTrang(std::move(o.diemCuoi));
+      tongNhan = congBaoHoa(tongNhan, o.nhanByte);
+      tongGui = congBaoHoa(tongGui, o.guiByte);
     }
     // Locked because its date has passed (by the sweep, or by hand since).
     const bool hetHanKhoa = !m.Bat && daHetHan(m, bayGio);
     dong["HetHanKhoa"] = DuLieuTrang(hetHanKhoa);
     // Its lock has not reached WireGuard yet: the sweep tries again.
     dong["ChuaApDung"] = DuLieuTrang(hetHanKhoa && ud.wg().hetHanChoApDung().co(m.Id));
-    dong["Online"] = DuLieuTrang(online);
-    dong["BatTay"] = DuLieuTrang(batTay);
+    // The row the notice is about: marked, and the page script scrolls to it.
+    dong["VuaDoi"] = DuLieuTrang(viec && !viec->id.empty() && viec->id == m.Id);
+    dong["Online"] = DuLieuTrang(o.online);
+    dong["BatTay"] = DuLieuTrang(std::move(o.batTay));
   }
 
   std::vector<FileBoCai> boCai = danhSachBoCai();
@@ -114,13 +140,15 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   d["DangApDungDau"] = DuLieuTrang(ud.wg().dangApDungDau());
   d["CoCaiWG"] = DuLieuTrang(duongDanWG().coCai);
   d["Cfg"] = duLieuCfg(ud.so());
+  d["MatKhauBanDau"] = DuLieuTrang(conMatKhauBanDau(ud.so()));
   d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));
   d["TongNhan"] = DuLieuTrang(docKichThuoc(tongNhan));
   d["TongGui"] = DuLieuTrang(docKichThuoc(tongGui));
-  std::string thongBao = docThongBao(r);
-  // A failed action's notice: the error style.
-  d["ThongBaoLoi"] = DuLieuTrang(thongBao.rfind("Loi:", 0) == 0);
-  d["ThongBao"] = DuLieuTrang(std::move(thongBao));
+  if (viec) {
+    d["ThongBaoLoi"] = DuLieuTrang(viec->loai == LoaiThongBao::Loi);
+    d["ThongBaoCam"] = DuLieuTrang(viec->loai == LoaiThongBao::CanhBao);
+    d["ThongBao"] = DuLieuTrang(viec->chu);
+  }
   d["BoCai"] = std::move(dsBoCai);
   d["CoBoCai"] = DuLieuTrang(!boCai.empty());
   ud.hienTrang(w, "index.html", d);

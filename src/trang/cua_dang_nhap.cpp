@@ -30,9 +30,10 @@ bool khopTaiKhoan(const SoDangKy& so, const std::string& user, const std::string
 // Whole seconds, rounded up, of a wait in nanoseconds.
 int64_t soGiay(int64_t ns) { return (ns + 999999999) / 1000000000; }
 
-void hienTuChoi(const UngDungWeb& ud, TraLoi& w, int64_t giay) {
+void hienTuChoi(const UngDungWeb& ud, TraLoi& w, int64_t giay, const std::string& user) {
   DuLieuTrang duLieu;
   duLieu.set("ChoGiay", std::to_string(giay));
+  duLieu.set("User", user);
   ud.hienTrang(w, "login.html", duLieu);
   w.trangThai = 429;
   w.datTieuDe("Retry-After", std::to_string(giay));
@@ -92,7 +93,7 @@ void CuaDangNhap::xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   GioiHanDangNhap& gioiHan = ud.gioiHan();
   if (int64_t cho = gioiHan.xinThu(khoa)) {
     ghiTuChoi(r, "qua nhieu lan sai, con " + std::to_string(soGiay(cho)) + " giay");
-    hienTuChoi(ud, w, soGiay(cho));
+    hienTuChoi(ud, w, soGiay(cho), user);
     return;
   }
   if (khopTaiKhoan(ud.so(), user, r.giaTriForm("pass"))) {
@@ -109,6 +110,8 @@ void CuaDangNhap::xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
                        std::to_string(gioiHan.soLanSai(khoa.front())), "lien tiep"});
   DuLieuTrang duLieu;
   duLieu.set("Loi", std::string("Sai tai khoan hoac mat khau"));
+  // Only the password is typed again.
+  duLieu.set("User", user);
   if (int64_t cho = gioiHan.conCho(khoa)) duLieu.set("ChoGiay", std::to_string(soGiay(cho)));
   ud.hienTrang(w, "login.html", duLieu);
 }

@@ -1,6 +1,9 @@
 #include "trang/du_lieu_trang.h"
 
 #include "data/het_han.h"
+#include "data/khoi_tao.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/url.h"
 
 namespace web {
@@ -24,6 +27,12 @@ DuLieuTrang duLieuCfg(const SoDangKy& so) {
   d.set("DiaChiMC", diaChiMC);
   d.set("MaskMang", std::to_string(mask));
   return d;
+}
+
+bool conMatKhauBanDau(const SoDangKy& so) {
+  KetQua<platform::ThongTinFile> tt =
+      platform::thongTin(platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau));
+  return !tt.loi && tt.giaTri.laFileThuong;
 }
 
 DuLieuTrang duLieuMay(const MayKhach& m) {

@@ -17,6 +17,11 @@ namespace web {
 // handed to a page.
 DuLieuTrang duLieuCfg(const SoDangKy& so);
 
+// True while the initial password's note is in the data folder, that is
+// until the password is changed: every page then asks for the change
+// (`MatKhauBanDau`).
+bool conMatKhauBanDau(const SoDangKy& so);
+
 // One client as the pages read it: Id, IdURL (Id for "?id="), Ten, GhiChu,
 // DiaChiVPN, Bat, and its expiry date as HetHan (shown) and HetHanO (the
 // date input's value), both empty without one. m is a copy the caller owns.

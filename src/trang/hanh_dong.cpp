@@ -6,11 +6,13 @@
 // anything else changes nothing and goes back to the dashboard. Their registry
 // operations hold the registry's lock themselves; apDung runs after they
 // return, without it.
-// A change that fails, or whose apply fails, goes back to the dashboard with
-// "Loi: " and the error in `tb` (signed, thong_bao.h); every action writes one
-// activity log line.
+// Every action goes back to the dashboard (303 to "/") with one notice in its
+// cookie (thong_bao.h) naming the client: what was done, or "Loi: " and why
+// it was refused, or what was kept when only the apply failed. Every action
+// writes one activity log line.
 #include <optional>
 
+#include "data/bo_dau.h"
 #include "data/cau_hinh_wg.h"
 #include "data/het_han.h"
 #include "data/may_khach.h"
@@ -55,13 +57,51 @@ std::optional<std::string> tenMay(const SoDangKy& so, const std::string& id) {
   });
 }
 
-// The dashboard, with the error as its notice when there is one.
-void veBang(const YeuCau& r, TraLoi& w, const Loi& loi = Loi()) {
-  if (!loi) {
-    w.chuyenHuong(303, "/");
-    return;
-  }
-  w.chuyenHuong(303, duongDanThongBao(r, "Loi: " + loi.text()));
+// Back to the dashboard; without a notice for a request from elsewhere.
+void veBang(const YeuCau&, TraLoi& w) { w.chuyenHuong(303, "/"); }
+
+void veBang(const YeuCau& r, TraLoi& w, const ThongBaoViec& tb) {
+  w.chuyenHuong(303, "/");
+  datThongBao(r, w, tb);
+}
+
+ThongBaoViec thongBaoLoi(const Loi& loi, const std::string& id) {
+  return {LoaiThongBao::Loi, "Loi: " + loi.text(), id};
+}
+
+std::string trongNgoac(const std::string& ten) { return "«" + ten + "»"; }
+
+// A change that was saved: what was done, and when the apply then failed,
+// that the change is kept and how to load it.
+ThongBaoViec daLuu(const std::string& chu, const std::string& id, const Loi& loiApDung,
+                   LoaiThongBao loai = LoaiThongBao::ThanhCong) {
+  if (!loiApDung) return {loai, chu, id};
+  return {LoaiThongBao::Loi,
+          chu + " (thay đổi đã được lưu), nhưng nạp vào WireGuard lỗi: " + loiApDung.text() +
+              ". Bấm \"Áp dụng\" để nạp lại.",
+          id};
+}
+
+// Another client's name that reads as m's (letter case and diacritics aside).
+std::optional<std::string> tenTrung(const SoDangKy& so, const MayKhach& m) {
+  std::string khoa = khoaSoSanhTen(m.Ten);
+  return so.doc([&](const CauHinh& cfg) -> std::optional<std::string> {
+    for (const MayKhach& p : cfg.Peers) {
+      if (p.Id != m.Id && khoaSoSanhTen(p.Ten) == khoa) return p.Ten;
+    }
+    return std::nullopt;
+  });
+}
+
+// The notice of a name that was accepted, and a warning when another client
+// already goes by it.
+ThongBaoViec daLuuTen(const SoDangKy& so, const std::string& chu, const MayKhach& m,
+                      const Loi& loiApDung) {
+  std::optional<std::string> trung = tenTrung(so, m);
+  if (!trung) return daLuu(chu, m.Id, loiApDung);
+  return daLuu(chu + ". Lưu ý: tên này trùng với máy khách " + trongNgoac(*trung) +
+                   " đã có; nên đặt tên khác để dễ phân biệt",
+               m.Id, loiApDung, LoaiThongBao::CanhBao);
 }
 
 // The apply after a change: only a failure is worth telling.
@@ -94,12 +134,12 @@ void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   // A refused add (empty name, no free address, ...) is not applied.
   if (kq.loi) {
     ghiViecLoi("Them may khach loi:", kq.loi);
-    return veBang(r, w, kq.loi);
+    return veBang(r, w, thongBaoLoi(kq.loi, ""));
   }
-  const std::optional<ThoiDiem>& hetHan = kq.giaTri.HetHan;
-  ghiViecMayKhach("Them may khach:", kq.giaTri.Ten, kq.giaTri.Id,
-                  hetHan ? "het_han=" + hetHan->rfc3339() : "");
-  veBang(r, w, apDungSauThayDoi(ud.wg()));
+  const MayKhach& m = kq.giaTri;
+  ghiViecMayKhach("Them may khach:", m.Ten, m.Id, m.HetHan ? "het_han=" + m.HetHan->rfc3339() : "");
+  Loi loiApDung = apDungSauThayDoi(ud.wg());
+  veBang(r, w, daLuuTen(ud.so(), "Đã thêm " + trongNgoac(m.Ten), m, loiApDung));
 }
 
 void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat) {
@@ -111,7 +151,8 @@ void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat) {
   ghiViecMayKhach(viec + (loi ? " loi:" : ":"), ten, id, loi.text());
   // Applied in every case, as the record may differ from what WireGuard runs.
   Loi loiApDung = apDungSauThayDoi(ud.wg());
-  veBang(r, w, loi ? loi : loiApDung);
+  if (loi) return veBang(r, w, thongBaoLoi(loi, id));
+  veBang(r, w, daLuu((bat ? "Đã mở khóa " : "Đã khóa ") + trongNgoac(ten), id, loiApDung));
 }
 
 void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
@@ -122,7 +163,8 @@ void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (!loi && !ten) loi = Loi("khong thay may khach");
   ghiViecMayKhach(loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
   Loi loiApDung = apDungSauThayDoi(ud.wg());
-  veBang(r, w, loi ? loi : loiApDung);
+  if (loi) return veBang(r, w, thongBaoLoi(loi, ""));
+  veBang(r, w, daLuu("Đã xóa " + trongNgoac(*ten), "", loiApDung));
 }
 
 void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
@@ -140,13 +182,30 @@ void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (!kq.loi) kq = datHetHan(ud.so(), id, hetHan.giaTri);
   if (kq.loi) {
     ghiViecMayKhach("Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id, kq.loi.text());
-    return veBang(r, w, kq.loi);
+    return veBang(r, w, thongBaoLoi(kq.loi, id));
   }
   const std::optional<ThoiDiem>& moi = kq.giaTri.HetHan;
   ghiViecMayKhach("Doi ngay het han:", kq.giaTri.Ten, id,
                   moi ? "het_han=" + moi->rfc3339() : "bo ngay het han");
   // The enabled flag did not change: WireGuard runs the same peers.
-  veBang(r, w);
+  veBang(r, w, daLuu("Đã lưu hạn dùng của " + trongNgoac(kq.giaTri.Ten), id, Loi()));
+}
+
+void xuLySua(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
+  if (!laThayDoiHopLe(r)) return veBang(r, w);
+  std::string id = r.giaTriForm("id");
+  std::optional<std::string> cu = tenMay(ud.so(), id);
+  KetQua<MayKhach> kq = suaMayKhach(ud.so(), id, r.giaTriForm("ten"), r.giaTriForm("ghi_chu"));
+  if (kq.loi) {
+    ghiViecMayKhach("Sua may khach loi:", cu.value_or(""), id, kq.loi.text());
+    return veBang(r, w, thongBaoLoi(kq.loi, cu ? id : ""));
+  }
+  ghiViecMayKhach("Sua may khach:", kq.giaTri.Ten, id, "ten cu: " + cu.value_or(""));
+  // The peers WireGuard runs are the same: the server text's comment line
+  // follows at the next apply.
+  veBang(r, w,
+         daLuuTen(ud.so(), "Đã lưu tên và ghi chú của " + trongNgoac(kq.giaTri.Ten), kq.giaTri,
+                  Loi()));
 }
 
 void xuLyTaiFile(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
@@ -158,7 +217,7 @@ void xuLyTaiFile(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   w.trangThai = 200;
   w.datTieuDe("Content-Type", "application/octet-stream");
   w.datTieuDe("Content-Disposition",
-              "attachment; filename=\"" + antoanTenFile(b.may.Ten) + ".conf\"");
+              "attachment; filename=\"" + antoanTenFile(b.may.Ten, b.may.Id) + ".conf\"");
   w.than = std::move(b.cauHinh);
 }
 
@@ -171,6 +230,9 @@ void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   DuLieuTrang d;
   d.set("May", duLieuMay(b.may));
   d.set("CauHinh", b.cauHinh);
+  d.set("MatKhauBanDau", conMatKhauBanDau(ud.so()));
+  // Files made before the endpoint is set name a placeholder host.
+  d.set("ChuaCoDiemCuoi", ud.so().doc([](const CauHinh& cfg) { return cfg.DiemCuoi.empty(); }));
   ud.hienTrang(w, "xem.html", d);
 }
 

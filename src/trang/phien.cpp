@@ -67,6 +67,11 @@ void BoPhien::xoaPhienKhac(const YeuCau& r) {
   }
 }
 
+void BoPhien::xoaHet() {
+  std::lock_guard<std::mutex> giu(mu_);
+  phien_.clear();
+}
+
 size_t BoPhien::soPhien() {
   std::lock_guard<std::mutex> giu(mu_);
   return phien_.size();

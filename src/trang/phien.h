@@ -39,6 +39,8 @@ class BoPhien {
   bool xoaPhien(const YeuCau& r);
   // Ends every session but the one r carries (after a password change).
   void xoaPhienKhac(const YeuCau& r);
+  // Ends every session (after the password was reset from the console).
+  void xoaHet();
   // Sessions held, expired ones not yet deleted included.
   size_t soPhien();
 

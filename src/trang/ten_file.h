@@ -5,10 +5,17 @@
 
 namespace web {
 
-// s with each of \ / : * ? " < > | and each control character (C0, DEL, C1)
-// replaced by "-", one for one; everything else, letters with diacritics and
-// spaces included, stays. The result goes into a quoted Content-Disposition
-// file name, which a line break or a quote would otherwise break open.
-std::string antoanTenFile(const std::string& s);
+// Longest tunnel name WireGuard for Windows accepts; it takes the tunnel's
+// name from the file name.
+inline constexpr size_t kDoDaiTenTunnel = 32;
+
+// The file name, without ".conf", under which WireGuard imports the client's
+// configuration as it is: the name folded to ASCII (Vietnamese letters to
+// their base letter, đ/Đ to d/D), every run of characters other than
+// a-z A-Z 0-9 _ = + . turned into one "-", trimmed of "-" at both ends, cut
+// to kDoDaiTenTunnel characters. A name that would be a Windows device name
+// (CON, NUL, COM1, ... also before a dot) gets "khach-" in front; a name
+// with nothing left is "khach-" and the id, folded the same way.
+std::string antoanTenFile(const std::string& ten, const std::string& id);
 
 }  // namespace web

@@ -1,9 +1,11 @@
 // The settings page "/thietlap": shows the settings, and saves them on POST.
 // A field whose value is refused (a port outside 1-65535, an endpoint or web
 // address without such a port, a web address this machine cannot listen on,
-// a new password under eight characters or of blanks only, or one sent
-// without the right current password) keeps its old value, and the page says
-// which; the other fields are saved. A save that fails keeps every field as
+// a new password under eight characters or of blanks only, one typed
+// differently the second time, or one sent without the right current
+// password) keeps its old value, and the page says which; the other fields
+// are saved. Once the password is changed, the initial password's note is
+// deleted. A save that fails keeps every field as
 // it was, and the page says why. A failed apply after the save is shown as
 // the dashboard shows it, and so is a firewall rule that could not follow a
 // new port.
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "cai/tuong_lua.h"
+#include "data/khoi_tao.h"
 #include "data/kiem_tra_dia_chi.h"
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
@@ -22,7 +25,9 @@
 #include "may_chu/may_chu.h"
 #include "may_chu/nguon_yeu_cau.h"
 #include "platform/dia_chi_may.h"
+#include "platform/files.h"
 #include "platform/nhat_ky.h"
+#include "platform/paths.h"
 #include "platform/so_nguyen.h"
 #include "platform/utf8.h"
 #include "trang/du_lieu_trang.h"
@@ -147,6 +152,10 @@ ThietLapMoi docThietLap(UngDungWeb& ud, const YeuCau& r) {
     m.sai.push_back("mat_khau_moi");
   } else if (!matKhau.empty() && catKhoangTrang(matKhau).empty()) {
     m.sai.push_back("mat_khau_trang");
+  } else if (!matKhau.empty() && r.giaTriForm("mat_khau_nhap_lai") != matKhau) {
+    // A typo would lock the administrator out: not counted as a wrong
+    // current password either.
+    m.sai.push_back("mat_khau_nhap_lai");
   } else if (!matKhau.empty()) {
     if (const char* sai = saiMatKhauHienTai(ud, r)) {
       m.sai.push_back(sai);
@@ -179,10 +188,19 @@ Loi luuThietLap(SoDangKy& so, const ThietLapMoi& m, std::vector<std::string>& do
   });
 }
 
+// The initial password's note, once that password no longer works.
+void xoaGhiChuMatKhau(const SoDangKy& so) {
+  std::string duongDan = platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau);
+  KetQua<platform::ThongTinFile> tt = platform::thongTin(duongDan);
+  if (tt.loi) return;  // already gone
+  if (Loi loi = platform::xoaFile(duongDan)) ghiViecLoi("Xoa file mat khau ban dau loi:", loi);
+}
+
 // The refusals the page has a notice for.
 bool laTenSai(const std::string& ten) {
-  for (const char* t : {"diem_cuoi", "cong_lang", "dia_chi_web", "dia_chi_web_may", "mat_khau_moi",
-                        "mat_khau_trang", "mat_khau_hien_tai", "mat_khau_cho"}) {
+  for (const char* t :
+       {"diem_cuoi", "cong_lang", "dia_chi_web", "dia_chi_web_may", "mat_khau_moi",
+        "mat_khau_trang", "mat_khau_nhap_lai", "mat_khau_hien_tai", "mat_khau_cho"}) {
     if (ten == t) return true;
   }
   return false;
@@ -201,6 +219,7 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     DuLieuTrang d;
     d.set("Cfg", duLieuCfg(ud.so()));
     d.set("Luu", r.giaTriQuery("luu") == "1");
+    d.set("MatKhauBanDau", conMatKhauBanDau(ud.so()));
     // A failed save's notice, as the dashboard shows a failed action's.
     std::string loiLuu = docThongBao(r, "tb");
     if (!loiLuu.empty()) d.set("LoiLuu", loiLuu);
@@ -222,7 +241,7 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   }
   ThietLapMoi moi = docThietLap(ud, r);
   std::vector<std::string> doi;
-  Loi loi = luuThietLap(ud.so(), moi, doi);
+  Loi loi = ud.theoDoiMatKhau().luu([&] { return luuThietLap(ud.so(), moi, doi); });
   std::string tuChoi = moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai);
   if (loi) {
     // Nothing was stored: the page keeps the old values and says why.
@@ -233,7 +252,10 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   ghiViec("Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
   // A new password ends every session but this one: whoever knew the old
   // one is logged out.
-  if (!moi.hash.empty()) ud.phien().xoaPhienKhac(r);
+  if (!moi.hash.empty()) {
+    ud.phien().xoaPhienKhac(r);
+    xoaGhiChuMatKhau(ud.so());
+  }
   KetQua<std::string> apDungKq = ud.wg().apDung();
   if (apDungKq.loi) ghiViecLoi("Ap dung loi:", apDungKq.loi);
   std::string noiDen = "/thietlap?luu=1";

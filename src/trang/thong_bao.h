@@ -1,14 +1,43 @@
-// The dashboard's notice after an action ("/?tb=..."). It travels in the
-// redirect's query with a signature made for the browser's session, so the
-// dashboard shows only the notices this program issued to that session: a
-// link on another page cannot make it show a text of its choosing.
+// The notices a page shows after an action.
+//
+// A client action's notice (add, lock, unlock, delete, expiry, name) travels
+// in a short-lived cookie set on the action's redirect to "/": HttpOnly,
+// SameSite=Strict, signed for the browser's session. The dashboard that the
+// browser loads next shows it once and clears it, so a reload does not show
+// it again, and no other site or link can make the page show a text of its
+// choosing.
+//
+// The apply button's result ("/?tb=...") and the settings page's notices
+// travel in the redirect's query instead, with a signature made for the
+// session too.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "may_chu/http.h"
 
 namespace web {
+
+inline constexpr char kTenCookieThongBao[] = "rededo_tb";
+// Long enough for the redirect's next request, short enough not to outlive it.
+inline constexpr int kTuoiCookieThongBao = 60;
+// Longer texts are cut, so the cookie stays well under a browser's limit.
+inline constexpr size_t kDoDaiThongBaoToiDa = 900;
+
+enum class LoaiThongBao { ThanhCong, CanhBao, Loi };
+
+struct ThongBaoViec {
+  LoaiThongBao loai = LoaiThongBao::ThanhCong;
+  std::string chu;
+  std::string id;  // the client acted on, whose row the dashboard marks; may be empty
+};
+
+// Adds the notice's Set-Cookie to w, signed for the session r carries.
+void datThongBao(const YeuCau& r, TraLoi& w, const ThongBaoViec& tb);
+// The notice r carries, when it was signed for r's session. Whenever r
+// carries the cookie at all, w gets the Set-Cookie that clears it.
+std::optional<ThongBaoViec> layThongBao(const YeuCau& r, TraLoi& w);
 
 // "/?tb=<notice>&ky=<signature>", signed for the session r carries.
 std::string duongDanThongBao(const YeuCau& r, const std::string& thongBao);

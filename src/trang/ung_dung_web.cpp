@@ -38,9 +38,15 @@ UngDungWeb::UngDungWeb(SoDangKy& so, DieuKhienWG& wg, DongHoPhien dongHo)
       phien_(dongHo),
       gioiHan_(dongHo),
       cua_(CookieThietBi(khoaThietBi(so.thuMuc())), dongHo),
+      theoDoi_(so, phien_, gioiHan_, dongHo),
       tuongLua_(so) {
   BoDinhTuyen& r = dinhTuyen_;
-  r.dangKy("/login", [this](const YeuCau& yc, TraLoi& w) { cua_.xuLy(*this, yc, w); });
+  r.dangKy("/login", [this](const YeuCau& yc, TraLoi& w) {
+    // A login checks against the password in the file, even one reset a
+    // moment ago.
+    theoDoi_.kiemTra(yc.phuongThuc == "POST");
+    cua_.xuLy(*this, yc, w);
+  });
   r.dangKy("/logout", [this](const YeuCau& yc, TraLoi& w) { xuLyDangXuat(*this, yc, w); });
   r.dangKy("/", canDangNhap(xuLyBang));
   r.dangKy("/them", canDangNhap(xuLyThem));
@@ -50,6 +56,8 @@ UngDungWeb::UngDungWeb(SoDangKy& so, DieuKhienWG& wg, DongHoPhien dongHo)
            canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, false); }));
   r.dangKy("/xoa", canDangNhap(xuLyXoa));
   r.dangKy("/hethan", canDangNhap(xuLyHetHan));
+  r.dangKy("/sua", canDangNhap(xuLySua));
+  r.dangKy("/trangthai.json", canDangNhap(xuLyTrangThaiJson));
   r.dangKy("/taifile", canDangNhap(xuLyTaiFile));
   r.dangKy("/xem", canDangNhap(xuLyXem));
   r.dangKy("/apdung", canDangNhap(xuLyApDung));
@@ -62,7 +70,12 @@ XuLy UngDungWeb::canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&)) {
   return canDangNhap([this, h](const YeuCau& r, TraLoi& w) { h(*this, r, w); });
 }
 
-XuLy UngDungWeb::canDangNhap(XuLy h) { return web::canDangNhap(phien_, std::move(h)); }
+XuLy UngDungWeb::canDangNhap(XuLy h) {
+  return [this, h = web::canDangNhap(phien_, std::move(h))](const YeuCau& r, TraLoi& w) {
+    theoDoi_.kiemTra(false);
+    h(r, w);
+  };
+}
 
 }  // namespace web
 

@@ -15,6 +15,7 @@
 #include "trang/cua_dang_nhap.h"
 #include "trang/gioi_han_dang_nhap.h"
 #include "trang/phien.h"
+#include "trang/theo_doi_mat_khau.h"
 #include "trang/xu_ly.h"
 #include "wg/ap_dung.h"
 
@@ -42,6 +43,7 @@ class UngDungWeb {
   BoPhien& phien() { return phien_; }
   GioiHanDangNhap& gioiHan() { return gioiHan_; }
   TuongLuaTheoCong& tuongLua() { return tuongLua_; }
+  TheoDoiMatKhau& theoDoiMatKhau() { return theoDoi_; }
 
  private:
   // h for logged-in requests; the others get 303 to "/login" (see phien.h).
@@ -53,6 +55,7 @@ class UngDungWeb {
   BoPhien phien_;
   GioiHanDangNhap gioiHan_;  // failed logins per address, user name and device
   CuaDangNhap cua_;          // the login route
+  TheoDoiMatKhau theoDoi_;   // a password reset from the console ends the sessions
   TuongLuaTheoCong tuongLua_;
   BoMau mau_;
   BoDinhTuyen dinhTuyen_;  // built by the constructor, only read afterwards

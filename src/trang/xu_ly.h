@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "data/cau_hinh.h"
 #include "may_chu/http.h"
 #include "platform/loi.h"
 #include "trang/mau_nhanh.h"
@@ -50,11 +51,27 @@ void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);              // "/the
 void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat);  // "/bat", "/tat"
 void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xoa"
 void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/hethan"
+void xuLySua(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/sua": name, note
 void xuLyTaiFile(UngDungWeb& ud, const YeuCau& r, TraLoi& w);           // "/taifile"
 void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xem"
 void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/apdung"
 void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w);          // "/thietlap"
 void xuLyJs(const YeuCau& r, TraLoi& w);                                // "/js/": the page scripts
+
+void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/trangthai.json"
+
+// A client's cells that change while the dashboard is open, from the status
+// table tt at bayGio (Unix nanoseconds). coTT: the client is in the table.
+struct OTrucTiep {
+  bool coTT = false;
+  bool online = false;  // a handshake younger than three minutes
+  std::string batTay;   // docKhoangCach of the last handshake; "" without one
+  std::string diemCuoi, nhan, gui;
+  int64_t nhanByte = 0, guiByte = 0;
+};
+OTrucTiep oTrucTiep(const MayKhach& m, const TrangThaiWG& tt, int64_t bayGio);
+// a + b for traffic counters, held at the largest value instead of wrapping.
+int64_t congLuuLuong(int64_t a, int64_t b);
 
 // Relative time of an interval in nanoseconds: "%d giay truoc", ...
 std::string docKhoangCach(int64_t d);

@@ -52,6 +52,18 @@ class Server(web_test.Server):
             urllib.parse.urlencode(fields))
         return status, web_test.header(headers, "Location")
 
+    def notice_after(self, cookie, path, fields):
+        """The dashboard text that follows a post: its notice travels in a cookie."""
+        status, headers, _ = self.request(
+            "POST", path, {"Cookie": cookie, "Content-Type": "application/x-www-form-urlencoded",
+                           "Origin": "http://127.0.0.1:%d" % self.port},
+            urllib.parse.urlencode(fields))
+        assert (status, web_test.header(headers, "Location")) == (303, "/"), status
+        tb = [v.split(";")[0] for k, v in headers
+              if k.lower() == "set-cookie" and v.startswith("rededo_tb=")]
+        _, _, body = self.request("GET", "/", {"Cookie": "; ".join([cookie] + tb)})
+        return body.decode("utf-8")
+
     def log_lines(self, prefix):
         # "YYYY/MM/DD HH:MM:SS " then the line.
         lines = self.log().splitlines()
@@ -129,10 +141,9 @@ class ExpiryTest(unittest.TestCase):
         self.assertEqual(page.count('<span class="badge hethan">Hết hạn</span>'), 2)
         self.assertIn("Hạn dùng đến 01/01/2999 00:00", page)
 
-        status, location = s.post(cookie, "/bat", {"id": "sap00000"})
-        self.assertEqual(status, 303)
-        self.assertEqual(urllib.parse.parse_qs(urllib.parse.urlsplit(location).query)["tb"],
-                         ["Loi: may khach da het han, hay doi ngay het han truoc khi mo khoa"])
+        self.assertIn('<div class="toast loi" role="alert">Loi: may khach da het han, hay doi ngay '
+                      'het han truoc khi mo khoa</div>',
+                      s.notice_after(cookie, "/bat", {"id": "sap00000"}))
         self.assertFalse(s.bat("Sap het"))
 
         status, location = s.post(cookie, "/hethan", {"id": "sap00000",

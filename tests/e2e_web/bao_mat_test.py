@@ -168,16 +168,20 @@ class LockoutProofTest(unittest.TestCase):
             self.assertEqual(status, 200)
             self.assertNotIn("xam nhap", body.decode(), path)
             self.assertNotIn('class="toast', body.decode(), path)
-        # The program's own notice: an add refused for its empty name.
+        # The program's own notice: an add refused for its empty name, in a
+        # cookie the browser brings to the next page.
         status, headers, _ = self.s.ask(
             "POST", "/them", dict(FORM, Cookie=cookie,
                                   Origin="http://127.0.0.1:%d" % self.s.port), "ten=")
-        self.assertEqual(status, 303)
-        status, _, body = self.s.ask("GET", header(headers, "Location"), {"Cookie": cookie})
+        self.assertEqual((status, header(headers, "Location")), (303, "/"))
+        tb = [v for k, v in headers if k.lower() == "set-cookie" and v.startswith("rededo_tb=")]
+        self.assertEqual(len(tb), 1, headers)
+        tb = tb[0].split(";")[0]
+        status, _, body = self.s.ask("GET", "/", {"Cookie": cookie + "; " + tb})
         self.assertIn('<div class="toast loi" role="alert">Loi: thieu ten</div>', body.decode())
-        # The same link in another session shows nothing.
+        # The same cookie in another session shows nothing.
         other = self.s.login()
-        status, _, body = self.s.ask("GET", header(headers, "Location"), {"Cookie": other})
+        status, _, body = self.s.ask("GET", "/", {"Cookie": other + "; " + tb})
         self.assertNotIn("thieu ten", body.decode())
 
 

@@ -35,3 +35,12 @@ else()
                    $<TARGET_FILE:zekvpn>)
   set_tests_properties(e2e_web_bao_mat PROPERTIES TIMEOUT 300)
 endif()
+
+# What an administrator meets first: notices, the name form, the live status,
+# the password typed twice and the console's password reset.
+if(NOT WIN32)
+  add_test(NAME e2e_web_quan_tri
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/quan_tri_test.py
+                   $<TARGET_FILE:zekvpn>)
+  set_tests_properties(e2e_web_quan_tri PROPERTIES TIMEOUT 300)
+endif()

@@ -68,11 +68,15 @@ async function trangMoi(trinhDuyet) {
 }
 
 // The initial password from the first-run note ("Mat khau: " line, CRLF).
+// The note is deleted once the password is changed: read once and kept.
+let matKhauDaDoc;
 function matKhauBanDau() {
+  if (matKhauDaDoc) return matKhauDaDoc;
   const note = fs.readFileSync(path.join(THU_MUC_DU_LIEU, 'mat-khau-ban-dau.txt'), 'utf8');
   const dong = note.split('\r\n').find((l) => l.startsWith('Mat khau: '));
   if (!dong) throw new Error('the password note has no "Mat khau: " line');
-  return dong.slice('Mat khau: '.length);
+  matKhauDaDoc = dong.slice('Mat khau: '.length);
+  return matKhauDaDoc;
 }
 
 async function dienDangNhap(page, user, pass) {

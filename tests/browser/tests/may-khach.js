@@ -140,17 +140,17 @@ describe('may khach tren bang dieu khien', () => {
     await h.chupAnh(page, 'xem-cau-hinh');
 
     const tai = await taiXuong(page, page.getByRole('link', { name: '⬇ Tải file .conf' }));
-    assert.equal(tai.ten, `${ten}.conf`);
+    assert.equal(tai.ten, 'Cong-ty-Anh-Duong.conf');
     assert.equal(tai.noiDung, mongDoi);
 
     await guiVaCho(page, () => page.getByRole('link', { name: '← Về danh sách' }).click());
     assert.equal(page.url(), `${h.URL_GOC}/`);
   });
 
-  it('downloads from the dashboard under a name safe for Windows', async () => {
+  it('downloads from the dashboard under a name WireGuard for Windows imports', async () => {
     const truongHop = [
-      { ten: 'Chi nhánh Đà Nẵng', file: 'Chi nhánh Đà Nẵng.conf' },
-      { ten: 'A/B: "C"', file: 'A-B- -C-.conf' },
+      { ten: 'Chi nhánh Đà Nẵng', file: 'Chi-nhanh-Da-Nang.conf' },
+      { ten: 'A/B: "C"', file: 'A-B-C.conf' },
     ];
     for (const t of truongHop) {
       await themMayKhach(page, t.ten);
@@ -179,7 +179,7 @@ describe('may khach tren bang dieu khien', () => {
     await h.chupAnh(page, 'xem-ten-co-the-html');
 
     const tai = await taiXuong(page, page.getByRole('link', { name: '⬇ Tải file .conf' }));
-    assert.equal(tai.ten, '-img src=x onerror=alert(1)-.conf');
+    assert.equal(tai.ten, 'img-src=x-onerror=alert-1.conf');
     await h.veBang(page);
     await page.waitForTimeout(300); // a broken image would fire onerror by now
     assert.deepEqual(page.hopThoai, [], 'no dialog was opened by the page');

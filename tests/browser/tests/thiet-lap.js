@@ -15,8 +15,12 @@ async function moThietLap(page) {
 }
 
 // Fills the given fields, leaves the others as the page shows them, saves;
-// sai: the fields the save is expected to refuse.
+// sai: the fields the save is expected to refuse. A new password is typed
+// twice, as the form asks, unless the second one is given.
 async function luu(page, truong, sai = []) {
+  if ('mat_khau_moi' in truong && !('mat_khau_nhap_lai' in truong)) {
+    truong = { ...truong, mat_khau_nhap_lai: truong.mat_khau_moi };
+  }
   for (const [ten, giaTri] of Object.entries(truong)) await o(page, ten).fill(giaTri);
   await Promise.all([
     page.waitForURL(`${h.URL_GOC}/thietlap?luu=1${sai.map((t) => `&sai=${t}`).join('')}`),

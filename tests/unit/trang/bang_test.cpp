@@ -7,6 +7,7 @@
 #include <mutex>
 #include <regex>
 
+#include "data/het_han.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "trang/thong_bao.h"
@@ -63,7 +64,7 @@ class Bang : public TrangWeb {
   static std::vector<std::string> hang(const std::string& html) {
     std::vector<std::string> ra;
     size_t dau = html.find("Danh sách máy khách");
-    while ((dau = html.find("<tr>\n<td>", dau)) != std::string::npos) {
+    while ((dau = html.find("<tr id=\"may-", dau)) != std::string::npos) {
       size_t cuoi = html.find("</tr>", dau);
       ra.push_back(html.substr(dau, cuoi - dau));
       dau = cuoi;
@@ -87,7 +88,7 @@ TEST_F(Bang, OnlyTheRootPathIsTheDashboard) {
     EXPECT_EQ(tieuDe(w, "X-Content-Type-Options"), "nosniff");
   }
   EXPECT_TRUE(co(taiBang(web::duongDanThongBao(trongPhien(get("/")), "x")),
-                 "<div class=\"toast\">x</div>"));
+                 "<div class=\"toast\" role=\"status\">x</div>"));
 }
 
 TEST_F(Bang, EmptyServerShowsCountZeroTheHintAndBothWarnings) {
@@ -108,6 +109,74 @@ TEST_F(Bang, EmptyServerShowsCountZeroTheHintAndBothWarnings) {
   EXPECT_TRUE(co(html, "vào thư mục <b>C:\\ProgramData\\RED-EDO\\bo-cai</b> → sẽ hiện link tải"));
   EXPECT_FALSE(co(html, "File cài sẵn trên máy chủ"));
   EXPECT_FALSE(co(html, "class=\"toast\""));
+  // The empty list says what to do, inside the table.
+  EXPECT_TRUE(co(html,
+                 "<tr><td colspan=\"6\" class=\"trong\">Chưa có máy khách nào. Nhập tên ở "
+                 "trên rồi bấm + Thêm.</td></tr>\n</table>"));
+  // Keyboard users may skip to the list first.
+  EXPECT_LT(html.find("<a class=\"bo-qua\" href=\"#danh-sach\">Bỏ qua tới danh sách</a>"),
+            html.find("class=\"top\""));
+  EXPECT_TRUE(co(html, "id=\"danh-sach\""));
+  EXPECT_TRUE(co(html, "<script src=\"/js/bang.js\"></script>"));
+}
+
+TEST_F(Bang, AnExpiredClientOffersItsExpiryFormInsteadOfAnUnlockThatIsRefused) {
+  std::string hetHan = them("Het han");
+  std::string tuTay = them("Khoa tay");
+  {
+    timMayKhach(cfg, hetHan)->HetHan = ThoiDiem::docRfc3339("2020-01-01T00:00:00Z").giaTri;
+    timMayKhach(cfg, hetHan)->Bat = false;
+    timMayKhach(cfg, tuTay)->Bat = false;
+  }
+  std::vector<std::string> h = hang(taiBang());
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_TRUE(
+      co(h[0], "<a class=\"nut nho\" href=\"/xem?id=" + hetHan + "#han-dung\">Gia hạn</a>"));
+  EXPECT_FALSE(co(h[0], "action=\"/bat\""));
+  EXPECT_TRUE(co(h[1], "action=\"/bat\""));
+  EXPECT_FALSE(co(h[1], "Gia hạn"));
+  // The expiry field asks for minutes.
+  EXPECT_TRUE(co(taiBang(), "type=\"datetime-local\" id=\"het_han\" name=\"het_han\">"));
+}
+
+TEST_F(Bang, TheLiveStatusIsTheListCellsFromOneSharedStatusCommand) {
+  std::string a = them("A");
+  std::string b = them("B");
+  std::string c = them("C");
+  ASSERT_FALSE(datBat(so, c, false));
+  cai(kWg);
+  int64_t bayGio = platform::unixNanoBayGio() / kGiay;
+  kichBan(kWg, "PRIV\tPUB\t51820\toff\n" + khoaCong(a) +
+                   "\t(none)\t203.0.113.7:51820\t10.0.0.2/32\t" + std::to_string(bayGio - 130) +
+                   "\t1536\t2048\t0\n");
+  web::TraLoi w;
+  web::xuLyTrangThaiJson(ud, trongPhien(get("/trangthai.json")), w);
+  EXPECT_EQ(w.trangThai, 200);
+  EXPECT_EQ(tieuDe(w, "Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(tieuDe(w, "Cache-Control"), "no-store");
+  EXPECT_EQ(cacLanGoi(kWg).size(), 1u);
+  EXPECT_EQ(w.than,
+            "{\"tunnel\":true,\"tong_nhan\":\"1,5 KiB\",\"tong_gui\":\"2,0 KiB\",\"may\":["
+            "{\"id\":\"" +
+                a +
+                "\",\"bat\":true,\"co_tt\":true,\"online\":true,"
+                "\"bat_tay\":\"2 phut truoc\",\"diem_cuoi\":\"203.0.113.7:51820\","
+                "\"nhan\":\"1,5 KiB\",\"gui\":\"2,0 KiB\"},"
+                "{\"id\":\"" +
+                b +
+                "\",\"bat\":true,\"co_tt\":false,\"online\":false,"
+                "\"bat_tay\":\"\",\"diem_cuoi\":\"\",\"nhan\":\"\",\"gui\":\"\"},"
+                "{\"id\":\"" +
+                c +
+                "\",\"bat\":false,\"co_tt\":false,\"online\":false,"
+                "\"bat_tay\":\"\",\"diem_cuoi\":\"\",\"nhan\":\"\",\"gui\":\"\"}]}");
+  EXPECT_FALSE(co(w.than, khoaCong(a))) << "no key leaves the server";
+
+  // Behind the login like every page.
+  w = web::TraLoi();
+  ud.phucVu(get("/trangthai.json"), w);
+  EXPECT_EQ(w.trangThai, 303);
+  EXPECT_EQ(tieuDe(w, "Location"), "/login");
 }
 
 TEST_F(Bang, RowsShowStateAndHandshakeFromOneStatusDump) {
@@ -231,11 +300,12 @@ TEST_F(Bang, MarkupInNamesShowsAsTextAndIdsArePercentEncodedInLinks) {
 
 TEST_F(Bang, NoticeIsTheFirstTbValueShownAsText) {
   std::string url = web::duongDanThongBao(trongPhien(get("/")), "Da ghi");
-  EXPECT_TRUE(co(taiBang(url + "&tb=hai"), "<div class=\"toast\">Da ghi</div>"));
+  EXPECT_TRUE(co(taiBang(url + "&tb=hai"), "<div class=\"toast\" role=\"status\">Da ghi</div>"));
   std::string html =
       taiBang(web::duongDanThongBao(trongPhien(get("/")), "<script>alert(1)</script>"));
   EXPECT_FALSE(co(html, "<script>"));
-  EXPECT_TRUE(co(html, "<div class=\"toast\">&lt;script&gt;alert(1)&lt;/script&gt;</div>"));
+  EXPECT_TRUE(
+      co(html, "<div class=\"toast\" role=\"status\">&lt;script&gt;alert(1)&lt;/script&gt;</div>"));
   EXPECT_FALSE(co(taiBang("/?tb="), "class=\"toast\""));
 }
 

@@ -287,4 +287,15 @@ TEST_F(DangNhap, EachOutcomeIsLoggedWithTheAddressNeverWhatWasTyped) {
   }
 }
 
+TEST_F(DangNhap, AFailedLoginKeepsTheUserNameAndFocusesThePassword) {
+  web::TraLoi w = dangNhap("127.0.0.1", "quan \"tri\"", "sai");
+  EXPECT_TRUE(co(w.than, "name=\"user\" value=\"quan &quot;tri&quot;\" autocomplete=\"username\">"))
+      << w.than;
+  EXPECT_TRUE(co(w.than, "name=\"pass\" autocomplete=\"current-password\" autofocus>"));
+  // Refused for waiting, the name stays as well.
+  for (int i = 0; i < 6; ++i) w = dangNhap("127.0.0.1", "admin", "sai");
+  ASSERT_EQ(w.trangThai, 429);
+  EXPECT_TRUE(co(w.than, "name=\"user\" value=\"admin\""));
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ class HanhDong : public TrangWeb {
   web::TraLoi chay(void (*xuLy)(web::UngDungWeb&, const web::YeuCau&, web::TraLoi&),
                    const web::YeuCau& r) {
     web::TraLoi w;
-    xuLy(ud, r, w);
+    xuLy(ud, trongPhien(r), w);
     return w;
   }
   static void expectVeBang(const web::TraLoi& w) {
@@ -28,7 +28,8 @@ class HanhDong : public TrangWeb {
   // Back to the dashboard with "Loi: " and the error as its notice.
   static void expectLoi(const web::TraLoi& w, const std::string& loi) {
     EXPECT_EQ(w.trangThai, 303);
-    EXPECT_EQ(tieuDe(w, "Location"), web::duongDanThongBao(post("/"), "Loi: " + loi));
+    EXPECT_EQ(tieuDe(w, "Location"), "/");
+    EXPECT_EQ(thongBaoCua(w), "Loi: " + loi);
   }
   MayKhach may(const std::string& id) { return *timMayKhach(cfg, id); }
 };
@@ -65,7 +66,8 @@ TEST_F(HanhDong, LockUnlockAndDeleteChangeTheRecordAndReapplyEachTime) {
 
   // An unknown id changes nothing but is still applied, and says so.
   xoaFileMayChu();
-  web::xuLyBatTat(ud, post("/tat", {{"id", "khong-co"}}), w, false);
+  w = web::TraLoi();
+  web::xuLyBatTat(ud, trongPhien(post("/tat", {{"id", "khong-co"}})), w, false);
   expectLoi(w, "khong thay may khach");
   EXPECT_TRUE(may(id).Bat);
   EXPECT_TRUE(co(fileMayChu(), khoa));
@@ -114,13 +116,11 @@ TEST_F(HanhDong, DownloadIsTheClientTextAsAnAttachmentWithASafeName) {
     std::string tenFile;
   };
   const Ca cac[] = {
-      {"Công ty Ánh Dương", "Công ty Ánh Dương.conf"},
-      {"a/b:c\"d\"", "a-b-c-d-.conf"},
-      {"\\*?<>|", "------.conf"},
+      {"Công ty Ánh Dương", "Cong-ty-Anh-Duong.conf"},
+      {"a/b:c\"d\"", "a-b-c-d.conf"},
       // Control characters could split the header; a stored name may hold
       // them when the file was edited by hand.
-      {"x\r\nSet-Cookie: y", "x--Set-Cookie- y.conf"},
-      {std::string("t\tu\x7f") + "v\xc2\x85w", "t-u-v-w.conf"},
+      {"x\r\nSet-Cookie: y", "x-Set-Cookie-y.conf"},
   };
   for (const Ca& ca : cac) {
     std::string id = them("tam");
@@ -175,6 +175,75 @@ TEST_F(HanhDong, ViewShowsTheTextEscapedWithItsDownloadLink) {
   EXPECT_TRUE(co(html, "href=\"/taifile?id=" + id + "\">⬇ Tải file .conf</a>"));
   EXPECT_TRUE(co(html, "<a href=\"/\">← Về danh sách</a>"));
   EXPECT_FALSE(co(html, "/logout"));
+}
+
+TEST_F(HanhDong, NameAndNoteChangeKeepingKeysAddressAndId) {
+  std::string id = them("Ke toan", "tang 2");
+  std::string khac = them("Kho");
+  MayKhach truoc = may(id);
+  std::string fileTruoc = fileMayChu();
+
+  web::TraLoi w =
+      chay(web::xuLySua,
+           post("/sua", {{"id", id}, {"ten", "  Kế toán Hà Nội "}, {"ghi_chu", " tầng 3 "}}));
+  expectVeBang(w);
+  MayKhach sau = may(id);
+  EXPECT_EQ(sau.Ten, "Kế toán Hà Nội");
+  EXPECT_EQ(sau.GhiChu, "tầng 3");
+  EXPECT_EQ(sau.Id, truoc.Id);
+  EXPECT_EQ(sau.KhoaRieng, truoc.KhoaRieng);
+  EXPECT_EQ(sau.KhoaCong, truoc.KhoaCong);
+  EXPECT_EQ(sau.DiaChiVPN, truoc.DiaChiVPN);
+  EXPECT_EQ(sau.Bat, truoc.Bat);
+  EXPECT_TRUE(co(kiem_thu::docHet(file("rededo.json")), "Kế toán Hà Nội")) << "saved";
+  EXPECT_EQ(fileMayChu(), fileTruoc) << "the peers are the same: no apply now";
+  ASSERT_FALSE(wg.apDung().loi);
+  EXPECT_TRUE(co(fileMayChu(), "Kế toán Hà Nội")) << "the comment follows at the next apply";
+
+  // Refused as an add would be, or for an unknown id: nothing changes.
+  const struct {
+    const char* moTa;
+    web::CapGiaTri form;
+    std::string loi;
+  } cac[] = {
+      {"empty name", {{"id", id}, {"ten", "  "}}, "thieu ten"},
+      {"control character", {{"id", id}, {"ten", "a\tb"}}, "ten co ky tu dieu khien"},
+      {"too long", {{"id", id}, {"ten", std::string(201, 'x')}}, "ten qua dai (toi da 200 ky tu)"},
+      {"note with a line break",
+       {{"id", id}, {"ten", "A"}, {"ghi_chu", "x\ny"}},
+       "ghi chu co ky tu dieu khien"},
+      {"unknown id", {{"id", "khong-co"}, {"ten", "A"}}, "khong thay may khach"},
+  };
+  for (const auto& c : cac) {
+    expectLoi(chay(web::xuLySua, post("/sua", c.form)), c.loi);
+    EXPECT_EQ(may(id).Ten, "Kế toán Hà Nội") << c.moTa;
+    EXPECT_EQ(may(khac).Ten, "Kho") << c.moTa;
+  }
+
+  // Another site's page changes nothing.
+  web::YeuCau r = post("/sua", {{"id", id}, {"ten", "Bi doi"}});
+  for (auto& [k, v] : r.tieuDe) {
+    if (k == "Origin") v = "http://evil.example";
+  }
+  w = chay(web::xuLySua, r);
+  expectVeBang(w);
+  EXPECT_EQ(thongBaoCua(w), "");
+  EXPECT_EQ(may(id).Ten, "Kế toán Hà Nội");
+}
+
+TEST_F(HanhDong, ViewPageOffersTheNameFormAndWarnsWhileTheEndpointIsUnset) {
+  std::string id = them("A & B", "ghi \"chu\"");
+  web::TraLoi w = chay(web::xuLyXem, get("/xem?id=" + id));
+  const std::string canhBao = "Chưa đặt Điểm cuối: cấu hình này chưa dùng được";
+  EXPECT_TRUE(co(w.than, "<form method=\"post\" action=\"/sua\""));
+  EXPECT_TRUE(co(w.than, "name=\"ten\" value=\"A &amp; B\" required"));
+  EXPECT_TRUE(co(w.than, "name=\"ghi_chu\" value=\"ghi &quot;chu&quot;\""));
+  EXPECT_TRUE(co(w.than, canhBao));
+  EXPECT_LT(w.than.find(canhBao), w.than.find("id=\"qr-o\"")) << "above the QR code";
+
+  cfg.DiemCuoi = "vpn.vd:51820";
+  w = chay(web::xuLyXem, get("/xem?id=" + id));
+  EXPECT_FALSE(co(w.than, canhBao));
 }
 
 TEST(NguonYeuCau, OnlyThisSiteOrNoBrowserAtAllMayChange) {

@@ -101,7 +101,7 @@ TEST_F(Mau, LoginPageShowsItsWarningOnlyForANonEmptyError) {
   EXPECT_FALSE(co(tron, "canhbao\">"));
   EXPECT_TRUE(co(tron, "🔒 ZEK VPN"));
   EXPECT_TRUE(co(tron, "action=\"/login\""));
-  EXPECT_TRUE(co(tron, "name=\"user\" autofocus"));
+  EXPECT_TRUE(co(tron, "name=\"user\" value=\"\" autocomplete=\"username\" autofocus"));
   EXPECT_TRUE(co(tron, "type=\"password\" id=\"pass\" name=\"pass\""));
   EXPECT_TRUE(co(tron, "Đăng nhập</button>"));
 

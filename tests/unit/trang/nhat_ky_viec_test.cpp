@@ -163,6 +163,7 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
         {"cong_lang", "51821"},
         {"dia_chi_web", kiem_thu::kHost},
         {"mat_khau_moi", "MatKhauBiMat123"},
+        {"mat_khau_nhap_lai", "MatKhauBiMat123"},
         {"mat_khau_hien_tai", "MatKhauCu123"}},
        "Luu thiet lap: diem_cuoi cong_lang mat_khau_moi"},
       {{{"diem_cuoi", "moi.vd:51820"},

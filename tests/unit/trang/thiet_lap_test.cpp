@@ -9,6 +9,7 @@
 #include "data/van_ban.h"
 #include "may_chu/dia_chi_khach.h"
 #include "platform/dia_chi_may.h"
+#include "platform/files.h"
 #include "trang/phien.h"
 #include "trang/trang_web.h"
 
@@ -47,6 +48,7 @@ class ThietLap : public TrangWeb {
                                   {"cong_lang", cong},
                                   {"dia_chi_web", diaChiWeb},
                                   {"mat_khau_moi", matKhau},
+                                  {"mat_khau_nhap_lai", matKhau},
                                   {"mat_khau_hien_tai", hienTai}}));
   }
 
@@ -243,7 +245,7 @@ TEST_F(ThietLap, NewPasswordEndsEveryOtherSession) {
   };
   std::string cuaToi = phienMoi(), khac1 = phienMoi(), khac2 = phienMoi();
 
-  web::YeuCau r = post("/thietlap", {{"mat_khau_moi", "ngan"}});
+  web::YeuCau r = post("/thietlap", {{"mat_khau_moi", "ngan"}, {"mat_khau_nhap_lai", "ngan"}});
   r.tieuDe.emplace_back("Cookie", cuaToi);
   gui(r);
   EXPECT_TRUE(conSong(khac1)) << "a refused password changes nothing";
@@ -251,7 +253,9 @@ TEST_F(ThietLap, NewPasswordEndsEveryOtherSession) {
   gui(r);
   EXPECT_TRUE(conSong(khac1)) << "a save without a new password ends no session";
 
-  r.giaTriThan = {{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}};
+  r.giaTriThan = {{"mat_khau_moi", "mat khau moi"},
+                  {"mat_khau_nhap_lai", "mat khau moi"},
+                  {"mat_khau_hien_tai", "cu"}};
   expectDaLuu(gui(r));
   EXPECT_TRUE(conSong(cuaToi));
   EXPECT_FALSE(conSong(khac1));
@@ -279,7 +283,8 @@ TEST_F(ThietLap, OnlyAnExactPostFromThisSiteSaves) {
   const web::CapGiaTri form = {{"diem_cuoi", "vpn.la:1"},
                                {"cong_lang", "1"},
                                {"dia_chi_web", "0.0.0.0:80"},
-                               {"mat_khau_moi", "la"}};
+                               {"mat_khau_moi", "la"},
+                               {"mat_khau_nhap_lai", "la"}};
   for (const char* phuongThuc : {"post", "HEAD", "GET", "PUT"}) {
     web::YeuCau r = yeuCau(phuongThuc, "/thietlap", form);
     web::TraLoi w = gui(r);
@@ -420,14 +425,24 @@ TEST_F(ThietLap, NewPasswordNeedsTheCurrentOneAndAWrongOneCountsAsAFailedLogin) 
     web::CapGiaTri form;
   };
   const Ca sai[] = {
-      {"missing", {{"diem_cuoi", "vpn.a:1"}, {"mat_khau_moi", "mat khau moi"}}},
+      {"missing",
+       {{"diem_cuoi", "vpn.a:1"},
+        {"mat_khau_moi", "mat khau moi"},
+        {"mat_khau_nhap_lai", "mat khau moi"}}},
       {"empty",
-       {{"diem_cuoi", "vpn.b:1"}, {"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", ""}}},
+       {{"diem_cuoi", "vpn.b:1"},
+        {"mat_khau_moi", "mat khau moi"},
+        {"mat_khau_nhap_lai", "mat khau moi"},
+        {"mat_khau_hien_tai", ""}}},
       {"wrong",
-       {{"diem_cuoi", "vpn.c:1"}, {"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu "}}},
+       {{"diem_cuoi", "vpn.c:1"},
+        {"mat_khau_moi", "mat khau moi"},
+        {"mat_khau_nhap_lai", "mat khau moi"},
+        {"mat_khau_hien_tai", "cu "}}},
       {"the new one",
        {{"diem_cuoi", "vpn.d:1"},
         {"mat_khau_moi", "mat khau moi"},
+        {"mat_khau_nhap_lai", "mat khau moi"},
         {"mat_khau_hien_tai", "mat khau moi"}}},
   };
   int lan = 0;
@@ -446,14 +461,17 @@ TEST_F(ThietLap, NewPasswordNeedsTheCurrentOneAndAWrongOneCountsAsAFailedLogin) 
   EXPECT_EQ(soLanSai(), lan);
 
   // Right: changed, and the address starts again from zero.
-  expectDaLuu(gui2({{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}}));
+  expectDaLuu(gui2({{"mat_khau_moi", "mat khau moi"},
+                    {"mat_khau_nhap_lai", "mat khau moi"},
+                    {"mat_khau_hien_tai", "cu"}}));
   EXPECT_TRUE(kiemTraMatKhau("mat khau moi", cfg.AdminSalt, cfg.AdminHash));
   EXPECT_EQ(soLanSai(), 0);
 }
 
 TEST_F(ThietLap, AnAddressWaitingAfterFailedLoginsCannotChangeThePassword) {
-  web::YeuCau r =
-      post("/thietlap", {{"mat_khau_moi", "mat khau moi"}, {"mat_khau_hien_tai", "cu"}});
+  web::YeuCau r = post("/thietlap", {{"mat_khau_moi", "mat khau moi"},
+                                     {"mat_khau_nhap_lai", "mat khau moi"},
+                                     {"mat_khau_hien_tai", "cu"}});
   r.diaChiKhach = "198.51.100.8";
   // Failed logins from the same address, as the login page counts them.
   for (int i = 0; i < web::GioiHanDangNhap::kSoLanMien; ++i) {
@@ -496,7 +514,8 @@ TEST_F(ThietLap, ASaveWhoseApplyFailsIsKeptAndTheApplyErrorShown) {
   web::TraLoi w = gui(trongPhien(post("/thietlap", {{"diem_cuoi", "vpn.moi:1"},
                                                     {"cong_lang", "443"},
                                                     {"dia_chi_web", ""},
-                                                    {"mat_khau_moi", ""}})));
+                                                    {"mat_khau_moi", ""},
+                                                    {"mat_khau_nhap_lai", ""}})));
   EXPECT_EQ(cfg.CongLang, 443) << "the save itself stands";
   std::string noiDen = tieuDe(w, "Location");
   ASSERT_EQ(noiDen.rfind("/thietlap?luu=1&tb_luu=Loi%3A+syncconf+loi%3A+", 0), 0u) << noiDen;
@@ -533,6 +552,7 @@ TEST_F(ThietLap, AFailedSaveKeepsEverySettingAndThePageSaysWhy) {
                                                     {"cong_lang", "1234"},
                                                     {"dia_chi_web", "127.0.0.1:9"},
                                                     {"mat_khau_moi", "mat khau moi"},
+                                                    {"mat_khau_nhap_lai", "mat khau moi"},
                                                     {"mat_khau_hien_tai", "cu"}})));
   EXPECT_EQ(w.trangThai, 303);
   const std::string noiDen = tieuDe(w, "Location");
@@ -553,6 +573,55 @@ TEST_F(ThietLap, AFailedSaveKeepsEverySettingAndThePageSaysWhy) {
   // Only a notice this program issued to this session is shown.
   EXPECT_FALSE(co(gui(trongPhien(get(noiDen), "phien-khac")).than, "toast loi"));
   EXPECT_FALSE(co(gui(trongPhien(get("/thietlap?tb=Loi%3A+xin+chao"))).than, "xin chao"));
+}
+
+TEST_F(ThietLap, ANewPasswordTypedDifferentlyTwiceIsRefusedAloneAndNotCounted) {
+  const std::string hash = cfg.AdminHash;
+  const struct {
+    const char* moTa;
+    std::string nhapLai;
+  } cac[] = {{"different", "mat khau moj"}, {"missing", ""}, {"trailing blank", "mat khau moi "}};
+  for (const auto& c : cac) {
+    web::TraLoi w = gui(post("/thietlap", {{"diem_cuoi", std::string("vpn.") + c.moTa[0] + ":1"},
+                                           {"mat_khau_moi", "mat khau moi"},
+                                           {"mat_khau_nhap_lai", c.nhapLai},
+                                           {"mat_khau_hien_tai", "cu"}}));
+    EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_nhap_lai") << c.moTa;
+    EXPECT_EQ(cfg.AdminHash, hash) << c.moTa;
+    EXPECT_EQ(cfg.DiemCuoi, std::string("vpn.") + c.moTa[0] + ":1") << c.moTa << ": the rest saved";
+  }
+  EXPECT_EQ(ud.gioiHan().soLanSai(web::khoaDiaChi("")), 0) << "a typo is no failed login";
+  EXPECT_TRUE(co(gui(get("/thietlap?luu=1&sai=mat_khau_nhap_lai")).than,
+                 "<div class=\"canhbao\" id=\"sai_mat_khau_nhap_lai\">Hai lần nhập mật khẩu mới "
+                 "không khớp nhau: mật khẩu chưa đổi.</div>"));
+  EXPECT_TRUE(
+      co(gui(get("/thietlap")).than,
+         "type=\"password\" id=\"mat_khau_nhap_lai\" name=\"mat_khau_nhap_lai\" value=\"\""));
+}
+
+TEST_F(ThietLap, EveryPageAsksForTheChangeUntilTheInitialPasswordIsChanged) {
+  ASSERT_FALSE(platform::ghiFile(file("mat-khau-ban-dau.txt"), "Mat khau: cu\r\n", 0600, false));
+  std::string id = them("A");
+  auto trangCo = [&](bool can) {
+    const std::string banner = "Bạn vẫn đang dùng mật khẩu ban đầu";
+    web::TraLoi w = gui(get("/thietlap"));
+    EXPECT_EQ(co(w.than, banner), can) << "settings";
+    w = web::TraLoi();
+    web::xuLyBang(ud, trongPhien(get("/")), w);
+    EXPECT_EQ(co(w.than, banner), can) << "dashboard";
+    EXPECT_EQ(co(w.than, "<a href=\"/thietlap#mat_khau_moi\">"), can) << "links to the form";
+    w = web::TraLoi();
+    web::xuLyXem(ud, get("/xem?id=" + id), w);
+    EXPECT_EQ(co(w.than, banner), can) << "view";
+  };
+  trangCo(true);
+  // Refused changes leave it.
+  luu("vpn.cu:51820", "", "", "mat khau moi", "sai");
+  trangCo(true);
+  expectDaLuu(luu("vpn.cu:51820", "", "", "mat khau moi"));
+  EXPECT_FALSE(platform::thongTin(file("mat-khau-ban-dau.txt")).giaTri.laFileThuong)
+      << "the note is deleted once its password is changed";
+  trangCo(false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "data/het_han.h"
 #include "trang/trang_web.h"
@@ -20,9 +21,10 @@ using XuLy = std::function<void(web::UngDungWeb&, const web::YeuCau&, web::TraLo
 
 class ThongBao : public TrangWeb {
  protected:
+  // The action from a logged-in browser, whose session signs the notice.
   web::TraLoi chay(const XuLy& xuLy, const web::YeuCau& r) {
     web::TraLoi w;
-    xuLy(ud, r, w);
+    xuLy(ud, trongPhien(r), w);
     return w;
   }
   static std::string thongBao(const web::TraLoi& w) { return thongBaoCua(w); }
@@ -128,13 +130,13 @@ TEST_F(ThongBao, AChangeWhoseApplyFailsIsKeptAndTheApplyErrorTold) {
   kichBan(kWg, "", "giao dien hong", 1);
   web::TraLoi w = chay(kThem, post("/them", {{"ten", "Moi"}}));
   EXPECT_EQ(cfg.Peers.size(), 1u) << "the add itself stands";
-  EXPECT_EQ(thongBao(w).rfind("Loi: syncconf loi: ", 0), 0u) << thongBao(w);
+  EXPECT_TRUE(co(thongBao(w), "nạp vào WireGuard lỗi: syncconf loi: ")) << thongBao(w);
   EXPECT_TRUE(co(thongBao(w), "giao dien hong"));
 
   std::string id = cfg.Peers[0].Id;
   w = chay(kTat, post("/tat", {{"id", id}}));
   EXPECT_FALSE(may(id).Bat);
-  EXPECT_EQ(thongBao(w).rfind("Loi: syncconf loi: ", 0), 0u) << thongBao(w);
+  EXPECT_TRUE(co(thongBao(w), "nạp vào WireGuard lỗi: syncconf loi: ")) << thongBao(w);
 
   kichBan(kWg, "");
   EXPECT_EQ(tieuDe(chay(kBat, post("/bat", {{"id", id}})), "Location"), "/");
@@ -148,9 +150,10 @@ TEST_F(ThongBao, ErrorNoticesTakeTheErrorStyleOthersTheSuccessBox) {
   } cac[] = {
       {"Loi%3A+thieu+ten", "<div class=\"toast loi\" role=\"alert\">Loi: thieu ten</div>"},
       {"Loi%3A", "<div class=\"toast loi\" role=\"alert\">Loi:</div>"},
-      {"Da+cap+nhat", "<div class=\"toast\">Da cap nhat</div>"},
-      {"loi%3A+chu+thuong", "<div class=\"toast\">loi: chu thuong</div>"},
-      {"+Loi%3A+sau+khoang+trang", "<div class=\"toast\"> Loi: sau khoang trang</div>"},
+      {"Da+cap+nhat", "<div class=\"toast\" role=\"status\">Da cap nhat</div>"},
+      {"loi%3A+chu+thuong", "<div class=\"toast\" role=\"status\">loi: chu thuong</div>"},
+      {"+Loi%3A+sau+khoang+trang",
+       "<div class=\"toast\" role=\"status\"> Loi: sau khoang trang</div>"},
   };
   for (const auto& c : cac) {
     std::string tb = web::giaiMaPhanTram(c.tb, true);
@@ -169,7 +172,7 @@ TEST_F(ThongBao, TheViewPageSetsChangesAndClearsTheDate) {
     html = w.than;
   }
   EXPECT_TRUE(co(html, "<form method=\"post\" action=\"/hethan\""));
-  EXPECT_TRUE(co(html, "name=\"het_han\" step=\"1\" value=\"\""));
+  EXPECT_TRUE(co(html, "name=\"het_han\" value=\"\""));
   EXPECT_FALSE(co(html, "Bỏ hạn")) << "nothing to clear";
 
   web::TraLoi w = chay(kHetHan, post("/hethan", {{"id", id}, {"het_han", "2999-03-04T05:06"}}));
@@ -179,7 +182,7 @@ TEST_F(ThongBao, TheViewPageSetsChangesAndClearsTheDate) {
   EXPECT_EQ(may(id).HetHan->lechGiay, lechMuiGioMay(*may(id).HetHan)) << "local time of that date";
 
   web::xuLyXem(ud, get("/xem?id=" + id), w);
-  EXPECT_TRUE(co(w.than, "name=\"het_han\" step=\"1\" value=\"2999-03-04T05:06\""));
+  EXPECT_TRUE(co(w.than, "name=\"het_han\" value=\"2999-03-04T05:06\""));
   EXPECT_TRUE(co(w.than, "Hạn dùng đến 04/03/2999 05:06"));
   EXPECT_TRUE(co(w.than, ">Bỏ hạn</button>"));
   EXPECT_TRUE(co(bang("/"), "Hạn dùng đến 04/03/2999 05:06"));
@@ -227,6 +230,173 @@ TEST_F(ThongBao, TheDashboardMarksClientsLockedByTheirDate) {
   EXPECT_FALSE(co(dong("Khoa tay"), "badge hethan"));
   EXPECT_FALSE(co(dong("Con han"), "badge hethan"));
   EXPECT_TRUE(co(dong("Con han"), "Offline"));
+}
+
+// --- the action notices' cookie ---
+
+TEST_F(ThongBao, EveryActionNamesItsClientInAGreenNoticeAndMarksItsRow) {
+  std::string a = them("Kế toán");
+  std::string b = them("Kho");
+  const struct {
+    const char* moTa;
+    XuLy xuLy;
+    web::CapGiaTri form;
+    std::string chu;
+    std::string id;  // the row marked; "" for none
+  } cac[] = {
+      {"add", kThem, {{"ten", " Chi nhánh Huế "}}, "Đã thêm «Chi nhánh Huế»", "moi"},
+      {"lock", kTat, {{"id", a}}, "Đã khóa «Kế toán»", a},
+      {"unlock", kBat, {{"id", a}}, "Đã mở khóa «Kế toán»", a},
+      {"expiry",
+       kHetHan,
+       {{"id", a}, {"het_han", "2999-01-02T03:04"}},
+       "Đã lưu hạn dùng của «Kế toán»",
+       a},
+      {"expiry cleared", kHetHan, {{"id", a}, {"bo", "1"}}, "Đã lưu hạn dùng của «Kế toán»", a},
+      {"name",
+       web::xuLySua,
+       {{"id", b}, {"ten", "Kho Bắc"}},
+       "Đã lưu tên và ghi chú của «Kho Bắc»",
+       b},
+      {"delete", kXoa, {{"id", b}}, "Đã xóa «Kho Bắc»", ""},
+  };
+  for (const auto& c : cac) {
+    web::TraLoi w = chay(c.xuLy, post("/x", c.form));
+    EXPECT_EQ(w.trangThai, 303) << c.moTa;
+    EXPECT_EQ(tieuDe(w, "Location"), "/") << c.moTa << ": the redirect stays bare";
+    std::optional<web::ThongBaoViec> tb = thongBaoViec(w);
+    ASSERT_TRUE(tb) << c.moTa;
+    EXPECT_EQ(tb->chu, c.chu) << c.moTa;
+    EXPECT_EQ(tb->loai, web::LoaiThongBao::ThanhCong) << c.moTa;
+    std::string id = c.id == "moi" ? cfg.Peers.back().Id : c.id;
+    EXPECT_EQ(tb->id, id) << c.moTa;
+
+    // The next dashboard shows it once, green, with that row marked, and
+    // clears the cookie.
+    web::YeuCau r = trongPhien(get("/"));
+    std::string cookie = tieuDe(w, "Set-Cookie");
+    r.tieuDe.emplace_back("Cookie", cookie.substr(0, cookie.find(';')));
+    web::TraLoi trang;
+    web::xuLyBang(ud, r, trang);
+    EXPECT_TRUE(co(trang.than, "<div class=\"toast\" role=\"status\">" + c.chu + "</div>"))
+        << c.moTa;
+    EXPECT_EQ(co(trang.than, "<tr id=\"may-" + id + "\" class=\"vua-doi\">"), !id.empty())
+        << c.moTa;
+    EXPECT_EQ(tieuDe(trang, "Set-Cookie"),
+              "rededo_tb=; Path=/; Max-Age=0; HttpOnly; SameSite=Strict")
+        << c.moTa;
+    EXPECT_FALSE(co(bang("/"), c.chu)) << c.moTa << ": a reload without the cookie";
+  }
+}
+
+TEST_F(ThongBao, TheCookieIsShortLivedHttpOnlyStrictAndHoldsNoRawText) {
+  web::TraLoi w = chay(kThem, post("/them", {{"ten", "A; b=\"c\", d"}}));
+  std::string cookie = tieuDe(w, "Set-Cookie");
+  ASSERT_EQ(cookie.rfind("rededo_tb=", 0), 0u) << cookie;
+  EXPECT_TRUE(co(cookie, "; Path=/; Max-Age=60; HttpOnly; SameSite=Strict")) << cookie;
+  std::string giaTri = cookie.substr(10, cookie.find(';') - 10);
+  EXPECT_EQ(giaTri.find_first_of(" ;,\"\\"), std::string::npos) << giaTri;
+  EXPECT_EQ(thongBaoCua(w), "Đã thêm «A; b=\"c\", d»");
+
+  // A very long error text is cut, never the cookie broken.
+  web::ThongBaoViec dai{web::LoaiThongBao::Loi, std::string(3000, 'x') + "Ầ", "id"};
+  web::TraLoi w2;
+  web::datThongBao(trongPhien(post("/x")), w2, dai);
+  EXPECT_LT(tieuDe(w2, "Set-Cookie").size(), 4000u);
+  std::optional<web::ThongBaoViec> doc = thongBaoViec(w2);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->chu, std::string(web::kDoDaiThongBaoToiDa, 'x') + "…");
+}
+
+TEST_F(ThongBao, OnlyANoticeSignedForThisSessionIsShown) {
+  web::TraLoi w = chay(kThem, post("/them", {{"ten", "Thật"}}));
+  std::string cookie = tieuDe(w, "Set-Cookie");
+  std::string giaTri = cookie.substr(10, cookie.find(';') - 10);
+  std::string ky = giaTri.substr(giaTri.rfind('.') + 1);
+  const struct {
+    const char* moTa;
+    std::string cookie;
+    std::string phien;
+    bool hien;
+  } cac[] = {
+      {"as issued", giaTri, "phien-thu", true},
+      {"another session", giaTri, "phien-khac", false},
+      {"another text under the signature", "x..Gi%E1%BA%A3." + ky, "phien-thu", false},
+      {"another kind under the signature", "d" + giaTri.substr(1), "phien-thu", false},
+      {"no signature", giaTri.substr(0, giaTri.rfind('.')), "phien-thu", false},
+      {"garbage", "abc", "phien-thu", false},
+  };
+  for (const auto& c : cac) {
+    web::YeuCau r = trongPhien(get("/"), c.phien);
+    r.tieuDe.emplace_back("Cookie", "rededo_tb=" + c.cookie);
+    web::TraLoi trang;
+    web::xuLyBang(ud, r, trang);
+    EXPECT_EQ(co(trang.than, "Đã thêm «Thật»"), c.hien) << c.moTa;
+    EXPECT_FALSE(co(trang.than, "Giả")) << c.moTa;
+    EXPECT_TRUE(co(tieuDe(trang, "Set-Cookie"), "Max-Age=0")) << c.moTa << ": cleared anyway";
+  }
+}
+
+TEST_F(ThongBao, ASavedChangeWhoseApplyFailsSaysBothWhatIsKeptAndWhatToDo) {
+  std::string a = them("Kế toán");
+  cai(kWg);
+  cai(kSc);
+  kichBan(kSc, "SERVICE_NAME: WireGuardTunnel$rededo\nSTATE : 4 RUNNING\n");
+  kichBan(kWg, "", "giao dien hong", 1);
+  const std::string sau = " (thay đổi đã được lưu), nhưng nạp vào WireGuard lỗi: syncconf loi: ";
+  const std::string viec = ". Bấm \"Áp dụng\" để nạp lại.";
+  web::TraLoi w = chay(kTat, post("/tat", {{"id", a}}));
+  std::optional<web::ThongBaoViec> tb = thongBaoViec(w);
+  ASSERT_TRUE(tb);
+  EXPECT_FALSE(may(a).Bat) << "the lock is kept";
+  EXPECT_EQ(tb->loai, web::LoaiThongBao::Loi);
+  EXPECT_EQ(tb->chu.rfind("Đã khóa «Kế toán»" + sau, 0), 0u) << tb->chu;
+  EXPECT_TRUE(co(tb->chu, "giao dien hong")) << tb->chu;
+  EXPECT_EQ(tb->chu.substr(tb->chu.size() - viec.size()), viec) << tb->chu;
+
+  tb = thongBaoViec(chay(kThem, post("/them", {{"ten", "Mới"}})));
+  ASSERT_TRUE(tb);
+  EXPECT_EQ(tb->chu.rfind("Đã thêm «Mới»" + sau, 0), 0u) << tb->chu;
+  EXPECT_EQ(cfg.Peers.size(), 2u);
+
+  // The dashboard shows it as an alert.
+  web::YeuCau r = trongPhien(get("/"));
+  std::string cookie = tieuDe(w, "Set-Cookie");
+  r.tieuDe.emplace_back("Cookie", cookie.substr(0, cookie.find(';')));
+  web::TraLoi trang;
+  web::xuLyBang(ud, r, trang);
+  EXPECT_TRUE(co(trang.than, "<div class=\"toast loi\" role=\"alert\">Đã khóa «Kế toán»"));
+}
+
+TEST_F(ThongBao, ANameLikeAnotherIsAcceptedWithAnOrangeNotice) {
+  them("Công ty A");
+  const struct {
+    const char* ten;
+    bool trung;
+  } cac[] = {
+      {"cong ty a", true},  {"CÔNG TY Á", true}, {"Công ty A", true},
+      {"Công ty B", false}, {"Công tyA", false},
+  };
+  for (const auto& c : cac) {
+    web::TraLoi w = chay(kThem, post("/them", {{"ten", c.ten}}));
+    std::optional<web::ThongBaoViec> tb = thongBaoViec(w);
+    ASSERT_TRUE(tb) << c.ten;
+    EXPECT_EQ(tb->loai, c.trung ? web::LoaiThongBao::CanhBao : web::LoaiThongBao::ThanhCong)
+        << c.ten;
+    EXPECT_EQ(tb->chu.rfind("Đã thêm «" + std::string(c.ten) + "»", 0), 0u) << tb->chu;
+    EXPECT_EQ(co(tb->chu, "trùng với máy khách «Công ty A» đã có"), c.trung) << tb->chu;
+    // Each is kept apart again, so the next case meets only the first.
+    if (cfg.Peers.size() > 1) {
+      ASSERT_FALSE(xoaMayKhach(so, cfg.Peers.back().Id));
+    }
+  }
+  web::TraLoi w = chay(kThem, post("/them", {{"ten", "cong ty a"}}));
+  web::YeuCau r = trongPhien(get("/"));
+  std::string cookie = tieuDe(w, "Set-Cookie");
+  r.tieuDe.emplace_back("Cookie", cookie.substr(0, cookie.find(';')));
+  web::TraLoi trang;
+  web::xuLyBang(ud, r, trang);
+  EXPECT_TRUE(co(trang.than, "<div class=\"canhbao\" role=\"status\">Đã thêm «cong ty a»"));
 }
 
 }  // namespace

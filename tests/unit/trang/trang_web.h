@@ -8,11 +8,13 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "data/cau_hinh.h"
 #include "data/may_khach.h"
 #include "may_chu/http.h"
+#include "trang/thong_bao.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/cong_cu_gia.h"
@@ -59,8 +61,25 @@ class TrangWeb : public CongCuGia {
     r.tieuDe.emplace_back("Cookie", "rededo_sess=" + phien);
     return r;
   }
-  // The notice a redirect to the dashboard carries ("" for none).
+  // The notice cookie an action's answer sets, as the dashboard of the
+  // session phien reads it; nullopt when there is none or it is not valid.
+  static std::optional<web::ThongBaoViec> thongBaoViec(const web::TraLoi& w,
+                                                       const std::string& phien = "phien-thu") {
+    for (const auto& [k, v] : w.tieuDe) {
+      std::string dau = std::string(web::kTenCookieThongBao) + "=";
+      if (k != "Set-Cookie" || v.rfind(dau, 0) != 0) continue;
+      web::YeuCau r = trongPhien(get("/"), phien);
+      r.tieuDe.emplace_back("Cookie", v.substr(0, v.find(';')));
+      web::TraLoi bo;
+      return web::layThongBao(r, bo);
+    }
+    return std::nullopt;
+  }
+
+  // The notice a redirect to the dashboard carries ("" for none): an action's
+  // in its cookie (for the session "phien-thu"), the apply button's in `tb`.
   static std::string thongBaoCua(const web::TraLoi& w) {
+    if (std::optional<web::ThongBaoViec> tb = thongBaoViec(w)) return tb->chu;
     std::string noiDen = tieuDe(w, "Location");
     if (noiDen.rfind("/?", 0) != 0) return "";
     for (const auto& [k, v] : web::phanTichTruyVan(noiDen.substr(2))) {

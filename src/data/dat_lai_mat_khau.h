@@ -1,0 +1,25 @@
+// The way back in after a lost password: the console command
+// dat-lai-mat-khau gives the administrator account a new random password.
+// A running service takes it over from the file (SoDangKy::dongBoTaiKhoan)
+// and ends its sessions there.
+#pragma once
+
+#include <string>
+
+#include "platform/loi.h"
+
+class SoDangKy;
+
+struct MatKhauMoi {
+  std::string taiKhoan;  // AdminUser
+  std::string matKhau;   // shown once, never stored
+};
+
+// Sets a new random password (10 characters, a new salt) for the
+// administrator account, with the record read again just before, and deletes
+// the initial password's note, which no longer works.
+KetQua<MatKhauMoi> datLaiMatKhau(SoDangKy& so);
+
+// The console text that shows it, in the form of the first-run banner (LF line
+// ends).
+std::string bangDatLai(const MatKhauMoi& moi);

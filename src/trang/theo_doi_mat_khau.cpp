@@ -1,0 +1,33 @@
+#include "trang/theo_doi_mat_khau.h"
+
+#include "platform/nhat_ky.h"
+
+namespace web {
+
+std::string TheoDoiMatKhau::hashHienTai() const {
+  return so_.doc([](const CauHinh& cfg) { return cfg.AdminHash; });
+}
+
+bool TheoDoiMatKhau::kiemTra(bool epDoc) {
+  int64_t bayGio = dongHo_();
+  int64_t lan = lanDoc_.load(std::memory_order_relaxed);
+  if (epDoc || lan == kChuaDoc || bayGio - lan >= kKhoangDocNs) {
+    lanDoc_.store(bayGio, std::memory_order_relaxed);
+    so_.dongBoTaiKhoan();
+  }
+  std::lock_guard<std::mutex> giu(mu_);
+  std::string hash = hashHienTai();
+  if (!daDoc_) {
+    daDoc_ = true;
+    daThay_ = std::move(hash);
+    return false;
+  }
+  if (hash == daThay_) return false;
+  daThay_ = std::move(hash);
+  phien_.xoaHet();
+  gioiHan_.xoaHet();
+  platform::ghiNhatKy({"Mat khau quan tri da dat lai: ket thuc moi phien, xoa gioi han dang nhap"});
+  return true;
+}
+
+}  // namespace web

@@ -1,0 +1,61 @@
+// The administrator's password as the running site sees it. The console
+// command dat-lai-mat-khau writes a new one into rededo.json while the service
+// may be running; the site notices it here, takes it over from the file, ends
+// every session and clears the login limiter, so whoever was logged in with
+// the old password is out and the administrator can log in at once.
+//
+// Owned by the web application (trang/ung_dung_web.h). Its lock is taken
+// before the registry's, never while holding it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "data/so_dang_ky.h"
+#include "trang/gioi_han_dang_nhap.h"
+#include "trang/phien.h"
+
+namespace web {
+
+class TheoDoiMatKhau {
+ public:
+  // The file is read at most once per kKhoangDocNs unless asked to.
+  static constexpr int64_t kKhoangDocNs = 1000000000LL;
+
+  TheoDoiMatKhau(SoDangKy& so, BoPhien& phien, GioiHanDangNhap& gioiHan, DongHoPhien dongHo)
+      : so_(so), phien_(phien), gioiHan_(gioiHan), dongHo_(std::move(dongHo)) {}
+
+  // Before a request is let in: reads the file's credentials (every time with
+  // epDoc, as a login does; otherwise at most once per kKhoangDocNs), and when
+  // the password is no longer the one last seen, ends every session and
+  // clears the login limiter. True when it did.
+  bool kiemTra(bool epDoc);
+
+  // Runs luu, a save of this site that may change the password itself (the
+  // settings page): its new password then counts as seen, not as a reset.
+  template <class F>
+  auto luu(F&& luu) {
+    std::lock_guard<std::mutex> giu(mu_);
+    auto kq = luu();
+    daThay_ = hashHienTai();
+    return kq;
+  }
+
+ private:
+  std::string hashHienTai() const;
+
+  SoDangKy& so_;
+  BoPhien& phien_;
+  GioiHanDangNhap& gioiHan_;
+  DongHoPhien dongHo_;
+  static constexpr int64_t kChuaDoc = INT64_MIN;
+  std::atomic<int64_t> lanDoc_{kChuaDoc};  // when the file was last read
+  std::mutex mu_;
+  bool daDoc_ = false;  // daThay_ holds a hash; guarded by mu_
+  std::string daThay_;  // the hash last seen; guarded by mu_
+};
+
+}  // namespace web

@@ -1,0 +1,133 @@
+// A password reset from the console (dat-lai-mat-khau writes rededo.json
+// while the site runs): the site takes the new password over, ends every
+// session, clears the login limit, and never writes the old one back.
+#include "data/dat_lai_mat_khau.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/khoi_tao.h"
+#include "data/mat_ma.h"
+#include "data/may_khach.h"
+#include "platform/files.h"
+#include "trang/theo_doi_mat_khau.h"
+#include "trang/trang_web.h"
+
+namespace {
+
+using kiem_thu::TrangWeb;
+
+int64_t gioGia = 0;
+int64_t dongHoGia() { return gioGia; }
+constexpr int64_t kGiay = 1000000000LL;
+
+class DatLaiMatKhau : public TrangWeb {
+ protected:
+  void SetUp() override {
+    TrangWeb::SetUp();
+    cfg.AdminSalt = "SALTSALTSALTSALT";
+    cfg.AdminHash = bamMatKhau("mat khau cu", cfg.AdminSalt);
+    ASSERT_FALSE(so.luuCauHinh());
+    gioGia = 100 * kGiay;
+    dongHo = dongHoGia;
+  }
+
+  web::TraLoi gui(const web::YeuCau& r) {
+    web::TraLoi w;
+    ud.phucVu(r, w);
+    return w;
+  }
+  web::TraLoi dangNhap(const std::string& pass) {
+    return gui(post("/login", {{"user", "admin"}, {"pass", pass}}));
+  }
+  // The session a right login gives; "" when it was refused.
+  std::string phienCua(const web::TraLoi& w) {
+    for (const auto& [k, v] : w.tieuDe) {
+      if (k == "Set-Cookie" && v.rfind("rededo_sess=", 0) == 0) return v.substr(12, 48);
+    }
+    return "";
+  }
+  bool vaoDuoc(const std::string& phien) {
+    return gui(trongPhien(get("/"), phien)).trangThai == 200;
+  }
+  // The command as another process runs it: its own owner of the same file.
+  MatKhauMoi datLaiTuConsole() {
+    SoDangKy khac(duLieu());
+    EXPECT_FALSE(khac.napCauHinh());
+    KetQua<MatKhauMoi> kq = datLaiMatKhau(khac);
+    EXPECT_FALSE(kq.loi) << kq.loi.text();
+    return kq.giaTri;
+  }
+};
+
+TEST_F(DatLaiMatKhau, TheRunningSiteEndsEverySessionAndTakesTheNewPassword) {
+  std::string phien = phienCua(dangNhap("mat khau cu"));
+  ASSERT_FALSE(phien.empty());
+  ASSERT_TRUE(vaoDuoc(phien));
+  // Enough failures that the address and the name must wait.
+  for (int i = 0; i < 6; ++i) dangNhap("sai");
+  ASSERT_EQ(dangNhap("mat khau cu").trangThai, 429);
+
+  MatKhauMoi moi = datLaiTuConsole();
+  EXPECT_EQ(moi.taiKhoan, "admin");
+  EXPECT_EQ(moi.matKhau.size(), 10u);
+
+  // Within the second the file is read again, a login reads it at once.
+  gioGia += 2 * kGiay;
+  EXPECT_FALSE(vaoDuoc(phien)) << "the session of the old password ended";
+  EXPECT_TRUE(phienCua(dangNhap("mat khau cu")).empty());
+  std::string moiPhien = phienCua(dangNhap(moi.matKhau));
+  ASSERT_FALSE(moiPhien.empty()) << "the login limit was cleared";
+  EXPECT_TRUE(vaoDuoc(moiPhien));
+}
+
+TEST_F(DatLaiMatKhau, ALoginRightAfterTheResetNeedsNoWait) {
+  ASSERT_FALSE(phienCua(dangNhap("mat khau cu")).empty());
+  MatKhauMoi moi = datLaiTuConsole();
+  EXPECT_FALSE(phienCua(dangNhap(moi.matKhau)).empty());
+}
+
+TEST_F(DatLaiMatKhau, AChangeSavedAfterTheResetKeepsTheNewPassword) {
+  std::string phien = phienCua(dangNhap("mat khau cu"));
+  MatKhauMoi moi = datLaiTuConsole();
+  // The site has not looked yet: a change straight through the registry.
+  ASSERT_FALSE(themMayKhach(so, "Sau khi dat lai", "").loi);
+  SoDangKy doc(duLieu());
+  ASSERT_FALSE(doc.napCauHinh());
+  CauHinh tep = doc.banSao();
+  EXPECT_TRUE(kiemTraMatKhau(moi.matKhau, tep.AdminSalt, tep.AdminHash));
+  EXPECT_EQ(tep.Peers.size(), 1u);
+  EXPECT_TRUE(kiemTraMatKhau(moi.matKhau, cfg.AdminSalt, cfg.AdminHash));
+}
+
+TEST_F(DatLaiMatKhau, TheSettingsPageOwnChangeEndsOnlyTheOtherSessions) {
+  std::string giu = phienCua(dangNhap("mat khau cu"));
+  std::string khac = phienCua(dangNhap("mat khau cu"));
+  web::TraLoi w = gui(trongPhien(post("/thietlap", {{"mat_khau_moi", "mat khau moi"},
+                                                    {"mat_khau_nhap_lai", "mat khau moi"},
+                                                    {"mat_khau_hien_tai", "mat khau cu"}}),
+                                 giu));
+  ASSERT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1");
+  gioGia += 2 * kGiay;
+  EXPECT_TRUE(vaoDuoc(giu)) << "not taken for a reset from outside";
+  EXPECT_FALSE(vaoDuoc(khac));
+}
+
+TEST_F(DatLaiMatKhau, TheCommandPrintsTheBannerAndDropsTheStaleNote) {
+  ASSERT_FALSE(platform::ghiFile(file(kTenFileMatKhauBanDau), ghiChuMatKhau("cu"), 0600, false));
+  MatKhauMoi moi = datLaiTuConsole();
+  EXPECT_EQ(kiem_thu::docHet(file(kTenFileMatKhauBanDau)), "") << "its password no longer works";
+  EXPECT_EQ(bangDatLai(moi),
+            "==================================================\n"
+            " ZEK VPN - DAT LAI MAT KHAU\n"
+            "   Tai khoan quan tri : admin\n"
+            "   Mat khau           : " +
+                moi.matKhau +
+                "\n"
+                "   (Dang nhap xong doi mat khau trong muc Thiet lap)\n"
+                "==================================================\n");
+  EXPECT_EQ(moi.matKhau.find_first_of("IOlo01"), std::string::npos);
+}
+
+}  // namespace
