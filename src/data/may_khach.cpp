@@ -1,36 +1,12 @@
 #include "data/may_khach.h"
 
 #include <algorithm>
-#include <set>
 
 #include "data/het_han.h"
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-
-KetQua<std::string> diaChiTiepTheo(const CauHinh& cfg) {
-  std::vector<std::string> phan;
-  size_t batDau = 0;
-  for (size_t i = 0; i <= cfg.DiaChiMC.size(); ++i) {
-    if (i == cfg.DiaChiMC.size() || cfg.DiaChiMC[i] == '.') {
-      phan.push_back(cfg.DiaChiMC.substr(batDau, i - batDau));
-      batDau = i + 1;
-    }
-  }
-  if (phan.size() < 3) {
-    return {"", Loi("dia chi may chu \"" + cfg.DiaChiMC + "\" khong du ba phan")};
-  }
-  std::string tienTo = phan[0] + "." + phan[1] + "." + phan[2];
-
-  std::set<std::string> daDung = {cfg.DiaChiMC};
-  for (const MayKhach& m : cfg.Peers) daDung.insert(m.DiaChiVPN);
-  for (int may = 2; may <= 254; ++may) {
-    std::string dc = tienTo + "." + std::to_string(may);
-    if (daDung.count(dc) == 0) return {dc, Loi()};
-  }
-  return {"", Loi("het dia chi VPN trong dai")};
-}
 
 KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::string& ghiChu,
                               const std::optional<ThoiDiem>& hetHan) {

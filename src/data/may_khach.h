@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "data/dai_dia_chi.h"
 #include "data/so_dang_ky.h"
 #include "platform/loi.h"
-
-// The lowest free address prefix.2 .. prefix.254, the prefix being the first
-// three parts of DiaChiMC.
-KetQua<std::string> diaChiTiepTheo(const CauHinh& ch);
 
 // Adds an enabled client with the next address, a fresh key pair and id, and
 // the expiry date when one is given. Name and note are cleaned and checked by

@@ -1,13 +1,15 @@
 // The dashboard "/" and the relative time of a handshake.
-#include <limits>
 #include <vector>
 
 #include "data/bo_cai.h"
 #include "data/het_han.h"
 #include "data/may_khach.h"
 #include "platform/clock.h"
+#include "trang/che_do_xem.h"
 #include "trang/du_lieu_trang.h"
 #include "trang/kich_thuoc.h"
+#include "trang/loc_bang.h"
+#include "trang/o_xem_bang.h"
 #include "trang/thong_bao.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
@@ -16,24 +18,6 @@
 
 namespace web {
 namespace {
-
-constexpr int64_t kGiay = 1000000000;
-constexpr int64_t kTrucTuyen = 180 * kGiay;  // a handshake younger than this: online
-
-// Now minus a handshake given in Unix seconds (> 0), in nanoseconds. A time
-// too far ahead for 64 bits of nanoseconds saturates instead of wrapping.
-int64_t khoangCachTu(int64_t batTayGiay, int64_t bayGioNano) {
-  if (batTayGiay > std::numeric_limits<int64_t>::max() / kGiay) {
-    return std::numeric_limits<int64_t>::min();
-  }
-  return bayGioNano - batTayGiay * kGiay;
-}
-
-// a + b for counters that are never negative, held at the largest value.
-int64_t congBaoHoa(int64_t a, int64_t b) {
-  if (b <= 0) return a;
-  return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
-}
 
 std::string dem(int64_t so, const char* donVi) {
   return std::to_string(so) + " " + donVi + " truoc";
@@ -61,6 +45,11 @@ void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
 void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   std::vector<MayKhach> ds = danhSachSapXep(ud.so());
   int64_t bayGio = platform::unixNanoBayGio();
+  const CheDoXem v = cheDoTuTruyVan(r);
+  const LuaChonBang chon = chonMay(ds, tt, bayGio, v);
+  const TrangBang t = chiaTrang(static_cast<int64_t>(chon.may.size()), v.trang);
+  CheDoXem xem = v;
+  xem.trang = t.trang;
 
   DuLieuTrang d;
   DuLieuTrang& peers = d["Peers"];
@@ -68,37 +57,27 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   // Rows are built in place: the engine gives no mutable access to a list's
   // items, and copying a row copies every field of it.
   auto& hang = const_cast<kainjow::mustache::list&>(peers.list_value());
-  hang.reserve(ds.size());
-  int64_t tongNhan = 0, tongGui = 0;
-  for (const MayKhach& m : ds) {
+  hang.reserve(static_cast<size_t>(t.cuoi - t.dau));
+  for (int64_t i = t.dau; i < t.cuoi; ++i) {
+    const MayDaChon& c = chon.may[static_cast<size_t>(i)];
+    const MayKhach& m = *c.may;
     hang.emplace_back();
     DuLieuTrang& dong = hang.back();
     ganMay(dong, m);
-    bool online = false;
-    std::string batTay;
-    auto it = tt.peers.find(m.KhoaCong);
-    if (it != tt.peers.end()) {
-      const TrangThaiPeer& p = it->second;
-      if (p.BatTay > 0) {
-        int64_t kc = khoangCachTu(p.BatTay, bayGio);
-        online = kc < kTrucTuyen;
-        batTay = docKhoangCach(kc);
-      }
+    if (c.tt) {
       dong["CoTT"] = DuLieuTrang(true);
-      dong["Nhan"] = DuLieuTrang(docKichThuoc(p.Nhan));
-      dong["Gui"] = DuLieuTrang(docKichThuoc(p.Gui));
-      dong["DiemCuoi"] = DuLieuTrang(p.DiemCuoi);
-      tongNhan = congBaoHoa(tongNhan, p.Nhan);
-      tongGui = congBaoHoa(tongGui, p.Gui);
+      dong["Nhan"] = DuLieuTrang(docKichThuoc(c.tt->Nhan));
+      dong["Gui"] = DuLieuTrang(docKichThuoc(c.tt->Gui));
+      dong["DiemCuoi"] = DuLieuTrang(c.tt->DiemCuoi);
     }
     // Locked because its date has passed (by the sweep, or by hand since).
-    const bool hetHanKhoa = !m.Bat && daHetHan(m, bayGio);
-    dong["HetHanKhoa"] = DuLieuTrang(hetHanKhoa);
+    dong["HetHanKhoa"] = DuLieuTrang(c.hetHanKhoa);
     // Its lock has not reached WireGuard yet: the sweep tries again.
-    dong["ChuaApDung"] = DuLieuTrang(hetHanKhoa && ud.wg().hetHanChoApDung().co(m.Id));
-    dong["Online"] = DuLieuTrang(online);
-    dong["BatTay"] = DuLieuTrang(batTay);
+    dong["ChuaApDung"] = DuLieuTrang(c.hetHanKhoa && ud.wg().hetHanChoApDung().co(m.Id));
+    dong["Online"] = DuLieuTrang(c.online);
+    dong["BatTay"] = DuLieuTrang(c.coBatTay ? docKhoangCach(c.khoangCach) : std::string());
   }
+  ganCheDoXem(d, xem, t, static_cast<int64_t>(chon.may.size()));
 
   std::vector<FileBoCai> boCai = danhSachBoCai();
   DuLieuTrang dsBoCai{DuLieuTrang::type::list};
@@ -114,9 +93,11 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   d["DangApDungDau"] = DuLieuTrang(ud.wg().dangApDungDau());
   d["CoCaiWG"] = DuLieuTrang(duongDanWG().coCai);
   d["Cfg"] = duLieuCfg(ud.so());
-  d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));
-  d["TongNhan"] = DuLieuTrang(docKichThuoc(tongNhan));
-  d["TongGui"] = DuLieuTrang(docKichThuoc(tongGui));
+  d["SoMay"] = DuLieuTrang(docSoNghin(static_cast<int64_t>(chon.may.size())));
+  d["SoTrucTuyen"] = DuLieuTrang(docSoNghin(chon.soTrucTuyen));
+  d["SoKhoa"] = DuLieuTrang(docSoNghin(chon.soKhoa));
+  d["TongNhan"] = DuLieuTrang(docKichThuoc(chon.tongNhan));
+  d["TongGui"] = DuLieuTrang(docKichThuoc(chon.tongGui));
   std::string thongBao = docThongBao(r);
   // A failed action's notice: the error style.
   d["ThongBaoLoi"] = DuLieuTrang(thongBao.rfind("Loi:", 0) == 0);

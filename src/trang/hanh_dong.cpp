@@ -16,8 +16,10 @@
 #include "data/may_khach.h"
 #include "may_chu/nguon_yeu_cau.h"
 #include "platform/clock.h"
+#include "trang/che_do_xem.h"
 #include "trang/du_lieu_trang.h"
 #include "trang/nhat_ky_viec.h"
+#include "trang/o_xem_bang.h"
 #include "trang/ten_file.h"
 #include "trang/thong_bao.h"
 #include "trang/ung_dung_web.h"
@@ -55,13 +57,20 @@ std::optional<std::string> tenMay(const SoDangKy& so, const std::string& id) {
   });
 }
 
-// The dashboard, with the error as its notice when there is one.
+// The notice's path with the view the action's form carried after it.
+std::string voiCheDoXem(const YeuCau& r, const std::string& duongDan) {
+  std::string tv = truyVanCheDo(cheDoTuForm(r));
+  return tv.empty() ? duongDan : duongDan + "&" + tv;
+}
+
+// The dashboard in the view the action came from (its form's hidden fields),
+// with the error as its notice when there is one.
 void veBang(const YeuCau& r, TraLoi& w, const Loi& loi = Loi()) {
   if (!loi) {
-    w.chuyenHuong(303, "/");
+    w.chuyenHuong(303, duongDanBang(cheDoTuForm(r)));
     return;
   }
-  w.chuyenHuong(303, duongDanThongBao(r, "Loi: " + loi.text()));
+  w.chuyenHuong(303, voiCheDoXem(r, duongDanThongBao(r, "Loi: " + loi.text())));
 }
 
 // The apply after a change: only a failure is worth telling.
@@ -169,6 +178,11 @@ void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     return;
   }
   DuLieuTrang d;
+  // The view the page was opened from: its expiry form and its way back
+  // return to it.
+  CheDoXem xem = cheDoTuTruyVan(r);
+  ganXemAn(d, xem);
+  d.set("VeBang", duongDanBang(xem));
   d.set("May", duLieuMay(b.may));
   d.set("CauHinh", b.cauHinh);
   ud.hienTrang(w, "xem.html", d);
@@ -183,7 +197,7 @@ void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     ghiViec("Ap dung:", kq.giaTri);
   }
   std::string thongBao = kq.loi ? "Loi: " + kq.loi.text() : kq.giaTri;
-  w.chuyenHuong(303, duongDanThongBao(r, thongBao));
+  w.chuyenHuong(303, voiCheDoXem(r, duongDanThongBao(r, thongBao)));
 }
 
 }  // namespace web

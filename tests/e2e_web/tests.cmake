@@ -35,3 +35,11 @@ else()
                    $<TARGET_FILE:zekvpn>)
   set_tests_properties(e2e_web_bao_mat PROPERTIES TIMEOUT 300)
 endif()
+
+# Ten thousand clients in a /18 (native build).
+if(NOT WIN32)
+  add_test(NAME e2e_web_nhieu_may
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/nhieu_may_test.py
+                   $<TARGET_FILE:zekvpn>)
+  set_tests_properties(e2e_web_nhieu_may PROPERTIES TIMEOUT 300)
+endif()
