@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   std::vector<size_t> doDaiTrang;
   for (int soMay : {253, 1000, 10000}) {
     fs::remove_all(tam / "RED-EDO");
+    fs::create_directories(tam / "RED-EDO");
     SoDangKy so((tam / "RED-EDO").u8string());
     DieuKhienWG wg(so);
     web::UngDungWeb ud(so, wg);
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
     dong[4].t.push_back(ve("sap=luu_luong"));
     dong[0].t.push_back(ve(""));
     doDaiTrang.push_back(doDai);
-    dong[1].t.push_back(trungViMs(n, [&] { danhSachSapXep(so); }));
+    dong[1].t.push_back(trungViMs(n, [&] { sapXepTheoTen(cfg.Peers); }));
     std::vector<MayKhach> ds = danhSachSapXep(so);
     dong[2].t.push_back(trungViMs(n, [&] { web::chonMay(ds, tt, 0, web::CheDoXem{}); }));
     dong[5].t.push_back(trungViMs(n, [&] { docDump(dump); }));

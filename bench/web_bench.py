@@ -107,7 +107,8 @@ def prepare(exe, tmp, clients=CLIENTS):
         cfg = json.load(f)
     peers = make_peers(clients)
     cfg["peers"] = peers
-    cfg.update(dia_chi_mc="10.8.0.1", mask_mang=24 if clients <= 253 else 16)
+    # A /16 at every size, so that an add finds a free address at 253 too.
+    cfg.update(dia_chi_mc="10.8.0.1", mask_mang=16)
     port = free_port()
     cfg["dia_chi_web"] = "127.0.0.1:%d" % port
     with open(cfg_path, "w") as f:
@@ -429,9 +430,13 @@ def print_cpu_per_load(pid, port, cookie, n=500):
 C_WG = r"""
 #include <fcntl.h>
 #include <unistd.h>
+#include <string.h>
 int main(int argc, char** argv) {
   static char buf[1 << 16];
-  int fd = open(DUMP, O_RDONLY);
+  int fd;
+  /* Like wg: only "show" prints; syncconf answers nothing. */
+  if (argc > 1 && strcmp(argv[1], "show") != 0) return 0;
+  fd = open(DUMP, O_RDONLY);
   ssize_t n;
   if (fd < 0) return 1;
   while ((n = read(fd, buf, sizeof buf)) > 0) write(1, buf, (size_t)n);

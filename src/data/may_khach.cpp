@@ -73,7 +73,11 @@ Loi xoaMayKhach(SoDangKy& so, const std::string& id) {
 }
 
 std::vector<MayKhach> danhSachSapXep(const SoDangKy& so) {
-  std::vector<MayKhach> ban = so.doc([](const CauHinh& ch) { return ch.Peers; });
+  // The shared list is sorted already: a copy of it is the answer.
+  return *so.danhSachChung();
+}
+
+std::vector<MayKhach> sapXepTheoTen(const std::vector<MayKhach>& ban) {
   // Lower-case each name once, not on every comparison.
   std::vector<std::pair<std::string, size_t>> khoaSapXep;
   khoaSapXep.reserve(ban.size());
@@ -82,6 +86,6 @@ std::vector<MayKhach> danhSachSapXep(const SoDangKy& so) {
   std::sort(khoaSapXep.begin(), khoaSapXep.end());
   std::vector<MayKhach> ra;
   ra.reserve(ban.size());
-  for (const auto& k : khoaSapXep) ra.push_back(std::move(ban[k.second]));
+  for (const auto& k : khoaSapXep) ra.push_back(ban[k.second]);
   return ra;
 }

@@ -34,3 +34,6 @@ Loi xoaMayKhach(SoDangKy& so, const std::string& id);
 // A copy of all clients sorted by their lower-case names. Holds the owner's
 // lock for the copy only.
 std::vector<MayKhach> danhSachSapXep(const SoDangKy& so);
+
+// A copy of ds in that order.
+std::vector<MayKhach> sapXepTheoTen(const std::vector<MayKhach>& ds);

@@ -4,6 +4,7 @@
 
 #include "data/khoi_tao.h"
 #include "data/kiem_tra_cau_hinh.h"
+#include "data/may_khach.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -20,6 +21,7 @@ Loi SoDangKy::napCauHinh() {
   if (Loi loi = kiemTraCauHinh(moi)) return loi.boc("doc cau hinh loi");
   std::lock_guard<std::mutex> giu(mu_);
   ch_ = std::move(moi);
+  daDoi();
   return Loi();
 }
 
@@ -34,7 +36,24 @@ Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
   if (Loi loi = sua(ban)) return loi;
   if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;
   ch_ = std::move(ban);
+  daDoi();
   return Loi();
+}
+
+std::shared_ptr<const std::vector<MayKhach>> SoDangKy::danhSachChung() const {
+  std::vector<MayKhach> ban;
+  uint64_t theHe;
+  {
+    std::lock_guard<std::mutex> giu(mu_);
+    if (dsChung_) return dsChung_;
+    ban = ch_.Peers;
+    theHe = theHe_;
+  }
+  // Sorted without the lock; kept only when no change came meanwhile.
+  auto ds = std::make_shared<const std::vector<MayKhach>>(sapXepTheoTen(ban));
+  std::lock_guard<std::mutex> giu(mu_);
+  if (theHe == theHe_ && !dsChung_) dsChung_ = ds;
+  return ds;
 }
 
 Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) const {

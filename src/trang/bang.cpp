@@ -1,4 +1,5 @@
 // The dashboard "/" and the relative time of a handshake.
+#include <memory>
 #include <vector>
 
 #include "data/bo_cai.h"
@@ -43,10 +44,11 @@ void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
 }
 
 void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
-  std::vector<MayKhach> ds = danhSachSapXep(ud.so());
+  // The registry's shared list in name order: nothing copied per load.
+  const std::shared_ptr<const std::vector<MayKhach>> ds = ud.so().danhSachChung();
   int64_t bayGio = platform::unixNanoBayGio();
   const CheDoXem v = cheDoTuTruyVan(r);
-  const LuaChonBang chon = chonMay(ds, tt, bayGio, v);
+  const LuaChonBang chon = chonMay(*ds, tt, bayGio, v);
   const TrangBang t = chiaTrang(static_cast<int64_t>(chon.may.size()), v.trang);
   CheDoXem xem = v;
   xem.trang = t.trang;
