@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     std::vector<TrungVi> t;
   };
   std::vector<Dong> dong = {
-      {"dashboard's own work (veBang)", {}},           {"  copy and sort of the clients", {}},
+      {"dashboard's own work (veBang)", {}},           {"sort of the clients, once per change", {}},
       {"  selection, counts and sort (chonMay)", {}},  {"search selecting 10 (veBang, q=...)", {}},
       {"sort by traffic (veBang, sap=luu_luong)", {}}, {"parse of the status dump (docDump)", {}},
       {"next free address (diaChiTiepTheo)", {}}};
