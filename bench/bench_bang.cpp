@@ -1,6 +1,6 @@
 // Prints the dashboard's own work for 253, 1,000 and 10,000 clients (the
 // larger in a /16): everything a load of "/" does apart from its status child
-// process (the copy and sort of the clients, the selection, the rows of one
+// process (the shared list of clients, the selection, the rows of one
 // page, the installer folder, the page), with the stages on their own, a
 // search that selects 10, and the next free address with 60,000 taken.
 //

@@ -1,6 +1,7 @@
 #include "trang/loc_bang.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 #include <string>
