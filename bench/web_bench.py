@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Figures of the web server of the real executable (Linux build):
 
-  python3 bench/web_bench.py build/linux/zekvpn [--gib N] [--c-wg]
-  python3 bench/web_bench.py build/linux/zekvpn --real-wg      (root)
+  python3 bench/web_bench.py build/linux/zekvpn [--gib N] [--c-wg] [--sizes 253,1000,10000]
+  python3 bench/web_bench.py build/linux/zekvpn --real-wg [--clients N]     (root)
 
-A data folder with 253 clients and a stand-in wg.exe that prints a dump of
-253 peers; then the dashboard "/" (logged in, status child process included):
+First, side by side for 253, 1,000 and 10,000 clients (the larger in a /16),
+each with a stand-in wg.exe printing a dump of every peer: start to the first
+HTTP answer, the dashboard's median and p99, a search that selects 10, an
+add and a lock (with their save and apply, against a stand-in sc that reports
+the tunnel installed), resident memory idle and at its peak under eight
+parallel readers, the size of rededo.json, and the stand-in's own cost (the
+dump from C: the floor under every dashboard load).
+
+Then, with 253 clients, the dashboard "/" (logged in, status child process included):
 median and p99 latency over one kept-alive connection, requests per second
 from eight parallel readers; the server's resident memory idle, at its peak
 under that load and during the minute after it; a download of an N GiB installer file (default 1) against
@@ -15,7 +22,7 @@ asserts nothing; run it on a quiet machine.
 --c-wg: the stand-in wg.exe is a minimal C program printing the dump (as the
 real `wg` is), compiled with cc, instead of the tests' C++ helper.
 --real-wg: only the dashboard, against the real `wg` reading a real
-wireguard-go interface with 253 peers, brought up by `zekvpn --apdung`
+wireguard-go interface with 253 peers (or --clients N, a /16 past 253), brought up by `zekvpn --apdung`
 through tools/wireguard-linux inside a network namespace of its own
 (namespace "zekbench-XXXXXX", tunnel "zb" + the same hex), removed after.
 """
@@ -72,7 +79,22 @@ def key():
     return base64.b64encode(os.urandom(32)).decode()
 
 
-def prepare(exe, tmp):
+def address(i):
+    """The i-th address handed out in 10.8.0.1/16: the /24 range, then 10.8.1.1 on."""
+    if i < 253:
+        return "10.8.0.%d" % (i + 2)
+    k = i - 253
+    return "10.8.%d.%d" % (1 + k // 254, 1 + k % 254)
+
+
+def make_peers(clients, enabled=lambda i: i % 7 != 0):
+    now = datetime.now(timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    return [{"id": "id%06d" % i, "ten": "May khach %05d" % i, "ghi_chu": "",
+             "dia_chi_vpn": address(i), "khoa_rieng": key(), "khoa_cong": key(),
+             "bat": enabled(i), "tao": now} for i in range(clients)]
+
+
+def prepare(exe, tmp, clients=CLIENTS):
     pd = os.path.join(tmp, "pd")
     wg = os.path.join(tmp, "wg")
     os.makedirs(pd)
@@ -83,13 +105,10 @@ def prepare(exe, tmp):
     cfg_path = os.path.join(data, "rededo.json")
     with open(cfg_path) as f:
         cfg = json.load(f)
-    now = datetime.now(timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
-    peers = []
-    for i in range(CLIENTS):
-        peers.append({"id": "id%06d" % i, "ten": "May khach %03d" % i, "ghi_chu": "",
-                      "dia_chi_vpn": "10.8.0.%d" % (i + 2), "khoa_rieng": key(),
-                      "khoa_cong": key(), "bat": i % 7 != 0, "tao": now})
+    peers = make_peers(clients)
     cfg["peers"] = peers
+    # A /16 at every size, so that an add finds a free address at 253 too.
+    cfg.update(dia_chi_mc="10.8.0.1", mask_mang=16)
     port = free_port()
     cfg["dia_chi_web"] = "127.0.0.1:%d" % port
     with open(cfg_path, "w") as f:
@@ -118,6 +137,14 @@ def prepare(exe, tmp):
         os.chmod(os.path.join(wg, "wg.exe"), 0o755)
     if "--c-wg" in sys.argv:
         c_standin(wg, dump)
+    # sc reports the tunnel installed, so that an apply synchronises it with
+    # the stand-in wg.exe as it would a running tunnel.
+    sc = os.path.join(wg, "sc")
+    with open(sc, "w") as f:
+        f.write("#!/bin/sh\necho 'SERVICE_NAME: WireGuardTunnel$rededo'\n"
+                "echo '        STATE              : 4  RUNNING'\n")
+    os.chmod(sc, 0o755)
+    env["PATH"] = wg + ":" + os.environ["PATH"]
     with open(os.path.join(data, "mat-khau-ban-dau.txt")) as f:
         password = re.search(r"Mat khau: (\S+)", f.read()).group(1)
     return env, data, port, password
@@ -146,10 +173,130 @@ def dashboard(port, cookie, n, path="/"):
     return times
 
 
+def arg(name, default):
+    return sys.argv[sys.argv.index(name) + 1] if name in sys.argv else default
+
+
+def start_server(exe, env, port):
+    """Starts the server; returns it and the seconds to its first HTTP answer."""
+    t0 = time.perf_counter()
+    proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while time.perf_counter() - t0 < 120:
+        try:
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+            c.request("GET", "/login")
+            c.getresponse().read()
+            c.close()
+            return proc, time.perf_counter() - t0
+        except OSError:
+            time.sleep(0.01)
+    raise RuntimeError("the server did not answer")
+
+
+def post_times(port, cookie, n, path, fields):
+    """n POSTs of a same-site form, each a fields(i) dict; their times."""
+    import urllib.parse
+    c = http.client.HTTPConnection("127.0.0.1", port)
+    times = []
+    for i in range(n):
+        t0 = time.perf_counter()
+        c.request("POST", path, urllib.parse.urlencode(fields(i)),
+                  {"Cookie": cookie, "Content-Type": "application/x-www-form-urlencoded",
+                   "Origin": "http://127.0.0.1:%d" % port})
+        r = c.getresponse()
+        r.read()
+        times.append(time.perf_counter() - t0)
+        assert r.status == 303, r.status
+    c.close()
+    return times
+
+
+def pct(times, p):
+    times = sorted(times)
+    return times[min(len(times) - 1, max(0, int(len(times) * p) - 1))] * 1000
+
+
+def one_size(exe, clients):
+    """The figures of one client count; a dict of name -> text."""
+    tmp = tempfile.mkdtemp(prefix="zekbench-")
+    proc = None
+    try:
+        env, data, port, password = prepare(exe, tmp, clients)
+        proc, start_s = start_server(exe, env, port)
+        cookie = login(port, password)
+        loads = 300 if clients <= 1000 else 150
+        dashboard(port, cookie, 10)  # warm-up
+        time.sleep(0.3)
+        idle = rss_kib(proc.pid)
+        page = dashboard(port, cookie, loads)
+        # "khach 0001" selects May khach 00010 .. 00019.
+        search = dashboard(port, cookie, loads, "/?q=khach+0001")
+        peak = [0]
+        stop = threading.Event()
+
+        def sample():
+            while not stop.is_set():
+                peak[0] = max(peak[0], rss_kib(proc.pid))
+                time.sleep(0.01)
+
+        s = threading.Thread(target=sample)
+        s.start()
+        ws = [threading.Thread(target=dashboard, args=(port, cookie, 30)) for _ in range(READERS)]
+        for w in ws:
+            w.start()
+        for w in ws:
+            w.join()
+        stop.set()
+        s.join()
+        add = post_times(port, cookie, 20, "/them", lambda i: {"ten": "Them %d" % i})
+        lock = post_times(port, cookie, 20, "/tat", lambda i: {"id": "id%06d" % (i * 7 + 1)})
+        size = os.path.getsize(os.path.join(data, "rededo.json"))
+        wg_exe = os.path.join(env["ZEKVPN_WIREGUARD_DIR"], "wg.exe")
+        t0 = time.perf_counter()
+        for _ in range(30):
+            subprocess.run([wg_exe, "show", "rededo", "dump"], stdout=subprocess.DEVNULL)
+        dump_ms = (time.perf_counter() - t0) / 30 * 1000
+        return {
+            "start to first answer (s)": "%.2f" % start_s,
+            "dashboard p50 (ms)": "%.2f" % pct(page, 0.5),
+            "dashboard p99 (ms)": "%.2f" % pct(page, 0.99),
+            "search selecting 10, p50 (ms)": "%.2f" % pct(search, 0.5),
+            "add one client, p50 (ms)": "%.2f" % pct(add, 0.5),
+            "lock one client, p50 (ms)": "%.2f" % pct(lock, 0.5),
+            "memory idle (MiB)": "%.1f" % (idle / 1024),
+            "memory peak, 8 readers (MiB)": "%.1f" % (peak[0] / 1024),
+            "rededo.json (KiB)": "%.0f" % (size / 1024),
+            "the dump alone from Python (ms)": "%.2f" % dump_ms,
+        }
+    finally:
+        if proc:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def sizes_main(exe):
+    sizes = [int(x) for x in arg("--sizes", "253,1000,10000").split(",")]
+    rows = [one_size(exe, n) for n in sizes]
+    print("%-34s" % ("clients" + (" (C stand-in wg.exe)" if "--c-wg" in sys.argv else ""))
+          + "".join("%12d" % n for n in sizes))
+    for name in rows[0]:
+        print("%-34s" % name + "".join("%12s" % r[name] for r in rows))
+    if len(sizes) > 1:
+        base, top = rows[0], rows[-1]
+        print("ratios: dashboard p50 %d/%d = %.2f; search at %d / unfiltered page at %d = %.2f"
+              % (sizes[-1], sizes[0], float(top["dashboard p50 (ms)"]) /
+                 float(base["dashboard p50 (ms)"]), sizes[-1], sizes[0],
+                 float(top["search selecting 10, p50 (ms)"]) / float(base["dashboard p50 (ms)"])))
+
+
 def main():
     exe = os.path.abspath(sys.argv[1])
     if "--real-wg" in sys.argv:
         return real_wg_main(exe)
+    sizes_main(exe)
+    if "--sizes-only" in sys.argv:
+        return
     gib = int(sys.argv[sys.argv.index("--gib") + 1]) if "--gib" in sys.argv else 1
     tmp = tempfile.mkdtemp(prefix="zekbench-")
     proc = None
@@ -283,9 +430,13 @@ def print_cpu_per_load(pid, port, cookie, n=500):
 C_WG = r"""
 #include <fcntl.h>
 #include <unistd.h>
+#include <string.h>
 int main(int argc, char** argv) {
   static char buf[1 << 16];
-  int fd = open(DUMP, O_RDONLY);
+  int fd;
+  /* Like wg: only "show" prints; syncconf answers nothing. */
+  if (argc > 1 && strcmp(argv[1], "show") != 0) return 0;
+  fd = open(DUMP, O_RDONLY);
   ssize_t n;
   if (fd < 0) return 1;
   while ((n = read(fd, buf, sizeof buf)) > 0) write(1, buf, (size_t)n);
@@ -325,7 +476,7 @@ def enter_netns(name):
         os.close(fd)
 
 
-def prepare_real_wg(exe, tmp, tunnel):
+def prepare_real_wg(exe, tmp, tunnel, clients):
     pd = os.path.join(tmp, "pd")
     os.makedirs(pd)
     tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools",
@@ -342,16 +493,17 @@ def prepare_real_wg(exe, tmp, tunnel):
     cfg_path = os.path.join(data, "rededo.json")
     with open(cfg_path) as f:
         cfg = json.load(f)
-    now = datetime.now(timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
-    cfg["peers"] = [{"id": "id%06d" % i, "ten": "May khach %03d" % i, "ghi_chu": "",
-                     "dia_chi_vpn": "10.8.0.%d" % (i + 2), "khoa_rieng": key(),
-                     "khoa_cong": key(), "bat": True, "tao": now} for i in range(CLIENTS)]
-    cfg.update(ten_tunnel=tunnel, dia_chi_mc="10.8.0.1", mask_mang=24, cong_lang=51820)
+    cfg["peers"] = make_peers(clients, lambda i: True)
+    cfg.update(ten_tunnel=tunnel, dia_chi_mc="10.8.0.1", mask_mang=24 if clients <= 253 else 16,
+               cong_lang=51820)
     port = free_port()
     cfg["dia_chi_web"] = "127.0.0.1:%d" % port
     with open(cfg_path, "w") as f:
         json.dump(cfg, f)
-    r = subprocess.run([exe, "--apdung"], env=env, capture_output=True, text=True, timeout=120)
+    t0 = time.perf_counter()
+    r = subprocess.run([exe, "--apdung"], env=env, capture_output=True, text=True, timeout=600)
+    print("zekvpn --apdung installing the tunnel with %d peers: %.2f s"
+          % (clients, time.perf_counter() - t0))
     if r.returncode != 0:
         raise RuntimeError("zekvpn --apdung: " + r.stdout + r.stderr)
     with open(os.path.join(data, "mat-khau-ban-dau.txt")) as f:
@@ -377,6 +529,7 @@ def stop_wireguard_go(run):
 def real_wg_main(exe):
     if os.geteuid() != 0 or not shutil.which("wireguard-go") or not shutil.which("wg"):
         sys.exit("--real-wg needs root, wireguard-go and wg (scripts/setup.sh)")
+    clients = int(arg("--clients", CLIENTS))
     tag = os.urandom(3).hex()
     ns, tunnel = "zekbench-" + tag, "zb" + tag
     tmp = tempfile.mkdtemp(prefix="zekbench-")
@@ -386,7 +539,7 @@ def real_wg_main(exe):
     try:
         enter_netns(ns)
         subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        env, port, password = prepare_real_wg(exe, tmp, tunnel)
+        env, port, password = prepare_real_wg(exe, tmp, tunnel, clients)
         dump = subprocess.run(["wg", "show", tunnel, "dump"], capture_output=True, text=True,
                               check=True).stdout
         peers = len(dump.splitlines()) - 1
@@ -407,7 +560,7 @@ def real_wg_main(exe):
         times = sorted(dashboard(port, cookie, 500))
         print("dashboard / with %d clients, real wg on wireguard-go (%d peers): "
               "median %.2f ms, p99 %.2f ms (one connection)"
-              % (CLIENTS, peers, statistics.median(times) * 1000,
+              % (clients, peers, statistics.median(times) * 1000,
                  times[int(len(times) * 0.99) - 1] * 1000))
         print("for comparison: `wg show %s dump` from Python %.2f ms" % (tunnel, wg_ms))
         print_cpu_per_load(proc.pid, port, cookie)

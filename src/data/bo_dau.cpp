@@ -1,5 +1,6 @@
 #include "data/bo_dau.h"
 
+#include "platform/text.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -46,19 +47,22 @@ char chuCoBan(char32_t c) {
 
 bool laDauKetHop(char32_t c) { return c >= 0x300 && c <= 0x36F; }
 
-std::string khoaSoSanhTen(const std::string& ten) {
+std::string boDau(const std::string& s) {
   std::string ra;
-  for (size_t i = 0; i < ten.size();) {
+  ra.reserve(s.size());
+  bool conChuKhac = false;  // a character left for the Unicode lower-case mapping
+  for (size_t i = 0; i < s.size();) {
     char32_t c;
     size_t n;
-    if (!platform::utf8::giaiMa(ten, i, c, n)) {
-      ra.push_back(ten[i]);
+    if (!platform::utf8::giaiMa(s, i, c, n)) {
+      ra.push_back(s[i]);
     } else if (char co = chuCoBan(c)) {
       ra.push_back(co >= 'A' && co <= 'Z' ? static_cast<char>(co - 'A' + 'a') : co);
     } else if (!laDauKetHop(c)) {
-      platform::utf8::maHoa(c, ra);
+      ra.append(s, i, n);
+      conChuKhac = conChuKhac || c >= 0x80;
     }
     i += n;
   }
-  return ra;
+  return conChuKhac ? platform::chuThuong(ra) : ra;
 }

@@ -1,6 +1,7 @@
 // Latin letters without their diacritics: Vietnamese names folded to ASCII
-// (for file names a WireGuard client accepts) and compared as people read
-// them ("Công ty A" and "cong ty a" name the same firm).
+// (for file names a WireGuard client accepts), and the text that searches
+// and name comparisons match on, as a Vietnamese reader types in a hurry
+// ("cong ty" for "Công ty", "d" for "đ" and "Đ").
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ char chuCoBan(char32_t c);
 // letter written decomposed: folding drops it.
 bool laDauKetHop(char32_t c);
 
-// The name as it is compared for sameness: letters folded to their base and
-// lower-cased, combining diacritics dropped, every other character kept.
-std::string khoaSoSanhTen(const std::string& ten);
+// s in lower case with every letter chuCoBan knows reduced to its base,
+// combining diacritics dropped. Other characters go through the Unicode
+// lower-case mapping; bytes that are not UTF-8 pass unchanged.
+std::string boDau(const std::string& s);

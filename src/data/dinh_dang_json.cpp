@@ -1,6 +1,8 @@
 // The layout of rededo.json. nlohmann-json decodes and encodes; the few escapes
 // the file needs beyond its output (< > & U+2028 U+2029) are added afterwards,
-// which is safe because those characters can only stand inside strings.
+// which is safe because those characters can only stand inside strings. The
+// client list is written here in the library's layout: building the library's
+// tree of ten thousand clients on every save cost most of the save.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,19 +24,94 @@ std::string thayTatCa(std::string s, const std::string& tu, const std::string& t
   return s;
 }
 
-json mayKhachJson(const MayKhach& m) {
-  json j;
-  j["id"] = m.Id;
-  j["ten"] = m.Ten;
-  j["ghi_chu"] = m.GhiChu;
-  j["dia_chi_vpn"] = m.DiaChiVPN;
-  j["khoa_rieng"] = m.KhoaRieng;
-  j["khoa_cong"] = m.KhoaCong;
-  j["bat"] = m.Bat;
-  j["tao"] = m.Tao.rfc3339();
+std::string thoatThem(std::string s) {
+  s = thayTatCa(s, "<", "\\u003c");
+  s = thayTatCa(s, ">", "\\u003e");
+  s = thayTatCa(s, "&", "\\u0026");
+  s = thayTatCa(s, "\xE2\x80\xA8", "\\u2028");
+  s = thayTatCa(s, "\xE2\x80\xA9", "\\u2029");
+  return s;
+}
+
+// One string value as the encoder writes it, with the file's own escapes.
+// ASCII is written here, as the library would (a list of ten thousand
+// clients is saved on every change); anything else goes through the library.
+void vietChuoi(const std::string& v, std::string& ra) {
+  bool ascii = true;
+  for (char c : v) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) {
+    ra += thoatThem(json(v).dump(-1, ' ', false, json::error_handler_t::replace));
+    return;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  ra += '"';
+  for (char c : v) {
+    switch (c) {
+      case '"':
+        ra += "\\\"";
+        break;
+      case '\\':
+        ra += "\\\\";
+        break;
+      case '\b':
+        ra += "\\b";
+        break;
+      case '\f':
+        ra += "\\f";
+        break;
+      case '\n':
+        ra += "\\n";
+        break;
+      case '\r':
+        ra += "\\r";
+        break;
+      case '\t':
+        ra += "\\t";
+        break;
+      case '<':
+        ra += "\\u003c";
+        break;
+      case '>':
+        ra += "\\u003e";
+        break;
+      case '&':
+        ra += "\\u0026";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          ra += "\\u00";
+          ra += kHex[(c >> 4) & 15];
+          ra += kHex[c & 15];
+        } else {
+          ra += c;
+        }
+    }
+  }
+  ra += '"';
+}
+
+// A client as an element of the peers array: the bytes the library's dump(2)
+// gives for the client's object (members in this order) at that depth.
+void vietMayKhach(const MayKhach& m, std::string& ra) {
+  auto truong = [&](const char* ten, const std::string& v, bool cuoi = false) {
+    ra += "      \"";
+    ra += ten;
+    ra += "\": ";
+    vietChuoi(v, ra);
+    ra += cuoi ? "\n" : ",\n";
+  };
+  ra += "    {\n";
+  truong("id", m.Id);
+  truong("ten", m.Ten);
+  truong("ghi_chu", m.GhiChu);
+  truong("dia_chi_vpn", m.DiaChiVPN);
+  truong("khoa_rieng", m.KhoaRieng);
+  truong("khoa_cong", m.KhoaCong);
+  ra += m.Bat ? "      \"bat\": true,\n" : "      \"bat\": false,\n";
+  truong("tao", m.Tao.rfc3339(), !m.HetHan);
   // Absent when not set, so files without expiry dates keep their bytes.
-  if (m.HetHan) j["het_han"] = m.HetHan->rfc3339();
-  return j;
+  if (m.HetHan) truong("het_han", m.HetHan->rfc3339(), true);
+  ra += "    }";
 }
 
 // --- decoding ---------------------------------------------------------------
@@ -187,15 +264,20 @@ KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
     j["peers"] = nullptr;
   } else {
     j["peers"] = json::array();
-    for (const MayKhach& m : ch.Peers) j["peers"].push_back(mayKhachJson(m));
   }
   // Bytes that are not UTF-8 become U+FFFD instead of failing every save.
-  std::string s = j.dump(2, ' ', false, json::error_handler_t::replace);
-  s = thayTatCa(s, "<", "\\u003c");
-  s = thayTatCa(s, ">", "\\u003e");
-  s = thayTatCa(s, "&", "\\u0026");
-  s = thayTatCa(s, "\xE2\x80\xA8", "\\u2028");
-  s = thayTatCa(s, "\xE2\x80\xA9", "\\u2029");
+  std::string s = thoatThem(j.dump(2, ' ', false, json::error_handler_t::replace));
+  if (ch.Peers.empty()) return {s, Loi()};
+  // The clients go in place of the empty list that ends the text.
+  const std::string rong = "[]\n}";
+  s.resize(s.size() - rong.size());
+  s.reserve(s.size() + ch.Peers.size() * 400);
+  s += "[\n";
+  for (size_t i = 0; i < ch.Peers.size(); ++i) {
+    if (i > 0) s += ",\n";
+    vietMayKhach(ch.Peers[i], s);
+  }
+  s += "\n  ]\n}";
   return {s, Loi()};
 }
 

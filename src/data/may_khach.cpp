@@ -1,36 +1,12 @@
 #include "data/may_khach.h"
 
 #include <algorithm>
-#include <set>
 
 #include "data/het_han.h"
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
 #include "platform/clock.h"
 #include "platform/text.h"
-
-KetQua<std::string> diaChiTiepTheo(const CauHinh& cfg) {
-  std::vector<std::string> phan;
-  size_t batDau = 0;
-  for (size_t i = 0; i <= cfg.DiaChiMC.size(); ++i) {
-    if (i == cfg.DiaChiMC.size() || cfg.DiaChiMC[i] == '.') {
-      phan.push_back(cfg.DiaChiMC.substr(batDau, i - batDau));
-      batDau = i + 1;
-    }
-  }
-  if (phan.size() < 3) {
-    return {"", Loi("dia chi may chu \"" + cfg.DiaChiMC + "\" khong du ba phan")};
-  }
-  std::string tienTo = phan[0] + "." + phan[1] + "." + phan[2];
-
-  std::set<std::string> daDung = {cfg.DiaChiMC};
-  for (const MayKhach& m : cfg.Peers) daDung.insert(m.DiaChiVPN);
-  for (int may = 2; may <= 254; ++may) {
-    std::string dc = tienTo + "." + std::to_string(may);
-    if (daDung.count(dc) == 0) return {dc, Loi()};
-  }
-  return {"", Loi("het dia chi VPN trong dai")};
-}
 
 KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::string& ghiChu,
                               const std::optional<ThoiDiem>& hetHan) {
@@ -117,7 +93,11 @@ Loi xoaMayKhach(SoDangKy& so, const std::string& id) {
 }
 
 std::vector<MayKhach> danhSachSapXep(const SoDangKy& so) {
-  std::vector<MayKhach> ban = so.doc([](const CauHinh& ch) { return ch.Peers; });
+  // The shared list is sorted already: a copy of it is the answer.
+  return *so.danhSachChung();
+}
+
+std::vector<MayKhach> sapXepTheoTen(const std::vector<MayKhach>& ban) {
   // Lower-case each name once, not on every comparison.
   std::vector<std::pair<std::string, size_t>> khoaSapXep;
   khoaSapXep.reserve(ban.size());
@@ -126,6 +106,6 @@ std::vector<MayKhach> danhSachSapXep(const SoDangKy& so) {
   std::sort(khoaSapXep.begin(), khoaSapXep.end());
   std::vector<MayKhach> ra;
   ra.reserve(ban.size());
-  for (const auto& k : khoaSapXep) ra.push_back(std::move(ban[k.second]));
+  for (const auto& k : khoaSapXep) ra.push_back(ban[k.second]);
   return ra;
 }

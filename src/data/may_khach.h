@@ -9,12 +9,9 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "data/dai_dia_chi.h"
 #include "data/so_dang_ky.h"
 #include "platform/loi.h"
-
-// The lowest free address prefix.2 .. prefix.254, the prefix being the first
-// three parts of DiaChiMC.
-KetQua<std::string> diaChiTiepTheo(const CauHinh& ch);
 
 // Adds an enabled client with the next address, a fresh key pair and id, and
 // the expiry date when one is given. Name and note are cleaned and checked by
@@ -43,3 +40,6 @@ Loi xoaMayKhach(SoDangKy& so, const std::string& id);
 // A copy of all clients sorted by their lower-case names. Holds the owner's
 // lock for the copy only.
 std::vector<MayKhach> danhSachSapXep(const SoDangKy& so);
+
+// A copy of ds in that order.
+std::vector<MayKhach> sapXepTheoTen(const std::vector<MayKhach>& ds);

@@ -5,6 +5,7 @@
 #include "data/khoi_tao.h"
 #include "data/kiem_tra_cau_hinh.h"
 #include "data/mat_ma.h"
+#include "data/may_khach.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -22,6 +23,7 @@ Loi SoDangKy::napCauHinh() {
   std::lock_guard<std::mutex> giu(mu_);
   ch_ = std::move(moi);
   dauVet_ = sha256(docFile.giaTri.bytes);
+  daDoi();
   return Loi();
 }
 
@@ -37,7 +39,24 @@ Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
   if (Loi loi = sua(ban)) return loi;
   if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;
   ch_ = std::move(ban);
+  daDoi();
   return Loi();
+}
+
+std::shared_ptr<const std::vector<MayKhach>> SoDangKy::danhSachChung() const {
+  std::vector<MayKhach> ban;
+  uint64_t theHe;
+  {
+    std::lock_guard<std::mutex> giu(mu_);
+    if (dsChung_) return dsChung_;
+    ban = ch_.Peers;
+    theHe = theHe_;
+  }
+  // Sorted without the lock; kept only when no change came meanwhile.
+  auto ds = std::make_shared<const std::vector<MayKhach>>(sapXepTheoTen(ban));
+  std::lock_guard<std::mutex> giu(mu_);
+  if (theHe == theHe_ && !dsChung_) dsChung_ = ds;
+  return ds;
 }
 
 Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) {

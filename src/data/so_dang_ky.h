@@ -11,9 +11,12 @@
 // never see a change that is not on disk.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "data/cau_hinh.h"
 #include "platform/loi.h"
@@ -60,6 +63,11 @@ class SoDangKy {
   // then checks logins against the new password. True when they changed. A
   // file that cannot be read or decoded changes nothing.
   bool dongBoTaiKhoan();
+  // The clients sorted by name (data/may_khach.h, danhSachSapXep's order),
+  // shared and never changed: built on the first read after a change, so
+  // that the dashboard's loads neither copy nor sort the list. Holds the lock
+  // while it takes or builds it.
+  std::shared_ptr<const std::vector<MayKhach>> danhSachChung() const;
 
   // Saves the record as it is (a change that edits nothing).
   Loi luuCauHinh() {
@@ -67,8 +75,13 @@ class SoDangKy {
   }
 
   // The record itself, for set-up while no other task uses the owner (a
-  // test's fixture, a benchmark). Never used beside a running server.
-  CauHinh& banGhiKhongKhoa() { return ch_; }
+  // test's fixture, a benchmark). Never used beside a running server. A
+  // change made through it reaches danhSachChung once the owner saves, or
+  // at once when it is taken again.
+  CauHinh& banGhiKhongKhoa() {
+    daDoi();
+    return ch_;
+  }
 
  private:
   // Writes ch whole through rededo.json.tmp and a rename. Caller holds mu_.
@@ -83,6 +96,14 @@ class SoDangKy {
   // SHA-256 of the file's bytes as this owner last read or wrote them, to
   // tell another process's save from its own. Guarded by mu_.
   std::string dauVet_;
+  // danhSachChung's list; none until a read builds it. Guarded by mu_, as
+  // is the count of changes that tells a list built meanwhile is stale.
+  mutable std::shared_ptr<const std::vector<MayKhach>> dsChung_;
+  uint64_t theHe_ = 0;
+  void daDoi() {
+    dsChung_.reset();
+    ++theHe_;
+  }
   const std::string thuMuc_;
   const std::string epFile_;
 };

@@ -1,5 +1,5 @@
 // The dashboard "/" and the relative time of a handshake.
-#include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -7,8 +7,11 @@
 #include "data/het_han.h"
 #include "data/may_khach.h"
 #include "platform/clock.h"
+#include "trang/che_do_xem.h"
 #include "trang/du_lieu_trang.h"
 #include "trang/kich_thuoc.h"
+#include "trang/loc_bang.h"
+#include "trang/o_xem_bang.h"
 #include "trang/thong_bao.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
@@ -17,24 +20,6 @@
 
 namespace web {
 namespace {
-
-constexpr int64_t kGiay = 1000000000;
-constexpr int64_t kTrucTuyen = 180 * kGiay;  // a handshake younger than this: online
-
-// Now minus a handshake given in Unix seconds (> 0), in nanoseconds. A time
-// too far ahead for 64 bits of nanoseconds saturates instead of wrapping.
-int64_t khoangCachTu(int64_t batTayGiay, int64_t bayGioNano) {
-  if (batTayGiay > std::numeric_limits<int64_t>::max() / kGiay) {
-    return std::numeric_limits<int64_t>::min();
-  }
-  return bayGioNano - batTayGiay * kGiay;
-}
-
-// a + b for counters that are never negative, held at the largest value.
-int64_t congBaoHoa(int64_t a, int64_t b) {
-  if (b <= 0) return a;
-  return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
-}
 
 std::string dem(int64_t so, const char* donVi) {
   return std::to_string(so) + " " + donVi + " truoc";
@@ -68,8 +53,6 @@ OTrucTiep oTrucTiep(const MayKhach& m, const TrangThaiWG& tt, int64_t bayGio) {
   return o;
 }
 
-int64_t congLuuLuong(int64_t a, int64_t b) { return congBaoHoa(a, b); }
-
 void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   // "/" also catches every path without a route of its own.
   if (r.duongDan != "/") {
@@ -91,8 +74,14 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
       viec = ThongBaoViec{loi ? LoaiThongBao::Loi : LoaiThongBao::ThanhCong, tb, ""};
     }
   }
-  std::vector<MayKhach> ds = danhSachSapXep(ud.so());
+  // The registry's shared list in name order: nothing copied per load.
+  const std::shared_ptr<const std::vector<MayKhach>> ds = ud.so().danhSachChung();
   int64_t bayGio = platform::unixNanoBayGio();
+  const CheDoXem v = cheDoTuTruyVan(r);
+  const LuaChonBang chon = chonMay(*ds, tt, bayGio, v);
+  const TrangBang t = chiaTrang(static_cast<int64_t>(chon.may.size()), v.trang);
+  CheDoXem xem = v;
+  xem.trang = t.trang;
 
   DuLieuTrang d;
   DuLieuTrang& peers = d["Peers"];
@@ -100,31 +89,29 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   // Rows are built in place: the engine gives no mutable access to a list's
   // items, and copying a row copies every field of it.
   auto& hang = const_cast<kainjow::mustache::list&>(peers.list_value());
-  hang.reserve(ds.size());
-  int64_t tongNhan = 0, tongGui = 0;
-  for (const MayKhach& m : ds) {
+  hang.reserve(static_cast<size_t>(t.cuoi - t.dau));
+  for (int64_t i = t.dau; i < t.cuoi; ++i) {
+    const MayDaChon& c = chon.may[static_cast<size_t>(i)];
+    const MayKhach& m = *c.may;
     hang.emplace_back();
     DuLieuTrang& dong = hang.back();
     ganMay(dong, m);
-    OTrucTiep o = oTrucTiep(m, tt, bayGio);
-    if (o.coTT) {
+    if (c.tt) {
       dong["CoTT"] = DuLieuTrang(true);
-      dong["Nhan"] = DuLieuTrang(std::move(o.nhan));
-      dong["Gui"] = DuLieuTrang(std::move(o.gui));
-      dong["DiemCuoi"] = DuLieuTrang(std::move(o.diemCuoi));
-      tongNhan = congBaoHoa(tongNhan, o.nhanByte);
-      tongGui = congBaoHoa(tongGui, o.guiByte);
+      dong["Nhan"] = DuLieuTrang(docKichThuoc(c.tt->Nhan));
+      dong["Gui"] = DuLieuTrang(docKichThuoc(c.tt->Gui));
+      dong["DiemCuoi"] = DuLieuTrang(c.tt->DiemCuoi);
     }
     // Locked because its date has passed (by the sweep, or by hand since).
-    const bool hetHanKhoa = !m.Bat && daHetHan(m, bayGio);
-    dong["HetHanKhoa"] = DuLieuTrang(hetHanKhoa);
+    dong["HetHanKhoa"] = DuLieuTrang(c.hetHanKhoa);
     // Its lock has not reached WireGuard yet: the sweep tries again.
-    dong["ChuaApDung"] = DuLieuTrang(hetHanKhoa && ud.wg().hetHanChoApDung().co(m.Id));
+    dong["ChuaApDung"] = DuLieuTrang(c.hetHanKhoa && ud.wg().hetHanChoApDung().co(m.Id));
     // The row the notice is about: marked, and the page script scrolls to it.
     dong["VuaDoi"] = DuLieuTrang(viec && !viec->id.empty() && viec->id == m.Id);
-    dong["Online"] = DuLieuTrang(o.online);
-    dong["BatTay"] = DuLieuTrang(std::move(o.batTay));
+    dong["Online"] = DuLieuTrang(c.online);
+    dong["BatTay"] = DuLieuTrang(c.coBatTay ? docKhoangCach(c.khoangCach) : std::string());
   }
+  ganCheDoXem(d, xem, t, static_cast<int64_t>(chon.may.size()));
 
   std::vector<FileBoCai> boCai = danhSachBoCai();
   DuLieuTrang dsBoCai{DuLieuTrang::type::list};
@@ -140,10 +127,12 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   d["DangApDungDau"] = DuLieuTrang(ud.wg().dangApDungDau());
   d["CoCaiWG"] = DuLieuTrang(duongDanWG().coCai);
   d["Cfg"] = duLieuCfg(ud.so());
+  d["SoMay"] = DuLieuTrang(docSoNghin(static_cast<int64_t>(chon.may.size())));
+  d["SoTrucTuyen"] = DuLieuTrang(docSoNghin(chon.soTrucTuyen));
+  d["SoKhoa"] = DuLieuTrang(docSoNghin(chon.soKhoa));
+  d["TongNhan"] = DuLieuTrang(docKichThuoc(chon.tongNhan));
+  d["TongGui"] = DuLieuTrang(docKichThuoc(chon.tongGui));
   d["MatKhauBanDau"] = DuLieuTrang(conMatKhauBanDau(ud.so()));
-  d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));
-  d["TongNhan"] = DuLieuTrang(docKichThuoc(tongNhan));
-  d["TongGui"] = DuLieuTrang(docKichThuoc(tongGui));
   if (viec) {
     d["ThongBaoLoi"] = DuLieuTrang(viec->loai == LoaiThongBao::Loi);
     d["ThongBaoCam"] = DuLieuTrang(viec->loai == LoaiThongBao::CanhBao);

@@ -18,8 +18,10 @@
 #include "data/may_khach.h"
 #include "may_chu/nguon_yeu_cau.h"
 #include "platform/clock.h"
+#include "trang/che_do_xem.h"
 #include "trang/du_lieu_trang.h"
 #include "trang/nhat_ky_viec.h"
+#include "trang/o_xem_bang.h"
 #include "trang/ten_file.h"
 #include "trang/thong_bao.h"
 #include "trang/ung_dung_web.h"
@@ -57,11 +59,19 @@ std::optional<std::string> tenMay(const SoDangKy& so, const std::string& id) {
   });
 }
 
-// Back to the dashboard; without a notice for a request from elsewhere.
-void veBang(const YeuCau&, TraLoi& w) { w.chuyenHuong(303, "/"); }
+// Back to the dashboard, in the view the action's form carried (its hidden
+// fields): exactly "/" for the default view. Without a notice for a request
+// from elsewhere.
+void veBang(const YeuCau& r, TraLoi& w) { w.chuyenHuong(303, duongDanBang(cheDoTuForm(r))); }
+
+// The apply button's notice path with the view its form carried after it.
+std::string voiCheDoXem(const YeuCau& r, const std::string& duongDan) {
+  std::string tv = truyVanCheDo(cheDoTuForm(r));
+  return tv.empty() ? duongDan : duongDan + "&" + tv;
+}
 
 void veBang(const YeuCau& r, TraLoi& w, const ThongBaoViec& tb) {
-  w.chuyenHuong(303, "/");
+  veBang(r, w);
   datThongBao(r, w, tb);
 }
 
@@ -84,10 +94,10 @@ ThongBaoViec daLuu(const std::string& chu, const std::string& id, const Loi& loi
 
 // Another client's name that reads as m's (letter case and diacritics aside).
 std::optional<std::string> tenTrung(const SoDangKy& so, const MayKhach& m) {
-  std::string khoa = khoaSoSanhTen(m.Ten);
+  std::string khoa = boDau(m.Ten);
   return so.doc([&](const CauHinh& cfg) -> std::optional<std::string> {
     for (const MayKhach& p : cfg.Peers) {
-      if (p.Id != m.Id && khoaSoSanhTen(p.Ten) == khoa) return p.Ten;
+      if (p.Id != m.Id && boDau(p.Ten) == khoa) return p.Ten;
     }
     return std::nullopt;
   });
@@ -228,6 +238,11 @@ void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     return;
   }
   DuLieuTrang d;
+  // The view the page was opened from: its expiry form and its way back
+  // return to it.
+  CheDoXem xem = cheDoTuTruyVan(r);
+  ganXemAn(d, xem);
+  d.set("VeBang", duongDanBang(xem));
   d.set("May", duLieuMay(b.may));
   d.set("CauHinh", b.cauHinh);
   d.set("MatKhauBanDau", conMatKhauBanDau(ud.so()));
@@ -245,7 +260,7 @@ void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     ghiViec("Ap dung:", kq.giaTri);
   }
   std::string thongBao = kq.loi ? "Loi: " + kq.loi.text() : kq.giaTri;
-  w.chuyenHuong(303, duongDanThongBao(r, thongBao));
+  w.chuyenHuong(303, voiCheDoXem(r, duongDanThongBao(r, thongBao)));
 }
 
 }  // namespace web

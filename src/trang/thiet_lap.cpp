@@ -3,9 +3,10 @@
 // address without such a port, a web address this machine cannot listen on,
 // a new password under eight characters or of blanks only, one typed
 // differently the second time, or one sent without the right current
-// password) keeps its old value, and the page says which; the other fields
-// are saved. Once the password is changed, the initial password's note is
-// deleted. A save that fails keeps every field as
+// password, a network mask outside 8-30 or one that would leave a client
+// outside the VPN network) keeps its old value, and the page says which; the
+// other fields are saved. Once the password is changed, the initial
+// password's note is deleted. A save that fails keeps every field as
 // it was, and the page says why. A failed apply after the save is shown as
 // the dashboard shows it, and so is a firewall rule that could not follow a
 // new port.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "cai/tuong_lua.h"
+#include "data/dai_dia_chi.h"
 #include "data/khoi_tao.h"
 #include "data/kiem_tra_dia_chi.h"
 #include "data/mat_ma.h"
@@ -113,6 +115,7 @@ struct ThietLapMoi {
   std::string diemCuoi, diaChiWeb, salt, hash;
   bool coDiemCuoi = false, coDiaChiWeb = false;
   std::optional<int64_t> cong;
+  std::optional<int64_t> mask;   // checked against the clients under the lock
   std::vector<std::string> sai;  // the fields refused, for the page's notices
 };
 
@@ -132,6 +135,17 @@ ThietLapMoi docThietLap(UngDungWeb& ud, const YeuCau& r) {
       m.cong = cong;
     } else {
       m.sai.push_back("cong_lang");
+    }
+  }
+  // The VPN network's mask; an empty field keeps it. The server's address
+  // itself is not edited here.
+  std::string mask = r.giaTriForm("mask_mang");
+  int64_t soMask = 0;
+  if (!mask.empty()) {
+    if (quetSoNguyen(mask, soMask) && soMask >= kMaskRongNhat && soMask <= kMaskHepNhat) {
+      m.mask = soMask;
+    } else {
+      m.sai.push_back("mask_mang");
     }
   }
   // An empty web address is stored empty.
@@ -169,10 +183,17 @@ ThietLapMoi docThietLap(UngDungWeb& ud, const YeuCau& r) {
 
 // Stores the accepted fields, as one change of the registry. doi gets the
 // names of those that changed, for the activity log (names only: never a
-// value). A failed save changes nothing and is returned.
-Loi luuThietLap(SoDangKy& so, const ThietLapMoi& m, std::vector<std::string>& doi) {
+// value); a mask that would leave a client outside the network is added to
+// m.sai and kept as it was. A failed save changes nothing and is returned.
+Loi luuThietLap(SoDangKy& so, ThietLapMoi& m, std::vector<std::string>& doi) {
   return so.thayDoi([&](CauHinh& cfg) {
     doi.clear();
+    if (m.mask && kiemTraMaskMoi(cfg, *m.mask)) {
+      m.mask.reset();
+      m.sai.push_back("mask_mang");
+    }
+    if (m.mask && *m.mask != cfg.MaskMang) doi.push_back("mask_mang");
+    if (m.mask) cfg.MaskMang = *m.mask;
     if (m.coDiemCuoi && m.diemCuoi != cfg.DiemCuoi) doi.push_back("diem_cuoi");
     if (m.cong && *m.cong != cfg.CongLang) doi.push_back("cong_lang");
     if (m.coDiaChiWeb && m.diaChiWeb != cfg.DiaChiWeb) doi.push_back("dia_chi_web");
@@ -198,9 +219,9 @@ void xoaGhiChuMatKhau(const SoDangKy& so) {
 
 // The refusals the page has a notice for.
 bool laTenSai(const std::string& ten) {
-  for (const char* t :
-       {"diem_cuoi", "cong_lang", "dia_chi_web", "dia_chi_web_may", "mat_khau_moi",
-        "mat_khau_trang", "mat_khau_nhap_lai", "mat_khau_hien_tai", "mat_khau_cho"}) {
+  for (const char* t : {"diem_cuoi", "cong_lang", "mask_mang", "dia_chi_web", "dia_chi_web_may",
+                        "mat_khau_moi", "mat_khau_trang", "mat_khau_nhap_lai", "mat_khau_hien_tai",
+                        "mat_khau_cho"}) {
     if (ten == t) return true;
   }
   return false;
@@ -232,6 +253,9 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     // An apply that failed after the save, as the dashboard shows one.
     std::string tb = docThongBao(r, "tb_luu");
     if (!tb.empty()) d.set("ThongBao", tb);
+    // The apply that installed the tunnel again for a new mask.
+    std::string apDung = docThongBao(r, "ap_dung");
+    if (!apDung.empty()) d.set("ApDung", apDung);
     ud.hienTrang(w, "thietlap.html", d);
     return;
   }
@@ -268,6 +292,10 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     }
   }
   if (apDungKq.loi) noiDen += "&" + thamSoThongBao(r, "tb_luu", "Loi: " + apDungKq.loi.text());
+  // A new mask reaches the interface only by installing the tunnel again.
+  if (!apDungKq.loi && std::find(doi.begin(), doi.end(), "mask_mang") != doi.end()) {
+    noiDen += "&" + thamSoThongBao(r, "ap_dung", apDungKq.giaTri);
+  }
   w.chuyenHuong(303, noiDen);
 }
 

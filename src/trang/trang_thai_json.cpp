@@ -1,12 +1,14 @@
 // "/trangthai.json": the dashboard's live cells for its page script, from the
 // same shared status command as a page load. Ids and what the list shows
 // only: never a key.
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "data/may_khach.h"
 #include "platform/clock.h"
 #include "trang/kich_thuoc.h"
+#include "trang/loc_bang.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/ap_dung.h"
@@ -15,11 +17,12 @@ namespace web {
 
 void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau&, TraLoi& w) {
   TrangThaiWG tt = ud.wg().trangThaiWG();
-  std::vector<MayKhach> ds = danhSachSapXep(ud.so());
+  // The registry's shared list in name order: nothing copied per request.
+  const std::shared_ptr<const std::vector<MayKhach>> ds = ud.so().danhSachChung();
   int64_t bayGio = platform::unixNanoBayGio();
   nlohmann::ordered_json may = nlohmann::ordered_json::array();
   int64_t tongNhan = 0, tongGui = 0;
-  for (const MayKhach& m : ds) {
+  for (const MayKhach& m : *ds) {
     OTrucTiep o = oTrucTiep(m, tt, bayGio);
     tongNhan = congLuuLuong(tongNhan, o.nhanByte);
     tongGui = congLuuLuong(tongGui, o.guiByte);

@@ -70,8 +70,6 @@ struct OTrucTiep {
   int64_t nhanByte = 0, guiByte = 0;
 };
 OTrucTiep oTrucTiep(const MayKhach& m, const TrangThaiWG& tt, int64_t bayGio);
-// a + b for traffic counters, held at the largest value instead of wrapping.
-int64_t congLuuLuong(int64_t a, int64_t b);
 
 // Relative time of an interval in nanoseconds: "%d giay truoc", ...
 std::string docKhoangCach(int64_t d);

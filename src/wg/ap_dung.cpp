@@ -55,6 +55,17 @@ void xoaTamBoLai(const std::string& thuMuc, const std::string& tunnel) {
   }
 }
 
+// The value of a server text's "Address = " line; "" without one.
+std::string diaChiTrong(const std::string& text) {
+  const std::string dau = "Address = ";
+  size_t i = text.compare(0, dau.size(), dau) == 0 ? 0 : text.find("\n" + dau);
+  if (i == std::string::npos) return "";
+  if (text[i] == '\n') ++i;
+  i += dau.size();
+  size_t cuoi = text.find('\n', i);
+  return text.substr(i, cuoi == std::string::npos ? std::string::npos : cuoi - i);
+}
+
 }  // namespace
 
 KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
@@ -65,7 +76,9 @@ KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
     const std::string& thuMuc = so_.thuMuc();
     kq.giaTri.fileDayDu = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".conf");
     kq.giaTri.fileRutGon = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".sync.conf");
-    kq.loi = ghiThayThe(kq.giaTri.fileDayDu, cauHinhMayChu(cfg, true));
+    std::string dayDu = cauHinhMayChu(cfg, true);
+    kq.giaTri.diaChi = diaChiTrong(dayDu);
+    kq.loi = ghiThayThe(kq.giaTri.fileDayDu, dayDu);
     if (kq.loi) return kq;
     kq.loi = ghiThayThe(kq.giaTri.fileRutGon, cauHinhMayChu(cfg, false));
     return kq;
@@ -99,6 +112,10 @@ KetQua<std::string> DieuKhienWG::apDungMotLan() {
   KetQua<platform::ChotFile> chot = chotApDung(so_.thuMuc());
   if (chot.loi) return {"", chot.loi};
   xoaTamBoLai(so_.thuMuc(), tenTunnel());
+  // The address the installed tunnel was given: the one of the full file
+  // as the last apply left it.
+  const std::string fileCu = platform::noiDuongDan(so_.thuMuc(), tenTunnel() + ".conf");
+  KetQua<platform::NoiDungFile> cu = platform::docFile(fileCu);
   KetQua<FileMayChu> files = ghiCauHinhMayChu();
   if (files.loi) return {"", files.loi};
 
@@ -111,7 +128,24 @@ KetQua<std::string> DieuKhienWG::apDungMotLan() {
         Loi()};
   }
 
-  if (tunnelDaCai()) {
+  const std::string diaChiCu = cu.giaTri.tonTai ? diaChiTrong(cu.giaTri.bytes) : "";
+  const bool daCai = tunnelDaCai();
+  if (daCai && !diaChiCu.empty() && diaChiCu != files.giaTri.diaChi) {
+    KetQua<std::string> go = chayLenhWG(dd.wireguardExe, {"/uninstalltunnelservice", tunnel});
+    if (go.loi) {
+      // The old text goes back, so that the next apply tries again.
+      (void)ghiThayThe(files.giaTri.fileDayDu, cu.giaTri.bytes);
+      return {"", Loi("go tunnel de doi dia chi loi: " + moTaLoiLenh(go))};
+    }
+    KetQua<std::string> cai =
+        chayLenhWG(dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
+    if (cai.loi) return {"", Loi("cai lai tunnel loi: " + moTaLoiLenh(cai))};
+    return {"Da cai lai tunnel '" + tunnel + "' de doi dia chi sang " + files.giaTri.diaChi +
+                " (may dang ket noi se ket noi lai).",
+            Loi()};
+  }
+
+  if (daCai) {
     // Peers that stay keep their sessions.
     KetQua<std::string> kq = chayLenhWG(dd.wgExe, {"syncconf", tunnel, files.giaTri.fileRutGon});
     if (kq.loi) return {"", Loi("syncconf loi: " + moTaLoiLenh(kq))};

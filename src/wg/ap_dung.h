@@ -24,6 +24,7 @@ DuongDanWG duongDanWG();
 struct FileMayChu {
   std::string fileDayDu;   // <tunnel>.conf, with the Address line
   std::string fileRutGon;  // <tunnel>.sync.conf
+  std::string diaChi;      // the full file's address, "10.0.0.1/24"
 };
 
 // The lock every apply holds from writing the server files until WireGuard
@@ -55,7 +56,10 @@ class DieuKhienWG {
   // True when the tunnel's service exists ("sc query"). Never fails.
   bool tunnelDaCai();
 
-  // Writes the server files, then installs or synchronises the tunnel.
+  // Writes the server files, then installs or synchronises the tunnel. A
+  // tunnel installed with another address (the settings changed the mask)
+  // is installed again, as synchronising never changes the interface's
+  // address; the message says so.
   // Returns the message for the user (empty when the error is set). The
   // registry's lock is not held while a WireGuard tool runs.
   //

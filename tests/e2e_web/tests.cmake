@@ -44,3 +44,11 @@ if(NOT WIN32)
                    $<TARGET_FILE:zekvpn>)
   set_tests_properties(e2e_web_quan_tri PROPERTIES TIMEOUT 300)
 endif()
+
+# Ten thousand clients in a /18 (native build).
+if(NOT WIN32)
+  add_test(NAME e2e_web_nhieu_may
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/nhieu_may_test.py
+                   $<TARGET_FILE:zekvpn>)
+  set_tests_properties(e2e_web_nhieu_may PROPERTIES TIMEOUT 300)
+endif()

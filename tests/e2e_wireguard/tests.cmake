@@ -12,3 +12,11 @@ if(NOT WIN32)
   set_tests_properties(e2e_wireguard_cong_cu e2e_wireguard_ap_dung
                        PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
+
+# Ten thousand peers through wg syncconf, and a mask that reinstalls the tunnel.
+if(NOT WIN32)
+  add_test(NAME e2e_wireguard_nhieu_peer
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/nhieu_peer_test.sh $<TARGET_FILE:zekvpn>
+                   ${WG_LINUX_TOOLS})
+  set_tests_properties(e2e_wireguard_nhieu_peer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()

@@ -1,6 +1,8 @@
 // The byte layout of rededo.json and how it is read back.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "data/cau_hinh.h"
 #include "support/thu_muc_tam.h"
 
@@ -173,6 +175,81 @@ TEST(DinhDangJson, EveryTruncationOfAFileIsRefused) {
   for (size_t n = 0; n < file.size(); ++n) {
     CauHinh ch;
     EXPECT_TRUE(giaiMaCauHinh(file.substr(0, n), ch)) << n;
+  }
+}
+
+// The client list is written without the library's tree: its bytes must be
+// the library's own for every kind of text a client may hold.
+TEST(DinhDangJson, TheClientListHasTheLibrarysBytesForEveryKindOfText) {
+  using json = nlohmann::ordered_json;
+  const std::string cac[] = {
+      "",
+      "Công ty TNHH",
+      "a\"b\\c/d",
+      std::string("\x01\x08\x09\x0a\x0c\x0d\x1f\x7f", 8),
+      std::string("nul\0giua", 8),
+      "<script>&amp;</script>",
+      "d\xE2\x80\xA8"
+      "e\xE2\x80\xA9",
+      "\xFF\xFE hong \xC3",
+      "\xF0\x9F\x98\x80 \xE2\x80\xAE",
+  };
+  for (const std::string& t : cac) {
+    for (bool bat : {true, false}) {
+      for (bool coHan : {false, true}) {
+        CauHinh ch = mauCauHinh();
+        MayKhach m = ch.Peers[0];
+        m.Ten = t;
+        m.GhiChu = t + "x";
+        m.Id = t;
+        m.Bat = bat;
+        if (coHan) m.HetHan = ThoiDiem::docRfc3339("2030-01-02T03:04:05Z").giaTri;
+        ch.Peers = {ch.Peers[0], m};
+        // The library's tree of the same record, with the file's escapes.
+        json j;
+        for (const auto& [k, v] :
+             std::vector<std::pair<const char*, std::string>>{{"khoa_rieng_mc", ch.KhoaRiengMC},
+                                                              {"khoa_cong_mc", ch.KhoaCongMC},
+                                                              {"dia_chi_mc", ch.DiaChiMC}}) {
+          j[k] = v;
+        }
+        j["mask_mang"] = ch.MaskMang;
+        j["cong_lang"] = ch.CongLang;
+        j["diem_cuoi"] = ch.DiemCuoi;
+        j["admin_user"] = ch.AdminUser;
+        j["admin_salt"] = ch.AdminSalt;
+        j["admin_hash"] = ch.AdminHash;
+        j["dia_chi_web"] = ch.DiaChiWeb;
+        j["ten_tunnel"] = ch.TenTunnel;
+        j["peers"] = json::array();
+        for (const MayKhach& p : ch.Peers) {
+          json o;
+          o["id"] = p.Id;
+          o["ten"] = p.Ten;
+          o["ghi_chu"] = p.GhiChu;
+          o["dia_chi_vpn"] = p.DiaChiVPN;
+          o["khoa_rieng"] = p.KhoaRieng;
+          o["khoa_cong"] = p.KhoaCong;
+          o["bat"] = p.Bat;
+          o["tao"] = p.Tao.rfc3339();
+          if (p.HetHan) o["het_han"] = p.HetHan->rfc3339();
+          j["peers"].push_back(o);
+        }
+        std::string mong = j.dump(2, ' ', false, json::error_handler_t::replace);
+        for (const auto& [tu, thanh] :
+             std::vector<std::pair<std::string, std::string>>{{"<", "\\u003c"},
+                                                              {">", "\\u003e"},
+                                                              {"&", "\\u0026"},
+                                                              {"\xE2\x80\xA8", "\\u2028"},
+                                                              {"\xE2\x80\xA9", "\\u2029"}}) {
+          for (size_t i = mong.find(tu); i != std::string::npos;
+               i = mong.find(tu, i + thanh.size())) {
+            mong.replace(i, tu.size(), thanh);
+          }
+        }
+        EXPECT_EQ(maHoaCauHinh(ch).giaTri, mong) << t << " bat=" << bat << " han=" << coHan;
+      }
+    }
   }
 }
 

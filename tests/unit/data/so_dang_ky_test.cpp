@@ -90,3 +90,33 @@ TEST_F(SoDangKyLuu, ARefusedChangeIsNeitherKeptNorSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared list in name order: one list per state of the record, replaced
+// by every change that is kept and never edited in place.
+TEST_F(SoDangKyLuu, TheSharedListFollowsEveryKeptChangeAndIsNeverEdited) {
+  auto ten = [](const std::vector<MayKhach>& ds) {
+    std::vector<std::string> ra;
+    for (const MayKhach& m : ds) ra.push_back(m.Ten + (m.Bat ? "" : " (khoa)"));
+    return ra;
+  };
+  std::shared_ptr<const std::vector<MayKhach>> truoc = so.danhSachChung();
+  EXPECT_EQ(ten(*truoc), (std::vector<std::string>{"A", "B (khoa)"}));
+  EXPECT_EQ(so.danhSachChung(), truoc) << "taken again without a change: the same list";
+
+  ASSERT_FALSE(datBat(so, idB, true));
+  std::shared_ptr<const std::vector<MayKhach>> sau = so.danhSachChung();
+  EXPECT_EQ(ten(*sau), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(ten(*truoc), (std::vector<std::string>{"A", "B (khoa)"}))
+      << "a list once handed out stays as it was";
+
+  // A refused change keeps the list.
+  EXPECT_TRUE(datBat(so, "khong-co", true));
+  EXPECT_EQ(so.danhSachChung(), sau);
+  ASSERT_FALSE(xoaMayKhach(so, idA));
+  EXPECT_EQ(ten(*so.danhSachChung()), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(ten(danhSachSapXep(so)), (std::vector<std::string>{"B"}));
+}
+
+}  // namespace

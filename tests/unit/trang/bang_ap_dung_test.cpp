@@ -55,10 +55,17 @@ TEST_F(BangApDung, AnExpiryLockNotYetAppliedSaysTheClientIsStillInTheTunnel) {
   EXPECT_TRUE(co(hangCua(html, "Xong"), "Hết hạn</span>"));
   EXPECT_FALSE(co(hangCua(html, "Xong"), kChuaApDung));
 
-  // Unlocked by hand meanwhile: that apply is the page's own business.
-  timMayKhach(cfg, cho)->Bat = true;
+  // Unlocked by hand meanwhile: that apply is the page's own business. (A
+  // change through the owner, as every change after the first load is.)
+  auto datBatThang = [&](bool bat) {
+    ASSERT_FALSE(so.thayDoi([&](CauHinh& c) {
+      timMayKhach(c, cho)->Bat = bat;
+      return Loi();
+    }));
+  };
+  datBatThang(true);
   EXPECT_FALSE(co(taiBang(), kChuaApDung));
-  timMayKhach(cfg, cho)->Bat = false;
+  datBatThang(false);
 
   wg.hetHanChoApDung().xoaHet();
   EXPECT_FALSE(co(taiBang(), kChuaApDung));

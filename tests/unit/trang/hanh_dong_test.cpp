@@ -2,6 +2,8 @@
 // and the same-site rule of the changing ones.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/cau_hinh_wg.h"
 #include "may_chu/nguon_yeu_cau.h"
 #include "trang/thong_bao.h"
@@ -333,6 +335,94 @@ TEST_F(HanhDong, ChangingActionsFromElsewhereChangeNothingAndGoHome) {
   EXPECT_FALSE(may(id).HetHan.has_value());
   EXPECT_TRUE(cacLanGoi(kWg).empty()) << "nothing was applied";
   EXPECT_EQ(fileMayChu(), "");
+}
+
+TEST_F(HanhDong, EveryActionReturnsToTheViewItsFormCarried) {
+  std::string id = them("A");
+  const web::CapGiaTri xem = {
+      {"q", "công ty"}, {"loc", "da_khoa"}, {"sap", "ket_noi"}, {"trang", "3"}};
+  const std::string kXem = "q=c%C3%B4ng+ty&loc=da_khoa&sap=ket_noi&trang=3";
+  auto voi = [&](web::CapGiaTri truong) {
+    truong.insert(truong.end(), xem.begin(), xem.end());
+    return truong;
+  };
+  struct Ca {
+    const char* ten;
+    std::function<void(web::TraLoi&)> chay;
+    std::string noiDen;  // the notice's path before the view, or "" for none
+  };
+  const Ca cac[] = {
+      {"them",
+       [&](web::TraLoi& w) {
+         web::xuLyThem(ud, post("/them", voi({{"ten", "B"}})), w);
+       },
+       ""},
+      {"them loi",
+       [&](web::TraLoi& w) {
+         web::xuLyThem(ud, post("/them", voi({{"ten", " "}})), w);
+       },
+       ""},
+      {"tat",
+       [&](web::TraLoi& w) {
+         web::xuLyBatTat(ud, post("/tat", voi({{"id", id}})), w, false);
+       },
+       ""},
+      {"bat",
+       [&](web::TraLoi& w) {
+         web::xuLyBatTat(ud, post("/bat", voi({{"id", id}})), w, true);
+       },
+       ""},
+      {"het han",
+       [&](web::TraLoi& w) {
+         web::xuLyHetHan(ud, post("/hethan", voi({{"id", id}, {"het_han", "2999-01-01T00:00"}})),
+                         w);
+       },
+       ""},
+      {"xoa loi",
+       [&](web::TraLoi& w) {
+         web::xuLyXoa(ud, post("/xoa", voi({{"id", "khong-co"}})), w);
+       },
+       ""},
+      {"xoa",
+       [&](web::TraLoi& w) {
+         web::xuLyXoa(ud, post("/xoa", voi({{"id", id}})), w);
+       },
+       ""},
+  };
+  for (const Ca& ca : cac) {
+    web::TraLoi w;
+    ca.chay(w);
+    EXPECT_EQ(w.trangThai, 303) << ca.ten;
+    std::string muon = ca.noiDen.empty() ? "/?" + kXem : ca.noiDen + "&" + kXem;
+    EXPECT_EQ(tieuDe(w, "Location"), muon) << ca.ten;
+  }
+  // The apply's notice and the view together.
+  web::TraLoi w = chay(web::xuLyApDung, post("/apdung", xem));
+  std::string noiDen = tieuDe(w, "Location");
+  ASSERT_EQ(noiDen.rfind("/?tb=", 0), 0u) << noiDen;
+  EXPECT_EQ(noiDen.substr(noiDen.size() - kXem.size() - 1), "&" + kXem);
+  EXPECT_NE(thongBaoCua(w), "");
+
+  // The default view, and values that are no view, go back to "/" exactly.
+  for (const web::CapGiaTri& truong :
+       {web::CapGiaTri{{"ten", "C"}},
+        web::CapGiaTri{
+            {"ten", "D"}, {"q", "  "}, {"loc", "tat_ca"}, {"sap", "ten"}, {"trang", "1"}},
+        web::CapGiaTri{{"ten", "E"}, {"loc", "x"}, {"sap", "../"}, {"trang", "-4"}}}) {
+    expectVeBang(chay(web::xuLyThem, post("/them", truong)));
+  }
+}
+
+TEST_F(HanhDong, TheViewPageLeadsBackToTheViewAndItsExpiryFormCarriesIt) {
+  std::string id = them("A");
+  web::TraLoi w = chay(web::xuLyXem, get("/xem?id=" + id + "&q=a%26b&trang=2"));
+  ASSERT_EQ(w.trangThai, 200);
+  EXPECT_TRUE(co(w.than, "<a href=\"/?q=a%26b&amp;trang=2\">← Về danh sách</a>"));
+  EXPECT_TRUE(co(w.than,
+                 "<input type=\"hidden\" name=\"q\" value=\"a&amp;b\"><input type=\"hidden\" "
+                 "name=\"trang\" value=\"2\">"));
+  w = chay(web::xuLyXem, get("/xem?id=" + id));
+  EXPECT_TRUE(co(w.than, "<a href=\"/\">← Về danh sách</a>"));
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(BoDau, NamesCompareWithoutCaseAndDiacritics) {
       {"Công ty A", "Công tyA", false}, {"会计部", "会计", false},
   };
   for (const auto& ca : cac) {
-    EXPECT_EQ(khoaSoSanhTen(ca.a) == khoaSoSanhTen(ca.b), ca.giong) << ca.a << " / " << ca.b;
+    EXPECT_EQ(boDau(ca.a) == boDau(ca.b), ca.giong) << ca.a << " / " << ca.b;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dia_chi_may.h"
 #include "platform/files.h"
 #include "trang/phien.h"
+#include "trang/thong_bao.h"
 #include "trang/trang_web.h"
 
 namespace {
@@ -157,6 +158,77 @@ TEST_F(ThietLap, PortIsTheLeadingIntegerInRangeOrRefusedAndUnchanged) {
   cfg.CongLang = 7;
   gui(post("/thietlap", {{"diem_cuoi", "x"}}));  // no port field at all
   EXPECT_EQ(cfg.CongLang, 7);
+}
+
+TEST_F(ThietLap, MaskWidensOrNarrowsWhileEveryClientStaysInsideElseIsRefusedAlone) {
+  struct Ca {
+    int64_t truoc;
+    std::vector<std::string> may;
+    std::string vao;
+    int64_t ra;
+    bool tuChoi;
+  };
+  const Ca cac[] = {
+      {24, {"10.0.0.2"}, "16", 16, false},
+      {24, {"10.0.0.2"}, "8", 8, false},
+      {24, {"10.0.0.2"}, " 20", 20, false},
+      {24, {}, "", 24, false},  // an empty field keeps the mask
+      {24, {}, "7", 24, true},
+      {24, {}, "31", 24, true},
+      {24, {}, "abc", 24, true},
+      {24, {}, "-16", 24, true},
+      {16, {"10.0.0.2", "10.0.1.1"}, "24", 16, true},  // 10.0.1.1 would fall outside
+      {16, {"10.0.0.2", "10.0.1.1"}, "23", 23, false},
+  };
+  for (const Ca& ca : cac) {
+    cfg.DiaChiMC = "10.0.0.1";
+    cfg.MaskMang = ca.truoc;
+    cfg.Peers.clear();
+    for (const std::string& dc : ca.may) {
+      MayKhach m;
+      m.Ten = dc;
+      m.DiaChiVPN = dc;
+      cfg.Peers.push_back(m);
+    }
+    web::TraLoi w = gui(post("/thietlap", {{"diem_cuoi", "vpn.moi:1"},
+                                           {"cong_lang", "51820"},
+                                           {"mask_mang", ca.vao},
+                                           {"dia_chi_web", ""}}));
+    EXPECT_EQ(cfg.MaskMang, ca.ra) << "\"" << ca.vao << "\"";
+    // A changed mask brings the apply's word on the tunnel (installed
+    // again, or here: no WireGuard).
+    std::string noiDen = tieuDe(w, "Location");
+    std::string apDung = web::thamSoThongBao(post("/"), "ap_dung",
+                                             "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren "
+                                             "may (C:\\Program Files\\WireGuard). Cai WireGuard "
+                                             "roi bam 'Ap dung' lai.");
+    EXPECT_EQ(noiDen, ca.tuChoi           ? "/thietlap?luu=1&sai=mask_mang"
+                      : ca.ra != ca.truoc ? "/thietlap?luu=1&" + apDung
+                                          : "/thietlap?luu=1")
+        << "\"" << ca.vao << "\"";
+    EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1") << "the other fields still save";
+    EXPECT_EQ(cfg.DiaChiMC, "10.0.0.1");
+  }
+  // The page shows the network and the refusal by its field.
+  cfg.MaskMang = 23;
+  web::TraLoi w = gui(get("/thietlap?sai=mask_mang"));
+  EXPECT_TRUE(co(w.than, "Mạng VPN: 10.0.0.1 / mặt nạ"));
+  EXPECT_TRUE(co(w.than, "name=\"mask_mang\" value=\"23\""));
+  EXPECT_TRUE(co(w.than, "<div class=\"canhbao\" id=\"sai_mask_mang\">Mặt nạ mạng VPN"));
+  // The server's address is not a field of the form.
+  EXPECT_FALSE(co(w.than, "name=\"dia_chi_mc\""));
+  gui(post("/thietlap", {{"dia_chi_mc", "10.9.9.9"}, {"mask_mang", "16"}}));
+  EXPECT_EQ(cfg.DiaChiMC, "10.0.0.1");
+  EXPECT_EQ(cfg.MaskMang, 16);
+  // The apply's word comes as a notice, only when this program signed it.
+  const std::string caiLai = "Da cai lai tunnel 'rededo' de doi dia chi sang 10.0.0.1/16.";
+  w = gui(trongPhien(
+      get("/thietlap?luu=1&" + web::thamSoThongBao(trongPhien(post("/")), "ap_dung", caiLai))));
+  EXPECT_TRUE(co(w.than,
+                 "<div class=\"toast\" id=\"ap_dung\">Da cai lai tunnel &apos;rededo&apos; de doi "
+                 "dia chi sang 10.0.0.1/16.</div>"));
+  w = gui(trongPhien(get("/thietlap?luu=1&ap_dung=gia&ky_ap_dung=00")));
+  EXPECT_FALSE(co(w.than, "id=\"ap_dung\""));
 }
 
 TEST_F(ThietLap, WebAddressNeedsAPortInRangeUnlessEmpty) {

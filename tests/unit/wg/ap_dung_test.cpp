@@ -137,6 +137,58 @@ TEST_F(ApDung, ScQueryChoosesBetweenSyncAndInstall) {
   }
 }
 
+TEST_F(ApDung, ANewAddressOrMaskInstallsTheRunningTunnelAgain) {
+  cfg.DiaChiMC = "10.0.0.1";
+  cfg.MaskMang = 24;
+  cai(kWg);
+  cai(kWireGuard);
+  cai(kSc);
+  kichBan(kSc, kScCo);
+  const std::vector<std::string> caiLai = {"/uninstalltunnelservice\trededo", lenhCai()};
+  struct Buoc {
+    const char* ten;
+    int64_t mask;
+    std::vector<std::string> wireguard;  // the calls of wireguard.exe
+    std::string ra;
+  };
+  const Buoc cac[] = {
+      // No earlier file: nothing to compare with, synchronised.
+      {"first apply", 24, {}, kDaDongBo},
+      {"same address", 24, {}, kDaDongBo},
+      {"wider mask", 16, caiLai,
+       "Da cai lai tunnel 'rededo' de doi dia chi sang 10.0.0.1/16 (may dang ket noi se ket noi "
+       "lai)."},
+      {"after it", 16, {}, kDaDongBo},
+      {"narrower again", 24, caiLai,
+       "Da cai lai tunnel 'rededo' de doi dia chi sang 10.0.0.1/24 (may dang ket noi se ket noi "
+       "lai)."},
+  };
+  for (const Buoc& b : cac) {
+    SCOPED_TRACE(b.ten);
+    quenLanGoi();
+    cfg.MaskMang = b.mask;
+    KetQua<std::string> kq = wg.apDung();
+    EXPECT_FALSE(kq.loi) << kq.loi.text();
+    EXPECT_EQ(kq.giaTri, b.ra);
+    EXPECT_EQ(cacLanGoi(kWireGuard), b.wireguard);
+    EXPECT_EQ(cacLanGoi(kWg), b.wireguard.empty() ? std::vector<std::string>{lenhDongBo()}
+                                                  : std::vector<std::string>{});
+  }
+
+  // An uninstall that fails keeps the old file, so the next apply tries again.
+  cfg.MaskMang = 20;
+  kichBan(kWireGuard, "", "Access is denied.\r\n", 5);
+  KetQua<std::string> kq = wg.apDung();
+  EXPECT_EQ(kq.loi.text(), "go tunnel de doi dia chi loi: exit status 5 - Access is denied.\r\n");
+  EXPECT_NE(kiem_thu::docHet(fileDayDu()).find("Address = 10.0.0.1/24\n"), std::string::npos);
+  kichBan(kWireGuard, "", "", 0);
+  quenLanGoi();
+  kq = wg.apDung();
+  EXPECT_FALSE(kq.loi) << kq.loi.text();
+  EXPECT_EQ(cacLanGoi(kWireGuard), caiLai);
+  EXPECT_NE(kiem_thu::docHet(fileDayDu()).find("Address = 10.0.0.1/20\n"), std::string::npos);
+}
+
 TEST_F(ApDung, FailedCommandGivesItsStatusAndWholeOutput) {
   struct Ca {
     const char* ten;
