@@ -12,6 +12,7 @@ Usage: o_day_test.py PATH/TO/zekvpn
 import errno
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -66,19 +67,23 @@ class FullFolderTest(unittest.TestCase):
             return json.load(f)
 
     def post(self, cookie, path, fields):
+        status, location, _ = self.post_with_notice(cookie, path, fields)
+        return status, location
+
+    def post_with_notice(self, cookie, path, fields):
+        """Status, Location and the notice cookie (name=value) the answer sets, if any."""
         status, headers, _ = self.s.request(
             "POST", path, {"Cookie": cookie, "Content-Type": "application/x-www-form-urlencoded",
                            "Origin": "http://127.0.0.1:%d" % self.s.port},
             urllib.parse.urlencode(fields))
-        return status, web_test.header(headers, "Location") or ""
+        notice = [v.split(";")[0] for k, v in headers
+                  if k.lower() == "set-cookie" and v.startswith("rededo_tb=")]
+        return status, web_test.header(headers, "Location") or "", (notice or [""])[0]
 
     def page(self, cookie, path):
         status, _, body = self.s.request("GET", path, {"Cookie": cookie})
         self.assertEqual(status, 200, path)
         return body.decode("utf-8")
-
-    def notice(self, location):
-        return urllib.parse.parse_qs(urllib.parse.urlsplit(location).query).get("tb", [""])[0]
 
     def test_refused_changes_when_the_folder_is_full_and_memory_equals_the_file(self):
         s = self.s
@@ -88,12 +93,13 @@ class FullFolderTest(unittest.TestCase):
         endpoint = before["diem_cuoi"]
         fill(s.data)
 
-        status, location = self.post(cookie, "/them", {"ten": "Cong ty day"})
-        self.assertEqual(status, 303)
-        self.assertTrue(self.notice(location).startswith("Loi: "), location)
-        dashboard = self.page(cookie, location)
-        self.assertIn('<div class="toast loi" role="alert">Loi: ', dashboard)
-        self.assertNotIn("Cong ty day", dashboard.replace(self.notice(location), ""))
+        status, location, notice = self.post_with_notice(cookie, "/them", {"ten": "Cong ty day"})
+        self.assertEqual((status, location), (303, "/"))
+        self.assertTrue(notice, "the refusal's notice cookie")
+        dashboard = self.page(cookie + "; " + notice, location)
+        m = re.search(r'<div class="toast loi" role="alert">(Loi: [^<]*)</div>', dashboard)
+        self.assertIsNotNone(m, dashboard)
+        self.assertNotIn("Cong ty day", dashboard.replace(m.group(1), ""))
         self.assertIn("Danh sách máy khách (0)", dashboard)
 
         status, location = self.post(cookie, "/thietlap", {"diem_cuoi": "vpn.moi.vn:51820",

@@ -84,7 +84,7 @@ class NhieuMayTest(unittest.TestCase):
 
     @staticmethod
     def names(html):
-        return re.findall(r"<tr>\n<td><b>([^<]*)</b>", html)
+        return re.findall(r"<tr[^>]*>\n<td><b>([^<]*)</b>", html)
 
     @staticmethod
     def shown(html):
