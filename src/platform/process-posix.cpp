@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,20 +25,6 @@ namespace {
 // The one place where an errno becomes our error text.
 Loi loiHeThong(const std::string& viec, int so = errno) {
   return Loi(viec + ": " + std::strerror(so), so);
-}
-
-// Where system tools are run from in tests instead of the search path.
-std::mutex muThuMucThu;
-std::string thuMucThu;
-
-// The name to start: a system tool from the tests' folder when one is set;
-// otherwise as given, and a name without a slash is searched on PATH (the
-// system tools here are development stand-ins).
-std::string timChuongTrinh(const std::string& chuongTrinh, bool congCuHeThong) {
-  if (!congCuHeThong || chuongTrinh.find('/') != std::string::npos) return chuongTrinh;
-  std::lock_guard<std::mutex> giu(muThuMucThu);
-  if (thuMucThu.empty()) return chuongTrinh;
-  return thuMucThu + "/" + chuongTrinh;
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -138,7 +123,9 @@ class ThietLapKhoiChay {
 
 KetQua<pid_t> khoiChay(const std::string& chuongTrinh, const std::vector<std::string>& thamSo,
                        int ghi, CachChay cach) {
-  std::string ungDung = timChuongTrinh(chuongTrinh, cach.congCuHeThong);
+  // A name without a slash is searched on PATH, system tools too: here they
+  // are development stand-ins.
+  const std::string& ungDung = chuongTrinh;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(chuongTrinh.c_str()));
   for (const std::string& s : thamSo) argv.push_back(const_cast<char*>(s.c_str()));
@@ -237,7 +224,7 @@ LyDoDung docDauRa(int fd, Con& con, const GioiHanChay& gh, std::string& ra, Loi&
   std::optional<DongHo::time_point> han;  // set when the child has ended
   for (;;) {
     if (!han && con.daKetThuc()) {
-      han = std::min(DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs), gh.hanChot);
+      han = std::min(DongHo::now() + gh.giaHanDoc, gh.hanChot);
     }
     if (han && DongHo::now() >= *han) return LyDoDung::HetOng;
     if (!han && DongHo::now() >= gh.hanChot) return LyDoDung::HetGio;
@@ -264,11 +251,6 @@ LyDoDung docDauRa(int fd, Con& con, const GioiHanChay& gh, std::string& ra, Loi&
 }
 
 }  // namespace
-
-void datThuMucCongCuHeThong(const std::string& thuMuc) {
-  std::lock_guard<std::mutex> giu(muThuMucThu);
-  thuMucThu = thuMuc;
-}
 
 KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                     const std::vector<std::string>& thamSo, CachChay cach) {
