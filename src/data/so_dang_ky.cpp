@@ -4,14 +4,14 @@
 
 #include "data/khoi_tao.h"
 #include "data/kiem_tra_cau_hinh.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 
-SoDangKy::SoDangKy(std::string thuMuc)
-    : thuMuc_(std::move(thuMuc)), epFile_(platform::noiDuongDan(thuMuc_, "rededo.json")) {}
+SoDangKy::SoDangKy(platform::MoiTruong& mt, std::string thuMuc)
+    : mt_(mt),
+      thuMuc_(std::move(thuMuc)), epFile_(platform::noiDuongDan(thuMuc_, "rededo.json")) {}
 
 Loi SoDangKy::napCauHinh() {
-  KetQua<platform::NoiDungFile> docFile = platform::docFile(epFile_);
+  KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
   // A file that exists but cannot be read is reported, never replaced.
   if (docFile.loi) return docFile.loi.boc("doc cau hinh loi");
   if (!docFile.giaTri.tonTai) return khoiTaoLanDau(*this);
@@ -42,6 +42,6 @@ Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) const {
   if (bytes.loi) return bytes.loi;
   std::string tam = epFile_ + ".tmp";
   // Flushed before the rename, so the file on disk is always one whole version.
-  if (Loi loi = platform::ghiFile(tam, bytes.giaTri, 0600, true)) return loi;
-  return platform::doiTen(tam, epFile_);
+  if (Loi loi = mt_.ghiFile(tam, bytes.giaTri, 0600, true)) return loi;
+  return mt_.doiTen(tam, epFile_);
 }

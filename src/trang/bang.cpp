@@ -60,7 +60,7 @@ void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
 
 void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   std::vector<MayKhach> ds = danhSachSapXep(ud.so());
-  int64_t bayGio = platform::unixNanoBayGio();
+  int64_t bayGio = ud.moiTruong().unixNanoBayGio();
 
   DuLieuTrang d;
   DuLieuTrang& peers = d["Peers"];
@@ -100,7 +100,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
     dong["BatTay"] = DuLieuTrang(batTay);
   }
 
-  std::vector<FileBoCai> boCai = danhSachBoCai();
+  std::vector<FileBoCai> boCai = danhSachBoCai(ud.moiTruong());
   DuLieuTrang dsBoCai{DuLieuTrang::type::list};
   for (const FileBoCai& f : boCai) {
     DuLieuTrang muc;
@@ -112,7 +112,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
 
   d["TunnelBat"] = DuLieuTrang(tt.dangChay);
   d["DangApDungDau"] = DuLieuTrang(ud.wg().dangApDungDau());
-  d["CoCaiWG"] = DuLieuTrang(duongDanWG().coCai);
+  d["CoCaiWG"] = DuLieuTrang(duongDanWG(ud.moiTruong()).coCai);
   d["Cfg"] = duLieuCfg(ud.so());
   d["SoMay"] = DuLieuTrang(std::to_string(ds.size()));
   d["TongNhan"] = DuLieuTrang(docKichThuoc(tongNhan));

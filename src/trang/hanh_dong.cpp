@@ -65,23 +65,23 @@ void veBang(const YeuCau& r, TraLoi& w, const Loi& loi = Loi()) {
 }
 
 // The apply after a change: only a failure is worth telling.
-Loi apDungSauThayDoi(DieuKhienWG& wg) {
-  KetQua<std::string> kq = wg.apDung();
-  if (kq.loi) ghiViecLoi("Ap dung loi:", kq.loi);
+Loi apDungSauThayDoi(UngDungWeb& ud) {
+  KetQua<std::string> kq = ud.wg().apDung();
+  if (kq.loi) ghiViecLoi(ud.moiTruong(), "Ap dung loi:", kq.loi);
   return kq.loi;
 }
 
 // The form's expiry date: none, or one still ahead.
-KetQua<std::optional<ThoiDiem>> ngayTuForm(const YeuCau& r) {
-  KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(r.giaTriForm("het_han"), lechMuiGioMay);
-  if (!kq.loi && kq.giaTri && daQua(*kq.giaTri, platform::unixNanoBayGio())) {
+KetQua<std::optional<ThoiDiem>> ngayTuForm(platform::MoiTruong& mt, const YeuCau& r) {
+  KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(r.giaTriForm("het_han"), lechMuiGioMay(mt));
+  if (!kq.loi && kq.giaTri && daQua(*kq.giaTri, mt.unixNanoBayGio())) {
     return {std::nullopt, Loi("ngay het han da qua")};
   }
   return kq;
 }
 
 KetQua<MayKhach> themTuForm(SoDangKy& so, const YeuCau& r) {
-  KetQua<std::optional<ThoiDiem>> hetHan = ngayTuForm(r);
+  KetQua<std::optional<ThoiDiem>> hetHan = ngayTuForm(so.moiTruong(), r);
   if (hetHan.loi) return {{}, hetHan.loi};
   return themMayKhach(so, r.giaTriForm("ten"), r.giaTriForm("ghi_chu"), hetHan.giaTri);
 }
@@ -93,13 +93,13 @@ void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   KetQua<MayKhach> kq = themTuForm(ud.so(), r);
   // A refused add (empty name, no free address, ...) is not applied.
   if (kq.loi) {
-    ghiViecLoi("Them may khach loi:", kq.loi);
+    ghiViecLoi(ud.moiTruong(), "Them may khach loi:", kq.loi);
     return veBang(r, w, kq.loi);
   }
   const std::optional<ThoiDiem>& hetHan = kq.giaTri.HetHan;
-  ghiViecMayKhach("Them may khach:", kq.giaTri.Ten, kq.giaTri.Id,
+  ghiViecMayKhach(ud.moiTruong(), "Them may khach:", kq.giaTri.Ten, kq.giaTri.Id,
                   hetHan ? "het_han=" + hetHan->rfc3339() : "");
-  veBang(r, w, apDungSauThayDoi(ud.wg()));
+  veBang(r, w, apDungSauThayDoi(ud));
 }
 
 void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat) {
@@ -108,9 +108,9 @@ void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat) {
   std::string ten = tenMay(ud.so(), id).value_or("");
   Loi loi = datBat(ud.so(), id, bat);
   std::string viec = bat ? "Mo khoa may khach" : "Khoa may khach";
-  ghiViecMayKhach(viec + (loi ? " loi:" : ":"), ten, id, loi.text());
+  ghiViecMayKhach(ud.moiTruong(), viec + (loi ? " loi:" : ":"), ten, id, loi.text());
   // Applied in every case, as the record may differ from what WireGuard runs.
-  Loi loiApDung = apDungSauThayDoi(ud.wg());
+  Loi loiApDung = apDungSauThayDoi(ud);
   veBang(r, w, loi ? loi : loiApDung);
 }
 
@@ -120,8 +120,8 @@ void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   std::optional<std::string> ten = tenMay(ud.so(), id);
   Loi loi = xoaMayKhach(ud.so(), id);
   if (!loi && !ten) loi = Loi("khong thay may khach");
-  ghiViecMayKhach(loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
-  Loi loiApDung = apDungSauThayDoi(ud.wg());
+  ghiViecMayKhach(ud.moiTruong(), loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
+  Loi loiApDung = apDungSauThayDoi(ud);
   veBang(r, w, loi ? loi : loiApDung);
 }
 
@@ -132,18 +132,18 @@ void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   // it a date is needed.
   KetQua<std::optional<ThoiDiem>> hetHan;
   if (r.giaTriForm("bo").empty()) {
-    hetHan = ngayTuForm(r);
+    hetHan = ngayTuForm(ud.moiTruong(), r);
     if (!hetHan.loi && !hetHan.giaTri) hetHan.loi = Loi("khong thay ngay het han");
   }
   KetQua<MayKhach> kq;
   kq.loi = hetHan.loi;
   if (!kq.loi) kq = datHetHan(ud.so(), id, hetHan.giaTri);
   if (kq.loi) {
-    ghiViecMayKhach("Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id, kq.loi.text());
+    ghiViecMayKhach(ud.moiTruong(), "Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id, kq.loi.text());
     return veBang(r, w, kq.loi);
   }
   const std::optional<ThoiDiem>& moi = kq.giaTri.HetHan;
-  ghiViecMayKhach("Doi ngay het han:", kq.giaTri.Ten, id,
+  ghiViecMayKhach(ud.moiTruong(), "Doi ngay het han:", kq.giaTri.Ten, id,
                   moi ? "het_han=" + moi->rfc3339() : "bo ngay het han");
   // The enabled flag did not change: WireGuard runs the same peers.
   veBang(r, w);
@@ -178,9 +178,9 @@ void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (!laThayDoiHopLe(r)) return veBang(r, w);
   KetQua<std::string> kq = ud.wg().apDung();
   if (kq.loi) {
-    ghiViecLoi("Ap dung loi:", kq.loi);
+    ghiViecLoi(ud.moiTruong(), "Ap dung loi:", kq.loi);
   } else {
-    ghiViec("Ap dung:", kq.giaTri);
+    ghiViec(ud.moiTruong(), "Ap dung:", kq.giaTri);
   }
   std::string thongBao = kq.loi ? "Loi: " + kq.loi.text() : kq.giaTri;
   w.chuyenHuong(303, duongDanThongBao(r, thongBao));
