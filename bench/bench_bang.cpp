@@ -15,6 +15,7 @@
 #include "data/cau_hinh.h"
 #include "data/may_khach.h"
 #include "data/so_dang_ky.h"
+#include "platform/moi_truong.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/trang_thai.h"
@@ -70,9 +71,10 @@ int main(int argc, char** argv) {
 #else
   setenv("ProgramData", tam.c_str(), 1);
 #endif
-  SoDangKy so((tam / "RED-EDO").u8string());
-  DieuKhienWG wg(so);
-  web::UngDungWeb ud(so, wg);
+  platform::MoiTruongThat mt;
+  SoDangKy so(mt, (tam / "RED-EDO").u8string());
+  DieuKhienWG wg(mt, so);
+  web::UngDungWeb ud(mt, so, wg);
   CauHinh& cfg = so.banGhiKhongKhoa();
   if (Loi loi = ud.napMau()) {
     std::fprintf(stderr, "%s\n", loi.text().c_str());

@@ -93,7 +93,8 @@ class MoiTruongThat : public MoiTruong {
   MoiTruongThat(const MoiTruongThat&) = delete;
   MoiTruongThat& operator=(const MoiTruongThat&) = delete;
 
-  Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen) override;
+  Loi taoThuMuc(const std::string& duongDan,
+                QuyenThuMuc quyen = QuyenThuMuc::ThuongLe) override;
   KetQua<NoiDungFile> docFile(const std::string& duongDan) override;
   Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen,
               bool dongBo) override;
@@ -110,7 +111,7 @@ class MoiTruongThat : public MoiTruong {
 
   KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                       const std::vector<std::string>& thamSo,
-                                      CachChay cach) override;
+                                      CachChay cach = {}) override;
 
   int64_t unixNanoBayGio() override;
   GioDiaPhuong bayGio() override;
@@ -140,7 +141,8 @@ class MoiTruongBoc : public MoiTruong {
   explicit MoiTruongBoc(MoiTruong& goc) : goc_(goc) {}
   MoiTruong& goc() { return goc_; }
 
-  Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen) override {
+  Loi taoThuMuc(const std::string& duongDan,
+                QuyenThuMuc quyen = QuyenThuMuc::ThuongLe) override {
     return goc_.taoThuMuc(duongDan, quyen);
   }
   KetQua<NoiDungFile> docFile(const std::string& duongDan) override {
@@ -175,7 +177,7 @@ class MoiTruongBoc : public MoiTruong {
 
   KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                       const std::vector<std::string>& thamSo,
-                                      CachChay cach) override {
+                                      CachChay cach = {}) override {
     return goc_.chayChuongTrinh(chuongTrinh, thamSo, cach);
   }
 
