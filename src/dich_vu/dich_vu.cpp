@@ -12,9 +12,9 @@ bool laDichVu() {
 }
 
 bool chayDichVu(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
-                const web::GioiHanMayChu& gioiHan) {
-  dichVu xuLy(mt, [&mt, &so, &wg, gioiHan](web::TinHieuDung& dung) {
-    chayNen(mt, congViecNenThat(mt, so, wg, gioiHan), wg, dung);
+                const TuyChonChay& tuyChon) {
+  dichVu xuLy(mt, [&mt, &so, &wg, tuyChon](web::TinHieuDung& dung) {
+    chayNen(mt, congViecNenThat(mt, so, wg, tuyChon), wg, dung);
   });
   if (Loi loi = platform::chayBoDieuPhoi(kTenDichVu, xuLy)) {
     mt.ghiNhatKy({"Dich vu loi:", loi.text()});

@@ -14,7 +14,14 @@
 #include "platform/files.h"
 #include "platform/loi.h"
 #include "platform/service_host.h"
+#include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
+
+// What the shipped program keeps at its defaults and a test host may shorten.
+struct TuyChonChay {
+  web::GioiHanMayChu gioiHan;                                 // the web server's deadlines and cap
+  std::chrono::milliseconds chuKyQuet = viec_nen::kChuKyQuet;  // between expiry sweeps
+};
 
 // True when the process was started by the Service Control Manager as a
 // service (and the test itself did not fail).
@@ -24,9 +31,9 @@ bool laDichVu();
 // over mt, so and wg. A dispatcher failure is logged ("Dich vu loi:") and nothing
 // else. False when background work outlived the stop: the caller must then
 // leave without tearing down what that work still uses (mt, so and wg).
-// gioiHan: the web server's deadlines and connection cap.
+
 bool chayDichVu(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
-                const web::GioiHanMayChu& gioiHan = {});
+                const TuyChonChay& tuyChon = {});
 
 // The work started beside the control loop: serve the web page until
 // stopped, trying its address again until it can be had (after 60 s the
@@ -39,7 +46,7 @@ struct CongViecNen {
   std::function<Loi(web::TinHieuDung&)> web;
 };
 CongViecNen congViecNenThat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
-                            const web::GioiHanMayChu& gioiHan = {});
+                            const TuyChonChay& tuyChon = {});
 void chayNen(platform::MoiTruong& mt, const CongViecNen& viec, DieuKhienWG& wg,
              web::TinHieuDung& dung);
 

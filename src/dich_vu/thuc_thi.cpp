@@ -81,16 +81,17 @@ class TacVuNen {
 }  // namespace
 
 CongViecNen congViecNenThat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
-                            const web::GioiHanMayChu& gioiHan) {
+                            const TuyChonChay& tuyChon) {
   return {[&wg] { return wg.apDung().loi; },
-          [&mt, &so, &wg, gioiHan](web::TinHieuDung& dung) {
+          [&mt, &so, &wg, tuyChon](web::TinHieuDung& dung) {
             TuyChonWeb tc;
-            tc.gioiHan = gioiHan;
+            tc.gioiHan = tuyChon.gioiHan;
             tc.dung = &dung;
             tc.thuLaiNghe = kThuLaiNghe;
             tc.ngheThayTheSau = kNgheThayTheSau;
             // Expiry dates are acted on for as long as the site runs.
-            viec_nen::ChayQuetHetHan quetHetHan(mt, so, viec_nen::apDungQuetCua(wg));
+            viec_nen::ChayQuetHetHan quetHetHan(mt, so, viec_nen::apDungQuetCua(wg),
+                                                tuyChon.chuKyQuet);
             return batDauWeb(mt, so, wg, tc);
           }};
 }

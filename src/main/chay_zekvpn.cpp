@@ -50,13 +50,13 @@ int chayLenh(platform::MoiTruong& mt, const std::string& lenh, SoDangKy& so, Die
 }
 
 int chayTruocMat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
-                 const TuyChonZekVpn& tuyChon) {
+                 const TuyChonChay& tuyChon) {
   // The page opens whatever the WireGuard tools do: the first apply runs
   // beside it and is waited for when the server ends.
   viec_nen::ApDungDau apDungDau(wg,
                                 [&mt](const Loi& loi) { thatBai(mt, "Canh bao ap dung:", loi); });
   // Expiry dates are acted on for as long as the site runs.
-  viec_nen::ChayQuetHetHan quetHetHan(mt, so, viec_nen::apDungQuetCua(wg));
+  viec_nen::ChayQuetHetHan quetHetHan(mt, so, viec_nen::apDungQuetCua(wg), tuyChon.chuKyQuet);
   TuyChonWeb tc;
   tc.gioiHan = tuyChon.gioiHan;
   if (Loi loi = batDauWeb(mt, so, wg, tc)) return thatBai(mt, "Loi web:", loi);
@@ -65,7 +65,7 @@ int chayTruocMat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
 
 }  // namespace
 
-int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonZekVpn& tuyChon) {
+int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonChay& tuyChon) {
   // Before anything in the folder is read or written: the folder is created
   // when missing, and whoever made it must no longer be able to read the
   // keys or plant a configuration.
@@ -87,7 +87,7 @@ int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonZekV
     }
   }
   if (laDichVu()) {
-    if (!chayDichVu(mt, so, wg, tuyChon.gioiHan)) {
+    if (!chayDichVu(mt, so, wg, tuyChon)) {
       // Work still runs on so, wg and mt: leave without destroying them.
       std::fflush(nullptr);
       std::_Exit(0);

@@ -6,15 +6,10 @@
 // run the same course.
 #pragma once
 
-#include "may_chu/may_chu.h"
+#include "dich_vu/dich_vu.h"
 #include "platform/moi_truong.h"
 
-struct TuyChonZekVpn {
-  // The web server's deadlines and connection cap (the shipped program keeps
-  // the defaults).
-  web::GioiHanMayChu gioiHan;
-};
-
-// Gives the process's exit status. mt outlives the call; it may return while
+// tuyChon: the web server's limits and the sweep's period, the defaults in
+// the shipped program. Gives the process's exit status. mt outlives the call; it may return while
 // service work still runs on the owners only by leaving the process itself.
-int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonZekVpn& tuyChon);
+int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonChay& tuyChon);

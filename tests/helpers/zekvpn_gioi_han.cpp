@@ -1,8 +1,12 @@
 // The program's own course (main/chay_zekvpn.h) with the web server's
-// deadlines and connection cap shortened from the command line, so that the
-// end-to-end tests of held and idle connections need not wait minutes:
-//   zekvpn_gioi_han [--gioi-han dau=MS,cho=MS,ghi=MS,ketnoi=N] [ARGUMENTS OF zekvpn]
-// Only values below the program's own limits are taken (thatChatGioiHan).
+// deadlines and connection cap, and the expiry sweep's period, shortened from
+// the command line, so that end-to-end tests need not wait minutes for held
+// connections or seconds for a sweep:
+//   zekvpn_gioi_han [--gioi-han dau=MS,cho=MS,ghi=MS,ketnoi=N] [--chu-ky-quet MS]
+//                   [ARGUMENTS OF zekvpn]
+// Only values below the program's own are taken.
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,11 +16,14 @@
 
 int main(int argc, char** argv) {
   platform::chuanBiConsole();
-  TuyChonZekVpn tuyChon;
+  TuyChonChay tuyChon;
   std::vector<char*> thamSo{argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--gioi-han") == 0 && i + 1 < argc) {
       tuyChon.gioiHan = web::thatChatGioiHan(tuyChon.gioiHan, argv[++i]);
+    } else if (std::strcmp(argv[i], "--chu-ky-quet") == 0 && i + 1 < argc) {
+      std::chrono::milliseconds ms(std::atol(argv[++i]));
+      if (ms.count() > 0 && ms < tuyChon.chuKyQuet) tuyChon.chuKyQuet = ms;
     } else {
       thamSo.push_back(argv[i]);
     }
