@@ -81,8 +81,8 @@ class CongCuTu : public platform::MoiTruongBoc {
                                       platform::CachChay cach) override {
     if (!cach.congCuHeThong) return MoiTruongBoc::chayChuongTrinh(chuongTrinh, thamSo, cach);
     cach.congCuHeThong = false;
-    return MoiTruongBoc::chayChuongTrinh(platform::noiDuongDan(thuMuc_, chuongTrinh + kExe),
-                                         thamSo, cach);
+    return MoiTruongBoc::chayChuongTrinh(platform::noiDuongDan(thuMuc_, chuongTrinh + kExe), thamSo,
+                                         cach);
   }
 
  private:

@@ -1,9 +1,9 @@
 // Installing and removing the program as a Windows service.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <chrono>
 #include <string>
 #include <vector>
 

@@ -13,4 +13,5 @@
 // (docTenTunnel) or else the first run's name, and prints its outcome as the
 // command word does. Needs no registry. Gives the exit status; -1 for any
 // other argument, printing nothing.
-int goKhiKhongNap(platform::MoiTruong& mt, const std::string& lenh, const std::string& thuMuc, const Loi& loiNap);
+int goKhiKhongNap(platform::MoiTruong& mt, const std::string& lenh, const std::string& thuMuc,
+                  const Loi& loiNap);

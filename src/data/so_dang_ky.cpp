@@ -7,8 +7,7 @@
 #include "platform/paths.h"
 
 SoDangKy::SoDangKy(platform::MoiTruong& mt, std::string thuMuc)
-    : mt_(mt),
-      thuMuc_(std::move(thuMuc)), epFile_(platform::noiDuongDan(thuMuc_, "rededo.json")) {}
+    : mt_(mt), thuMuc_(std::move(thuMuc)), epFile_(platform::noiDuongDan(thuMuc_, "rededo.json")) {}
 
 Loi SoDangKy::napCauHinh() {
   KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);

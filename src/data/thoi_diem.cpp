@@ -75,7 +75,6 @@ ThoiDiem ThoiDiem::tuGio(const platform::GioDiaPhuong& g) {
   return t;
 }
 
-
 std::string ThoiDiem::rfc3339() const {
   const ThoiDiem t = trongKhoangVanBan(*this);
   char buf[64];

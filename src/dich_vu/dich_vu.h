@@ -19,7 +19,7 @@
 
 // What the shipped program keeps at its defaults and a test host may shorten.
 struct TuyChonChay {
-  web::GioiHanMayChu gioiHan;                                 // the web server's deadlines and cap
+  web::GioiHanMayChu gioiHan;                                  // the web server's deadlines and cap
   std::chrono::milliseconds chuKyQuet = viec_nen::kChuKyQuet;  // between expiry sweeps
 };
 

@@ -98,8 +98,9 @@ CongViecNen congViecNenThat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& 
 
 void chayNen(platform::MoiTruong& mt, const CongViecNen& viec, DieuKhienWG& wg,
              web::TinHieuDung& dung) {
-  viec_nen::ApDungDau apDungDau(
-      wg, viec.apDung, [&mt](const Loi& loi) { mt.ghiNhatKy({"Canh bao ap dung:", loi.text()}); });
+  viec_nen::ApDungDau apDungDau(wg, viec.apDung, [&mt](const Loi& loi) {
+    mt.ghiNhatKy({"Canh bao ap dung:", loi.text()});
+  });
   if (dung.daDung()) return;
   if (Loi loi = viec.web(dung)) mt.ghiNhatKy({"Web dung:", loi.text()});
 }

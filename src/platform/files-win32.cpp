@@ -179,8 +179,7 @@ Loi doiTen(const std::string& tu, const std::string& den) {
 }
 
 std::string tenTamRieng(const std::string& duongDan, uint64_t so) {
-  return duongDan + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(so) +
-         ".tmp";
+  return duongDan + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(so) + ".tmp";
 }
 
 Loi xoaFile(const std::string& duongDan) {

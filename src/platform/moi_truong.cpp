@@ -46,9 +46,7 @@ std::string MoiTruongThat::tenTamRieng(const std::string& duongDan) {
   return platform::tenTamRieng(duongDan, so);
 }
 
-KetQua<std::string> MoiTruongThat::duongDanChuongTrinh() {
-  return platform::duongDanChuongTrinh();
-}
+KetQua<std::string> MoiTruongThat::duongDanChuongTrinh() { return platform::duongDanChuongTrinh(); }
 std::string MoiTruongThat::duongDanCaiDat() { return platform::duongDanCaiDat(); }
 
 KetQua<std::string> MoiTruongThat::chayChuongTrinh(const std::string& chuongTrinh,

@@ -93,8 +93,7 @@ class MoiTruongThat : public MoiTruong {
   MoiTruongThat(const MoiTruongThat&) = delete;
   MoiTruongThat& operator=(const MoiTruongThat&) = delete;
 
-  Loi taoThuMuc(const std::string& duongDan,
-                QuyenThuMuc quyen = QuyenThuMuc::ThuongLe) override;
+  Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen = QuyenThuMuc::ThuongLe) override;
   KetQua<NoiDungFile> docFile(const std::string& duongDan) override;
   Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen,
               bool dongBo) override;
@@ -141,8 +140,7 @@ class MoiTruongBoc : public MoiTruong {
   explicit MoiTruongBoc(MoiTruong& goc) : goc_(goc) {}
   MoiTruong& goc() { return goc_; }
 
-  Loi taoThuMuc(const std::string& duongDan,
-                QuyenThuMuc quyen = QuyenThuMuc::ThuongLe) override {
+  Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen = QuyenThuMuc::ThuongLe) override {
     return goc_.taoThuMuc(duongDan, quyen);
   }
   KetQua<NoiDungFile> docFile(const std::string& duongDan) override {

@@ -23,7 +23,8 @@ void xuLyBoCai(platform::MoiTruong& mt, const YeuCau& r, TraLoi& w);
 
 // Serves thuMuc, read through mt, for a request whose decoded path starts
 // with tienTo.
-void phucVuThuMuc(platform::MoiTruong& mt, const std::string& thuMuc, const std::string& tienTo, const YeuCau& r, TraLoi& w);
+void phucVuThuMuc(platform::MoiTruong& mt, const std::string& thuMuc, const std::string& tienTo,
+                  const YeuCau& r, TraLoi& w);
 
 // The segments of a decoded path inside the folder ("a/b/" -> a, b). False
 // when a segment could reach outside it or name something else than a file

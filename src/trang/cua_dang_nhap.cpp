@@ -106,7 +106,7 @@ void CuaDangNhap::xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     return;
   }
   mt_.ghiNhatKy({"Dang nhap sai tu", diaChi + ",", "lan thu",
-                       std::to_string(gioiHan.soLanSai(khoa.front())), "lien tiep"});
+                 std::to_string(gioiHan.soLanSai(khoa.front())), "lien tiep"});
   DuLieuTrang duLieu;
   duLieu.set("Loi", std::string("Sai tai khoan hoac mat khau"));
   if (int64_t cho = gioiHan.conCho(khoa)) duLieu.set("ChoGiay", std::to_string(soGiay(cho)));

@@ -13,9 +13,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/moi_truong.h"
-#include <vector>
 
 namespace web {
 

@@ -120,7 +120,8 @@ void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   std::optional<std::string> ten = tenMay(ud.so(), id);
   Loi loi = xoaMayKhach(ud.so(), id);
   if (!loi && !ten) loi = Loi("khong thay may khach");
-  ghiViecMayKhach(ud.moiTruong(), loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
+  ghiViecMayKhach(ud.moiTruong(), loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""),
+                  id, loi.text());
   Loi loiApDung = apDungSauThayDoi(ud);
   veBang(r, w, loi ? loi : loiApDung);
 }
@@ -139,7 +140,8 @@ void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   kq.loi = hetHan.loi;
   if (!kq.loi) kq = datHetHan(ud.so(), id, hetHan.giaTri);
   if (kq.loi) {
-    ghiViecMayKhach(ud.moiTruong(), "Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id, kq.loi.text());
+    ghiViecMayKhach(ud.moiTruong(), "Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id,
+                    kq.loi.text());
     return veBang(r, w, kq.loi);
   }
   const std::optional<ThoiDiem>& moi = kq.giaTri.HetHan;

@@ -72,7 +72,8 @@ void xuLyDangXuat(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     w.than = "403 Forbidden\n";
     return;
   }
-  if (ud.phien().xoaPhien(r)) ud.moiTruong().ghiNhatKy({"Dang xuat tu", chuanHoaDiaChi(r.diaChiKhach)});
+  if (ud.phien().xoaPhien(r))
+    ud.moiTruong().ghiNhatKy({"Dang xuat tu", chuanHoaDiaChi(r.diaChiKhach)});
   w.chuyenHuong(303, "/login");
 }
 

@@ -127,7 +127,7 @@ const char* saiMatKhauHienTai(UngDungWeb& ud, const YeuCau& r) {
     return nullptr;
   }
   ud.moiTruong().ghiNhatKy({"Mat khau hien tai sai tu", diaChi + ",", "lan thu",
-                       std::to_string(gioiHan.soLanSai(khoa)), "lien tiep"});
+                            std::to_string(gioiHan.soLanSai(khoa)), "lien tiep"});
   return "mat_khau_hien_tai";
 }
 
@@ -258,7 +258,8 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     w.chuyenHuong(303, "/thietlap?" + thamSoThongBao(r, "tb", "Loi: " + loi.text()));
     return;
   }
-  ghiViec(ud.moiTruong(), "Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
+  ghiViec(ud.moiTruong(),
+          "Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
   // A new password ends every session but this one: whoever knew the old
   // one is logged out.
   if (!moi.hash.empty()) ud.phien().xoaPhienKhac(r);

@@ -53,9 +53,8 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg)
   r.dangKy("/apdung", canDangNhap(xuLyApDung));
   r.dangKy("/thietlap", canDangNhap(xuLyThietLap));
   r.dangKy("/js/", canDangNhap(XuLy(xuLyJs)));
-  r.dangKy(kTienToBoCai, canDangNhap([this](const YeuCau& yc, TraLoi& w) {
-             xuLyBoCai(mt_, yc, w);
-           }));
+  r.dangKy(kTienToBoCai,
+           canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBoCai(mt_, yc, w); }));
 }
 
 XuLy UngDungWeb::canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&)) {
@@ -109,8 +108,7 @@ bool thuLaiNghe(platform::MoiTruong& mt, web::MayChu& mc, const web::DiaChiNghe&
 
 }  // namespace
 
-Loi batDauWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
-              const TuyChonWeb& tuyChon) {
+Loi batDauWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg, const TuyChonWeb& tuyChon) {
   web::UngDungWeb ud(mt, so, wg);
   if (Loi loi = ud.napMau()) return loi;
   std::string diaChi = so.doc([](const CauHinh& cfg) { return cfg.DiaChiWeb; });

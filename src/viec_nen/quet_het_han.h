@@ -25,12 +25,12 @@ struct ApDungQuet {
 // wg's apply and wg's list of clients waiting for it.
 ApDungQuet apDungQuetCua(DieuKhienWG& wg);
 
-// One sweep at mt's wall clock, its lines in mt's log: locks and saves every enabled client past its date
-// (tatMayHetHan), logs each, then applies once when any was locked or an
-// earlier sweep's apply failed: a locked client stays in the tunnel until an
-// apply succeeds, so ad.choApDung keeps it until then. A failed save is
-// logged and changes nothing; the next sweep tries again. Returns how many
-// clients were locked.
+// One sweep at mt's wall clock, its lines in mt's log: locks and saves every
+// enabled client past its date (tatMayHetHan), logs each, then applies once
+// when any was locked or an earlier sweep's apply failed: a locked client
+// stays in the tunnel until an apply succeeds, so ad.choApDung keeps it until
+// then. A failed save is logged and changes nothing; the next sweep tries
+// again. Returns how many clients were locked.
 KetQua<size_t> quetHetHan(platform::MoiTruong& mt, SoDangKy& so, const ApDungQuet& ad);
 
 // The time between sweeps: a date is acted on within this time of passing.

@@ -29,8 +29,7 @@ using platform::moTaLoiLenh;
 // would remove every peer.
 // The temporary name is this call's own, so that another process applying
 // at the same moment never writes into it; a failed write leaves none.
-Loi ghiThayThe(platform::MoiTruong& mt, const std::string& duongDan,
-               const std::string& noiDung) {
+Loi ghiThayThe(platform::MoiTruong& mt, const std::string& duongDan, const std::string& noiDung) {
   std::string tam = mt.tenTamRieng(duongDan);
   // It holds the server's private key: owner only, and on disk before the
   // rename makes it the file WireGuard reads.
@@ -112,7 +111,8 @@ KetQua<std::string> DieuKhienWG::apDungMotLan() {
 
   if (tunnelDaCai()) {
     // Peers that stay keep their sessions.
-    KetQua<std::string> kq = chayLenhWG(mt_, dd.wgExe, {"syncconf", tunnel, files.giaTri.fileRutGon});
+    KetQua<std::string> kq =
+        chayLenhWG(mt_, dd.wgExe, {"syncconf", tunnel, files.giaTri.fileRutGon});
     if (kq.loi) return {"", Loi("syncconf loi: " + moTaLoiLenh(kq))};
     return {"Da cap nhat cau hinh (khong lam rot may dang ket noi).", Loi()};
   }

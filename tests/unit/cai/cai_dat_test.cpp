@@ -1,6 +1,8 @@
 // cai-dat and go-bo against a recording service manager and recording tools:
 // what Wine's service manager cannot show (recovery actions and their flag,
 // 1056, the update path that keeps other settings, the stop wait).
+#include "cai/cai_dat.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <map>
 #include <optional>
 
-#include "cai/cai_dat.h"
 #include "cai/tuong_lua.h"
 #include "support/moi_truong_gia.h"
 #include "support/quan_ly_gia.h"

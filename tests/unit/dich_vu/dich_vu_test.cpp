@@ -126,7 +126,8 @@ TEST_F(DichVuTest, StopEndsTheBackgroundWorkOrLeavesItAfterTheWait) {
     auto xong = std::make_shared<std::promise<bool>>();
     bool ngheLenhDung = ca.ngheLenhDung;
     dichVu xuLy(
-        mt, [cho, xong, ngheLenhDung](web::TinHieuDung& dung) {
+        mt,
+        [cho, xong, ngheLenhDung](web::TinHieuDung& dung) {
           bool daDung = ngheLenhDung ? dung.cho(std::chrono::seconds(30)) : false;
           if (!ngheLenhDung) cho.wait();
           xong->set_value(daDung);
@@ -169,7 +170,8 @@ TEST_F(DichVuTest, BackgroundTaskLogsFailuresAndServesAfterAFailedApply) {
     mt.xoaNhatKy();
     bool webDaChay = false;
     web::TinHieuDung dung;
-    chayNen(mt, {[&] { return ca.apDung; },
+    chayNen(mt,
+            {[&] { return ca.apDung; },
              [&](web::TinHieuDung&) {
                webDaChay = true;
                return ca.web;
@@ -187,7 +189,8 @@ TEST_F(DichVuTest, AStopBeforeTheWebLeavesItUnstartedButTheApplyRuns) {
   web::TinHieuDung dung;
   dung.dung();
   bool apDungDaChay = false, webDaChay = false;
-  chayNen(mt, {[&] {
+  chayNen(mt,
+          {[&] {
              apDungDaChay = true;
              return Loi();
            },
@@ -209,7 +212,8 @@ TEST_F(DichVuTest, TheWebStartsWhileTheFirstApplyStillRuns) {
   std::future<void> choWeb = webDaBatDau.get_future();
   bool apDungThayWeb = false, webThayDau = false;
   web::TinHieuDung dung;
-  chayNen(mt, {[&] {
+  chayNen(mt,
+          {[&] {
              // The old order ran the web only after this: then it times out.
              apDungThayWeb = choWeb.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
              return Loi();

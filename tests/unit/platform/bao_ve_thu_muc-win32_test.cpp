@@ -172,8 +172,8 @@ TEST_F(BaoVeWin32, ASecondNameOfAFileOutsideIsLeftAloneAndLogged) {
 
   Loi loi = platform::baoVeThuMuc(mt, thuMuc);
   ASSERT_FALSE(loi) << loi.text();
-  EXPECT_EQ(mt.dongNhatKy(),
-            std::vector<std::string>{"Bao ve thu muc du lieu: bo qua " + ten2 + ", file co nhieu ten"});
+  EXPECT_EQ(mt.dongNhatKy(), std::vector<std::string>{"Bao ve thu muc du lieu: bo qua " + ten2 +
+                                                      ", file co nhieu ten"});
   EXPECT_TRUE(docBaoMat(heThong) == truoc) << "the file outside was reset through its second name";
   if (duoiWine()) return;
   EXPECT_EQ(docBaoMat(noiDuongDan(thuMuc, "khac.txt")).chu, kAdministrators);

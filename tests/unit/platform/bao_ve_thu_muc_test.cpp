@@ -213,7 +213,7 @@ TEST_F(BaoVeThuMucNhatKy, AFileWithOtherNamesIsLeftAloneAndLogged) {
   EXPECT_FALSE(loi) << loi.text();
   EXPECT_EQ(ht.goi, kMoiBuoc);
   EXPECT_EQ(mt.dongNhatKy(), std::vector<std::string>{"Bao ve thu muc du lieu: bo qua " +
-                                                       p("rededo.json") + ", file co nhieu ten"});
+                                                      p("rededo.json") + ", file co nhieu ten"});
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ class MoiTruongGia : private CoMoiTruongThat, public platform::MoiTruongBoc {
   std::vector<LanChay> chay_;
   std::optional<KetQua<std::string>> duongDanChuongTrinh_;
   std::optional<std::string> duongDanCaiDat_;
-  std::mutex muNhatKy_;  // held while a line is written, as the real logger does
-  std::string nhatKy_;   // guarded by mu_
+  std::mutex muNhatKy_;                 // held while a line is written, as the real logger does
+  std::string nhatKy_;                  // guarded by mu_
   platform::NoiNhatKy* noi_ = nullptr;  // guarded by muNhatKy_
 };
 

@@ -18,7 +18,6 @@ using asio::ip::tcp;
 
 class NgheThayThe : public kiem_thu::ThuMucDuLieuTam {
  protected:
-
   // A port that nobody listens on now.
   static unsigned short congTrong() {
     asio::io_context ioc;

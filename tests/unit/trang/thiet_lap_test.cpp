@@ -18,7 +18,6 @@ using kiem_thu::TrangWeb;
 
 bool co(const std::string& s, const std::string& phan) { return s.find(phan) != std::string::npos; }
 
-
 class ThietLap : public TrangWeb {
  protected:
   void SetUp() override {
