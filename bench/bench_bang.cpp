@@ -19,6 +19,7 @@
 #include "data/may_khach.h"
 #include "data/so_dang_ky.h"
 #include "trang/loc_bang.h"
+#include "platform/moi_truong.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/trang_thai.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
 #else
   setenv("ProgramData", tam.c_str(), 1);
 #endif
+  platform::MoiTruongThat mt;
   std::printf("median of %d runs (a shared, busy machine: compare within one run)\n", n);
   std::printf("%-44s %10s %10s %10s\n", "cpu ms (wall ms)", "253", "1000", "10000");
   struct Dong {
@@ -106,9 +108,9 @@ int main(int argc, char** argv) {
   for (int soMay : {253, 1000, 10000}) {
     fs::remove_all(tam / "RED-EDO");
     fs::create_directories(tam / "RED-EDO");
-    SoDangKy so((tam / "RED-EDO").u8string());
-    DieuKhienWG wg(so);
-    web::UngDungWeb ud(so, wg);
+    SoDangKy so(mt, (tam / "RED-EDO").u8string());
+    DieuKhienWG wg(mt, so);
+    web::UngDungWeb ud(mt, so, wg);
     CauHinh& cfg = so.banGhiKhongKhoa();
     if (Loi loi = ud.napMau()) {
       std::fprintf(stderr, "%s\n", loi.text().c_str());

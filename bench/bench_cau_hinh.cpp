@@ -11,6 +11,7 @@
 #include "data/mat_ma.h"
 #include "data/may_khach.h"
 #include "data/so_dang_ky.h"
+#include "platform/moi_truong.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ int main() {
   std::filesystem::path tam = std::filesystem::temp_directory_path() / "zekvpn-bench-cau-hinh";
   std::filesystem::remove_all(tam);
   std::filesystem::create_directories(tam);
-  SoDangKy so(tam.u8string());
+  platform::MoiTruongThat mt;
+  SoDangKy so(mt, tam.u8string());
   CauHinh& cfg = so.banGhiKhongKhoa();
   cfg.DiaChiMC = "10.0.0.1";
   cfg.KhoaRiengMC = taoCapKhoa().giaTri.Rieng;

@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/cau_hinh.h"
 #include "data/cau_hinh_wg.h"
 #include "data/so_dang_ky.h"
 #include "platform/files.h"
+#include "platform/moi_truong.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "wg/ap_dung.h"
@@ -69,6 +71,24 @@ std::string dump253() {
   return s;
 }
 
+// The real system, with system tools run from the bench's own folder.
+class CongCuTu : public platform::MoiTruongBoc {
+ public:
+  CongCuTu(platform::MoiTruong& goc, std::string thuMuc)
+      : MoiTruongBoc(goc), thuMuc_(std::move(thuMuc)) {}
+  KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
+                                      const std::vector<std::string>& thamSo,
+                                      platform::CachChay cach) override {
+    if (!cach.congCuHeThong) return MoiTruongBoc::chayChuongTrinh(chuongTrinh, thamSo, cach);
+    cach.congCuHeThong = false;
+    return MoiTruongBoc::chayChuongTrinh(platform::noiDuongDan(thuMuc_, chuongTrinh + kExe), thamSo,
+                                         cach);
+  }
+
+ private:
+  std::string thuMuc_;
+};
+
 }  // namespace
 
 int main() {
@@ -98,12 +118,13 @@ int main() {
   fs::copy_file(gia, tam / "bin" / (std::string("sc") + kExe));
   ghi(tam / "bin" / "sc.ra", "SERVICE_NAME: WireGuardTunnel$rededo\nSTATE : 4 RUNNING\n");
   // apDung runs sc as a system tool (on Windows from the system folder).
-  platform::datThuMucCongCuHeThong((tam / "bin").u8string());
+  platform::MoiTruongThat that;
+  CongCuTu mt(that, (tam / "bin").u8string());
   ghi(wg / "wg.ra", dump253());
 
-  SoDangKy so(thuMucDuLieu());
+  SoDangKy so(mt, thuMucDuLieu());
   fs::create_directories(fs::u8path(so.thuMuc()));
-  DieuKhienWG wgDk(so);
+  DieuKhienWG wgDk(mt, so);
   CauHinh& cfg = so.banGhiKhongKhoa();
   cfg.KhoaRiengMC = "SERVERPRIVATEKEYAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
   cfg.DiaChiMC = "10.0.0.1";
@@ -158,7 +179,7 @@ int main() {
       cauHinhMayChu(ch, false);
     });
   });
-  double timWG = trungViMs(n, [] { duongDanWG(); });
+  double timWG = trungViMs(n, [&] { duongDanWG(mt); });
   double docDumpMs = trungViMs(n, [&] { docDump(dump); });
 
   double apDungMs = trungViMs(n, [&] { wgDk.apDung(); });

@@ -64,6 +64,8 @@ foreach(src ${HELPER_SOURCES})
   target_link_libraries(${name} PRIVATE zekcore)
   add_dependencies(zekvpn_tests ${name})
 endforeach()
+# The test host runs the program's own course.
+target_link_libraries(zekvpn_gioi_han PRIVATE zekmain)
 
 # End-to-end tests and other test groups register themselves here.
 file(GLOB E2E_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/tests.cmake)

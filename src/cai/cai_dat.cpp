@@ -1,16 +1,11 @@
 // cai-dat and go-bo: the firewall rule, the scheduled task and the service.
 #include "cai/cai_dat.h"
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
-#include "cai/moi_truong_cai.h"
 #include "cai/tuong_lua.h"
 #include "data/so_dang_ky.h"
 #include "platform/dau_ra.h"
-#include "platform/paths.h"
-#include "platform/process.h"
 #include "wg/ap_dung.h"
 #include "wg/thoi_han.h"
 
@@ -79,40 +74,40 @@ std::string dongLenhDichVu(const std::string& chuongTrinh, bool luonNgoac) {
   return ngoac ? "\"" + chuongTrinh + "\"" : chuongTrinh;
 }
 
-void dungDichVuVoi(platform::DichVuMo& s, const std::function<void(int ms)>& cho) {
+void dungDichVu(platform::MoiTruong& mt, platform::DichVuMo& s) {
   KetQua<platform::TrangThaiDichVu> tl = s.dieuKhien(dv::kLenhDung);
   if (tl.loi) return;
   uint32_t tinh = tl.giaTri.trangThai;
   for (int lan = 0; tinh != dv::kDaDung && lan < 40; ++lan) {
-    cho(250);
+    mt.ngu(kNhipDung);
     KetQua<platform::TrangThaiDichVu> tt = s.trangThai();
     if (tt.loi) return;
     tinh = tt.giaTri.trangThai;
   }
 }
 
-Loi caiDatVoi(const MoiTruongCai& mt, int64_t congLang) {
+Loi caiDatVoi(platform::MoiTruong& mt, int64_t congLang, const DatChuongTrinh& dat) {
   KetQua<std::string> exe = mt.duongDanChuongTrinh();
   if (exe.loi) return exe.loi.boc("khong lay duoc duong dan chuong trinh");
   const std::string moCong = "mo cong " + std::to_string(congLang) + " loi";
   if (Loi loi = kiemTraCong(congLang)) return loi.boc(moCong);
-  boQua(mt.chayAn("schtasks", kDungTacVu));
-  boQua(mt.chayAn("schtasks", kXoaTacVu));
-  boQua(mt.chayAn("netsh", lenhXoaQuyTac()));
-  KetQua<std::string> them = mt.chayAn("netsh", lenhThemQuyTac(congLang));
+  boQua(chayAn(mt, "schtasks", kDungTacVu));
+  boQua(chayAn(mt, "schtasks", kXoaTacVu));
+  boQua(chayAn(mt, "netsh", lenhXoaQuyTac()));
+  KetQua<std::string> them = chayAn(mt, "netsh", lenhThemQuyTac(congLang));
   if (them.loi) return Loi(moCong + ": " + platform::moTaLoiLenh(them), them.loi.ma());
-  KetQua<std::string> daDat = mt.datChuongTrinh(exe.giaTri);
+  KetQua<std::string> daDat = dat(exe.giaTri);
   if (daDat.loi) return daDat.loi.boc("khong chep duoc chuong trinh");
   exe.giaTri = daDat.giaTri;
 
-  auto ql = mt.ketNoi();
+  auto ql = mt.ketNoiQuanLyDichVu();
   if (ql.loi) return ql.loi.boc("khong mo duoc trinh quan ly dich vu");
   auto s = ql.giaTri->mo(kTenDichVu);
   if (s.loi) {
     s = taoDichVu(*ql.giaTri, exe.giaTri);
     if (s.loi) return s.loi.boc("khong tao duoc dich vu");
   } else {
-    dungDichVuVoi(*s.giaTri, mt.cho);
+    dungDichVu(mt, *s.giaTri);
     if (Loi loi = capNhatDichVu(*s.giaTri, exe.giaTri)) {
       return loi.boc("khong cap nhat duoc dich vu");
     }
@@ -125,51 +120,38 @@ Loi caiDatVoi(const MoiTruongCai& mt, int64_t congLang) {
   return Loi();
 }
 
-Loi goBoVoi(const MoiTruongCai& mt) {
-  auto ql = mt.ketNoi();
+Loi goBoVoi(platform::MoiTruong& mt, const std::function<Loi()>& goTunnel) {
+  auto ql = mt.ketNoiQuanLyDichVu();
   if (!ql.loi) {
     auto s = ql.giaTri->mo(kTenDichVu);
     if (!s.loi) {
-      dungDichVuVoi(*s.giaTri, mt.cho);
+      dungDichVu(mt, *s.giaTri);
       (void)s.giaTri->xoa();
     }
   }
-  boQua(mt.chayAn("schtasks", kDungTacVu));
-  boQua(mt.chayAn("schtasks", kXoaTacVu));
-  (void)mt.goTunnel();
-  boQua(mt.chayAn("netsh", lenhXoaQuyTac()));
+  boQua(chayAn(mt, "schtasks", kDungTacVu));
+  boQua(chayAn(mt, "schtasks", kXoaTacVu));
+  (void)goTunnel();
+  boQua(chayAn(mt, "netsh", lenhXoaQuyTac()));
   return Loi();
 }
 
-MoiTruongCai moiTruongThat(std::function<Loi()> goTunnel) {
-  MoiTruongCai mt;
-  mt.duongDanChuongTrinh = platform::duongDanChuongTrinh;
-  mt.datChuongTrinh = [](const std::string& chuongTrinh) {
-    return chepChuongTrinh(chuongTrinh, platform::duongDanCaiDat());
-  };
-  mt.chayAn = chayAn;
-  mt.ketNoi = platform::ketNoiQuanLyDichVu;
-  mt.goTunnel = std::move(goTunnel);
-  mt.cho = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-  return mt;
-}
-
-KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string>& tham) {
+KetQua<std::string> chayAn(platform::MoiTruong& mt, const std::string& ten,
+                           const std::vector<std::string>& tham) {
   platform::CachChay cach;
   cach.gopLoi = true;
   cach.an = true;
   cach.congCuHeThong = true;
   cach.thoiHan = kHanBuoc;
-  return platform::chayChuongTrinh(ten, tham, cach);
+  return mt.chayChuongTrinh(ten, tham, cach);
 }
 
-Loi caiDat(const SoDangKy& so, DieuKhienWG& wg) {
+Loi caiDat(platform::MoiTruong& mt, const SoDangKy& so) {
   int64_t cong = so.doc([](const CauHinh& cfg) { return cfg.CongLang; });
-  return caiDatVoi(moiTruongThat([&wg] { return wg.goTunnel(); }), cong);
+  return caiDatVoi(mt, cong, [&mt](const std::string& chuongTrinh) {
+    return chepChuongTrinh(mt, chuongTrinh, mt.duongDanCaiDat());
+  });
 }
-Loi goBo(DieuKhienWG& wg) {
-  return goBoVoi(moiTruongThat([&wg] { return wg.goTunnel(); }));
-}
-void dungDichVu(platform::DichVuMo& s) {
-  dungDichVuVoi(s, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+Loi goBo(platform::MoiTruong& mt, DieuKhienWG& wg) {
+  return goBoVoi(mt, [&wg] { return wg.goTunnel(); });
 }

@@ -1,30 +1,63 @@
 // Installing and removing the program as a Windows service.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/so_dang_ky.h"
 #include "platform/loi.h"
+#include "platform/moi_truong.h"
 #include "platform/service_manager.h"
 #include "wg/ap_dung.h"
 
+// Everything below reaches the system through mt: its tools, its service
+// manager, its files and its sleeps.
+
 // Opens the firewall port (so's listen port), copies the program to its
-// installed place (platform::duongDanCaiDat), creates or updates the service
+// installed place (MoiTruong::duongDanCaiDat), creates or updates the service
 // "REDEDO" to run that copy and starts it.
-Loi caiDat(const SoDangKy& so, DieuKhienWG& wg);
+Loi caiDat(platform::MoiTruong& mt, const SoDangKy& so);
 
 // Stops and removes the service, wg's tunnel and the firewall rule. Never
 // fails.
-Loi goBo(DieuKhienWG& wg);
+Loi goBo(platform::MoiTruong& mt, DieuKhienWG& wg);
 
-// Stops the opened service and waits (at most 40 checks, 250 ms apart) until
-// it reports stopped. Gives nothing: a service that will not stop is left to
-// the caller's next step.
-void dungDichVu(platform::DichVuMo& s);
+// Puts the running program at its installed place and gives that path
+// (chepChuongTrinh to MoiTruong::duongDanCaiDat for the real install).
+using DatChuongTrinh = std::function<KetQua<std::string>(const std::string& chuongTrinh)>;
+
+// caiDat's steps for the record's listen port congLang, the program put in
+// place by dat.
+Loi caiDatVoi(platform::MoiTruong& mt, int64_t congLang, const DatChuongTrinh& dat);
+// goBo's steps; goTunnel removes the tunnel (DieuKhienWG::goTunnel, or the
+// tunnel of a name read from a damaged file).
+Loi goBoVoi(platform::MoiTruong& mt, const std::function<Loi()>& goTunnel);
+
+// The wait between two checks of a stopping service.
+constexpr std::chrono::milliseconds kNhipDung{250};
+
+// Stops the opened service and waits (at most 40 checks, kNhipDung apart,
+// through mt's sleep) until it reports stopped. Gives nothing: a service that
+// will not stop is left to the caller's next step.
+void dungDichVu(platform::MoiTruong& mt, platform::DichVuMo& s);
 
 // Runs the system tool `ten` (on Windows from the system folder, see
 // CachChay::congCuHeThong) with its window hidden and at most kHanBuoc
 // (wg/thoi_han.h); gives its standard output and error together, also when
 // it fails (start error, "exit status N", or the time limit).
-KetQua<std::string> chayAn(const std::string& ten, const std::vector<std::string>& tham);
+KetQua<std::string> chayAn(platform::MoiTruong& mt, const std::string& ten,
+                           const std::vector<std::string>& tham);
+
+// Copies the program to `dich` (its folder made when missing) through a
+// temporary file beside it, replacing an older copy; an older copy that is
+// still running is first moved aside to "<dich>.cu". Nothing is copied when
+// the program already runs from `dich`. Gives `dich`.
+KetQua<std::string> chepChuongTrinh(platform::MoiTruong& mt, const std::string& chuongTrinh,
+                                    const std::string& dich);
+
+// The service's command line: the executable's path, in double quotes when
+// luonNgoac or when it holds a blank or a tab.
+std::string dongLenhDichVu(const std::string& chuongTrinh, bool luonNgoac);

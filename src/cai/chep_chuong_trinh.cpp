@@ -3,8 +3,7 @@
 // folder ordinary users may write to, a mapped drive).
 #include <string>
 
-#include "cai/moi_truong_cai.h"
-#include "platform/files.h"
+#include "cai/cai_dat.h"
 #include "platform/paths.h"
 
 namespace {
@@ -16,23 +15,24 @@ std::string thuMucCha(const std::string& duongDan) {
 
 // A running program cannot be replaced on Windows, but it can be moved
 // aside: the new copy then takes its name and the service starts that one.
-Loi thayThe(const std::string& moi, const std::string& dich) {
-  Loi loi = platform::doiTen(moi, dich);
+Loi thayThe(platform::MoiTruong& mt, const std::string& moi, const std::string& dich) {
+  Loi loi = mt.doiTen(moi, dich);
   if (!loi) return loi;
-  if (platform::doiTen(dich, dich + ".cu")) return loi;
-  return platform::doiTen(moi, dich);
+  if (mt.doiTen(dich, dich + ".cu")) return loi;
+  return mt.doiTen(moi, dich);
 }
 
 }  // namespace
 
-KetQua<std::string> chepChuongTrinh(const std::string& chuongTrinh, const std::string& dich) {
+KetQua<std::string> chepChuongTrinh(platform::MoiTruong& mt, const std::string& chuongTrinh,
+                                    const std::string& dich) {
   if (platform::cungDuongDan(chuongTrinh, dich)) return {dich, Loi()};
-  if (Loi loi = platform::taoThuMuc(thuMucCha(dich))) return {"", loi};
-  KetQua<platform::NoiDungFile> doc = platform::docFile(chuongTrinh);
+  if (Loi loi = mt.taoThuMuc(thuMucCha(dich))) return {"", loi};
+  KetQua<platform::NoiDungFile> doc = mt.docFile(chuongTrinh);
   if (doc.loi) return {"", doc.loi};
   if (!doc.giaTri.tonTai) return {"", Loi("khong thay " + chuongTrinh, 2)};
   const std::string moi = dich + ".moi";
-  if (Loi loi = platform::ghiFile(moi, doc.giaTri.bytes, 0755, true)) return {"", loi};
-  if (Loi loi = thayThe(moi, dich)) return {"", loi};
+  if (Loi loi = mt.ghiFile(moi, doc.giaTri.bytes, 0755, true)) return {"", loi};
+  if (Loi loi = thayThe(mt, moi, dich)) return {"", loi};
   return {dich, Loi()};
 }

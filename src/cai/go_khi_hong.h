@@ -5,11 +5,13 @@
 #include <string>
 
 #include "platform/loi.h"
+#include "platform/moi_truong.h"
 
 // For "go-bo" and "--go-tunnel": prints one warning line to standard error
 // ("Canh bao: khong doc duoc rededo.json (<loiNap>), dung ten tunnel <ten>
-// ..."), runs the command for the tunnel named in thuMuc's rededo.json
+// ..."), runs the command through mt for the tunnel named in thuMuc's rededo.json
 // (docTenTunnel) or else the first run's name, and prints its outcome as the
 // command word does. Needs no registry. Gives the exit status; -1 for any
 // other argument, printing nothing.
-int goKhiKhongNap(const std::string& lenh, const std::string& thuMuc, const Loi& loiNap);
+int goKhiKhongNap(platform::MoiTruong& mt, const std::string& lenh, const std::string& thuMuc,
+                  const Loi& loiNap);

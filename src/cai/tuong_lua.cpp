@@ -42,5 +42,8 @@ Loi doiCongQuyTacVoi(int64_t cong, const ChayCongCu& chay) {
 Loi TuongLuaTheoCong::doiCongTuongLua() {
   std::lock_guard<std::mutex> giu(luot_);
   int64_t cong = so_.doc([](const CauHinh& cfg) { return cfg.CongLang; });
-  return doiCongQuyTacVoi(cong, chayAn);
+  return doiCongQuyTacVoi(cong,
+                          [this](const std::string& ten, const std::vector<std::string>& tham) {
+                            return chayAn(mt_, ten, tham);
+                          });
 }

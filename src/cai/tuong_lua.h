@@ -10,6 +10,7 @@
 
 #include "data/so_dang_ky.h"
 #include "platform/loi.h"
+#include "platform/moi_truong.h"
 
 // Runs a system tool: its name, its arguments; its output, also on failure.
 using ChayCongCu =
@@ -30,10 +31,10 @@ Loi kiemTraCong(int64_t cong);
 Loi doiCongQuyTacVoi(int64_t cong, const ChayCongCu& chay);
 
 // Keeps the rule on the registry's port after saves that change it. The web
-// application owns one over the registry main owns.
+// application owns one over the registry main owns; netsh runs through mt.
 class TuongLuaTheoCong {
  public:
-  explicit TuongLuaTheoCong(SoDangKy& so) : so_(so) {}
+  TuongLuaTheoCong(platform::MoiTruong& mt, SoDangKy& so) : mt_(mt), so_(so) {}
   TuongLuaTheoCong(const TuongLuaTheoCong&) = delete;
   TuongLuaTheoCong& operator=(const TuongLuaTheoCong&) = delete;
 
@@ -43,6 +44,7 @@ class TuongLuaTheoCong {
   Loi doiCongTuongLua();
 
  private:
+  platform::MoiTruong& mt_;
   SoDangKy& so_;
   std::mutex luot_;  // one netsh run at a time
 };

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/moi_truong.h"
+
 struct FileBoCai {
   std::string Ten;     // the name as stored
   std::string TenURL;  // the name escaped as one URL path segment
@@ -12,12 +14,12 @@ struct FileBoCai {
 };
 
 // The folder's path; created (0755) when missing, a failure not reported.
-std::string thuMucBoCai();
+std::string thuMucBoCai(platform::MoiTruong& mt);
 
 // The folder's files (not subfolders) in byte order of their names. Entries
 // whose information cannot be read are left out; a folder that cannot be read
 // gives what was read up to then.
-std::vector<FileBoCai> danhSachBoCai();
+std::vector<FileBoCai> danhSachBoCai(platform::MoiTruong& mt);
 
 // Letters, digits and - . _ ~ $ & + : = @ stay; every other byte is %XX.
 std::string maHoaDoanDuongDan(const std::string& s);

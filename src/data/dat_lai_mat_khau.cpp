@@ -23,7 +23,7 @@ KetQua<MatKhauMoi> datLaiMatKhau(SoDangKy& so) {
   });
   if (loi) return {{}, loi};
   std::string ghiChu = platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau);
-  if (!platform::thongTin(ghiChu).loi) (void)platform::xoaFile(ghiChu);
+  if (!so.moiTruong().thongTin(ghiChu).loi) (void)so.moiTruong().xoaFile(ghiChu);
   return {moi, Loi()};
 }
 

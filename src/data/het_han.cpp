@@ -57,11 +57,13 @@ KetQua<MayKhach> datHetHan(SoDangKy& so, const std::string& id,
   return {ra, Loi()};
 }
 
-int32_t lechMuiGioMay(const ThoiDiem& diaPhuong) {
-  platform::GioDiaPhuong g;
-  g.nam = diaPhuong.nam, g.thang = diaPhuong.thang, g.ngay = diaPhuong.ngay;
-  g.gio = diaPhuong.gio, g.phut = diaPhuong.phut, g.giay = diaPhuong.giay;
-  return platform::lechGiayTai(g);
+LechMuiGio lechMuiGioMay(platform::MoiTruong& mt) {
+  return [&mt](const ThoiDiem& diaPhuong) {
+    platform::GioDiaPhuong g;
+    g.nam = diaPhuong.nam, g.thang = diaPhuong.thang, g.ngay = diaPhuong.ngay;
+    g.gio = diaPhuong.gio, g.phut = diaPhuong.phut, g.giay = diaPhuong.giay;
+    return mt.lechGiayTai(g);
+  };
 }
 
 namespace {

@@ -35,8 +35,9 @@ KetQua<MayKhach> datHetHan(SoDangKy& so, const std::string& id,
 // the fields of the ThoiDiem it gets other than the date and time mean nothing.
 using LechMuiGio = std::function<int32_t(const ThoiDiem& diaPhuong)>;
 
-// This machine's zone (platform::lechGiayTai).
-int32_t lechMuiGioMay(const ThoiDiem& diaPhuong);
+// The zone of the machine mt stands for (MoiTruong::lechGiayTai); mt
+// outlives the result.
+LechMuiGio lechMuiGioMay(platform::MoiTruong& mt);
 
 // The date of a form field: blank is no date; otherwise "YYYY-MM-DDTHH:MM",
 // with ":SS" (and a fraction), a blank for the "T", or only "YYYY-MM-DD"

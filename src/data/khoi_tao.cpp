@@ -57,7 +57,7 @@ Loi khoiTaoLanDau(SoDangKy& so) {
   // was ever told, above all under the service, where nothing reads the
   // console. Without the record the next start simply tries again.
   std::string ghiChu = platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau);
-  if (Loi loi = platform::ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false)) {
+  if (Loi loi = so.moiTruong().ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false)) {
     return loi.boc("ghi file mat khau loi");
   }
   if (Loi loi = so.thayDoi([&moi](CauHinh& ch) {
@@ -66,7 +66,7 @@ Loi khoiTaoLanDau(SoDangKy& so) {
       })) {
     return loi;
   }
-  std::fputs(bangKhoiTao(matKhau).c_str(), stdout);
+  so.moiTruong().inRa(bangKhoiTao(matKhau));
   std::fflush(stdout);
   return Loi();
 }

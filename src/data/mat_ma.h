@@ -1,5 +1,9 @@
 // Keys, password hashes and random texts. libgcrypt does the cryptography on
 // both platforms; it is set up once, silently, on first use.
+//
+// The one exception to "no mutable state at namespace scope" in this room:
+// libgcrypt's initialisation is process-wide and must run exactly once before
+// its first use from any task, so a function-local once-flag guards it.
 #pragma once
 
 #include <cstddef>

@@ -30,7 +30,7 @@ KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::s
     m.KhoaRieng = cap.giaTri.Rieng;
     m.KhoaCong = cap.giaTri.Cong;
     m.Bat = true;
-    m.Tao = ThoiDiem::bayGio();
+    m.Tao = ThoiDiem::tuGio(so.moiTruong().bayGio());
     m.HetHan = hetHan;
     cfg.Peers.push_back(m);
     cfg.PeersNull = false;
@@ -75,7 +75,7 @@ Loi datBat(SoDangKy& so, const std::string& id, bool bat) {
   return so.thayDoi([&](CauHinh& cfg) {
     MayKhach* m = timMayKhach(cfg, id);
     if (m == nullptr) return Loi("khong thay may khach");
-    if (bat && !m->Bat && daHetHan(*m, platform::unixNanoBayGio())) {
+    if (bat && !m->Bat && daHetHan(*m, so.moiTruong().unixNanoBayGio())) {
       return Loi("may khach da het han, hay doi ngay het han truoc khi mo khoa");
     }
     m->Bat = bat;

@@ -6,14 +6,13 @@
 #include "data/kiem_tra_cau_hinh.h"
 #include "data/mat_ma.h"
 #include "data/may_khach.h"
-#include "platform/files.h"
 #include "platform/paths.h"
 
-SoDangKy::SoDangKy(std::string thuMuc)
-    : thuMuc_(std::move(thuMuc)), epFile_(platform::noiDuongDan(thuMuc_, "rededo.json")) {}
+SoDangKy::SoDangKy(platform::MoiTruong& mt, std::string thuMuc)
+    : mt_(mt), thuMuc_(std::move(thuMuc)), epFile_(platform::noiDuongDan(thuMuc_, "rededo.json")) {}
 
 Loi SoDangKy::napCauHinh() {
-  KetQua<platform::NoiDungFile> docFile = platform::docFile(epFile_);
+  KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
   // A file that exists but cannot be read is reported, never replaced.
   if (docFile.loi) return docFile.loi.boc("doc cau hinh loi");
   if (!docFile.giaTri.tonTai) return khoiTaoLanDau(*this);
@@ -64,8 +63,8 @@ Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) {
   if (bytes.loi) return bytes.loi;
   std::string tam = epFile_ + ".tmp";
   // Flushed before the rename, so the file on disk is always one whole version.
-  if (Loi loi = platform::ghiFile(tam, bytes.giaTri, 0600, true)) return loi;
-  if (Loi loi = platform::doiTen(tam, epFile_)) return loi;
+  if (Loi loi = mt_.ghiFile(tam, bytes.giaTri, 0600, true)) return loi;
+  if (Loi loi = mt_.doiTen(tam, epFile_)) return loi;
   dauVet_ = sha256(bytes.giaTri);
   return Loi();
 }
@@ -76,7 +75,7 @@ bool SoDangKy::dongBoTaiKhoan() {
 }
 
 bool SoDangKy::nhanTaiKhoanKhongKhoa(CauHinh& ch) {
-  KetQua<platform::NoiDungFile> docFile = platform::docFile(epFile_);
+  KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
   if (docFile.loi || !docFile.giaTri.tonTai) return false;
   std::string dauVet = sha256(docFile.giaTri.bytes);
   if (dauVet == dauVet_) return false;  // our own version

@@ -1,6 +1,8 @@
 // The registry's owner: the configuration record, the lock that guards it,
 // its file rededo.json and the save. main builds one and hands it on by
-// reference; nothing else holds the record.
+// reference; nothing else holds the record. Its files are reached through
+// the system seam it is given, which the data room's operations on the
+// registry use too (moiTruong()).
 //
 // Locking: one plain, non-re-entrant lock guards the record. A change holds it
 // from before its first read until its save has returned; a read holds it
@@ -20,16 +22,18 @@
 
 #include "data/cau_hinh.h"
 #include "platform/loi.h"
+#include "platform/moi_truong.h"
 
 class SoDangKy {
  public:
   // thuMuc: the data folder; the file is thuMuc/rededo.json. Nothing is read
-  // until napCauHinh.
-  explicit SoDangKy(std::string thuMuc);
+  // until napCauHinh. mt outlives the owner.
+  SoDangKy(platform::MoiTruong& mt, std::string thuMuc);
   SoDangKy(const SoDangKy&) = delete;
   SoDangKy& operator=(const SoDangKy&) = delete;
 
   const std::string& thuMuc() const { return thuMuc_; }
+  platform::MoiTruong& moiTruong() const { return mt_; }
   const std::string& duongDanFile() const { return epFile_; }
 
   // Loads rededo.json, or runs the first-run set-up when it does not exist. A
@@ -91,6 +95,7 @@ class SoDangKy {
   // holds mu_.
   bool nhanTaiKhoanKhongKhoa(CauHinh& ch);
 
+  platform::MoiTruong& mt_;
   mutable std::mutex mu_;
   CauHinh ch_;  // guarded by mu_
   // SHA-256 of the file's bytes as this owner last read or wrote them, to

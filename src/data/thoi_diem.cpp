@@ -75,8 +75,6 @@ ThoiDiem ThoiDiem::tuGio(const platform::GioDiaPhuong& g) {
   return t;
 }
 
-ThoiDiem ThoiDiem::bayGio() { return tuGio(platform::bayGio()); }
-
 std::string ThoiDiem::rfc3339() const {
   const ThoiDiem t = trongKhoangVanBan(*this);
   char buf[64];

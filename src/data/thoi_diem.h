@@ -17,7 +17,6 @@ struct ThoiDiem {
   int32_t lechGiay = 0;  // offset from UTC, east positive
 
   static ThoiDiem tuGio(const platform::GioDiaPhuong& g);
-  static ThoiDiem bayGio();
 
   // "2026-12-15T21:04:05.25+07:00"; "Z" for a zero offset; the fraction
   // with up to nine digits and no trailing zeros, absent when zero. Always a

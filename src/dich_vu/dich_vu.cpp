@@ -1,6 +1,6 @@
 #include "dich_vu/dich_vu.h"
 
-#include "platform/nhat_ky.h"
+#include "platform/service_host.h"
 
 namespace {
 constexpr const char* kTenDichVu = "REDEDO";
@@ -11,10 +11,13 @@ bool laDichVu() {
   return !kq.loi && kq.giaTri;
 }
 
-bool chayDichVu(SoDangKy& so, DieuKhienWG& wg) {
-  dichVu xuLy([&so, &wg](web::TinHieuDung& dung) { chayNen(congViecNenThat(so, wg), wg, dung); });
+bool chayDichVu(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
+                const TuyChonChay& tuyChon) {
+  dichVu xuLy(mt, [&mt, &so, &wg, tuyChon](web::TinHieuDung& dung) {
+    chayNen(mt, congViecNenThat(mt, so, wg, tuyChon), wg, dung);
+  });
   if (Loi loi = platform::chayBoDieuPhoi(kTenDichVu, xuLy)) {
-    platform::ghiNhatKy({"Dich vu loi:", loi.text()});
+    mt.ghiNhatKy({"Dich vu loi:", loi.text()});
   }
   return !xuLy.nenConChay();
 }

@@ -14,17 +14,26 @@
 #include "platform/files.h"
 #include "platform/loi.h"
 #include "platform/service_host.h"
+#include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
+
+// What the shipped program keeps at its defaults and a test host may shorten.
+struct TuyChonChay {
+  web::GioiHanMayChu gioiHan;                                  // the web server's deadlines and cap
+  std::chrono::milliseconds chuKyQuet = viec_nen::kChuKyQuet;  // between expiry sweeps
+};
 
 // True when the process was started by the Service Control Manager as a
 // service (and the test itself did not fail).
 bool laDichVu();
 
 // Runs the service "REDEDO" until the manager stops it, its background work
-// over so and wg. A dispatcher failure is logged ("Dich vu loi:") and nothing
+// over mt, so and wg. A dispatcher failure is logged ("Dich vu loi:") and nothing
 // else. False when background work outlived the stop: the caller must then
-// leave without tearing down what that work still uses (so and wg).
-bool chayDichVu(SoDangKy& so, DieuKhienWG& wg);
+// leave without tearing down what that work still uses (mt, so and wg).
+
+bool chayDichVu(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
+                const TuyChonChay& tuyChon = {});
 
 // The work started beside the control loop: serve the web page until
 // stopped, trying its address again until it can be had (after 60 s the
@@ -36,17 +45,21 @@ struct CongViecNen {
   std::function<Loi()> apDung;
   std::function<Loi(web::TinHieuDung&)> web;
 };
-CongViecNen congViecNenThat(SoDangKy& so, DieuKhienWG& wg);
-void chayNen(const CongViecNen& viec, DieuKhienWG& wg, web::TinHieuDung& dung);
+CongViecNen congViecNenThat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
+                            const TuyChonChay& tuyChon = {});
+void chayNen(platform::MoiTruong& mt, const CongViecNen& viec, DieuKhienWG& wg,
+             web::TinHieuDung& dung);
 
 // The service's handler. The background work is passed in and runs on a task
 // of its own. On stop it is told to end and
-// waited for, at most choNen; work that takes longer is left running.
+// waited for, at most choNen; work that takes longer is left running. While
+// it runs, mt's log goes to the service's log file (moNhatKy).
 class dichVu : public platform::XuLyDichVu {
  public:
   using Nen = std::function<void(web::TinHieuDung&)>;
-  explicit dichVu(Nen nen, std::chrono::milliseconds choNen = std::chrono::seconds(5))
-      : nen_(std::move(nen)), choNen_(choNen) {}
+  dichVu(platform::MoiTruong& mt, Nen nen,
+         std::chrono::milliseconds choNen = std::chrono::seconds(5))
+      : mt_(mt), nen_(std::move(nen)), choNen_(choNen) {}
   platform::KetQuaThucThi Execute(const std::vector<std::string>& thamSo,
                                   platform::LuongYeuCau& yeuCau,
                                   platform::NoiBaoTrangThai& tinh) override;
@@ -54,6 +67,7 @@ class dichVu : public platform::XuLyDichVu {
   bool nenConChay() const { return nenConChay_; }
 
  private:
+  platform::MoiTruong& mt_;
   Nen nen_;
   std::chrono::milliseconds choNen_;
   bool nenConChay_ = false;
@@ -61,4 +75,4 @@ class dichVu : public platform::XuLyDichVu {
 
 // The log file "nhat_ky.txt" in the data folder (see FileNhatKy: above 5 MiB
 // it becomes "nhat_ky.txt.cu"). Null when it cannot be opened.
-std::unique_ptr<FileNhatKy> moNhatKy();
+std::unique_ptr<FileNhatKy> moNhatKy(platform::MoiTruong& mt);

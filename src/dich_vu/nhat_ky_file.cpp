@@ -5,24 +5,25 @@
 #include "dich_vu/dich_vu.h"
 #include "platform/paths.h"
 
-std::unique_ptr<FileNhatKy> FileNhatKy::mo(const std::string& duongDan, int64_t gioiHan) {
-  std::unique_ptr<FileNhatKy> f(new FileNhatKy(duongDan, gioiHan));
+std::unique_ptr<FileNhatKy> FileNhatKy::mo(platform::MoiTruong& mt, const std::string& duongDan,
+                                           int64_t gioiHan) {
+  std::unique_ptr<FileNhatKy> f(new FileNhatKy(mt, duongDan, gioiHan));
   if (!f->moFile()) return nullptr;
   return f;
 }
 
 bool FileNhatKy::moFile() {
-  KetQua<platform::ThongTinFile> tt = platform::thongTin(duongDan_);
+  KetQua<platform::ThongTinFile> tt = mt_.thongTin(duongDan_);
   kichThuoc_ = tt.loi ? 0 : tt.giaTri.kichThuoc;
   if (kichThuoc_ > gioiHan_ && kichThuoc_ >= thuLaiTu_) {
-    if (platform::doiTen(duongDan_, duongDan_ + ".cu")) {
+    if (mt_.doiTen(duongDan_, duongDan_ + ".cu")) {
       thuLaiTu_ = kichThuoc_ + gioiHan_ / 16;  // failing: keep appending to it
     } else {
       kichThuoc_ = 0;
       thuLaiTu_ = 0;
     }
   }
-  KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(duongDan_, 0640);
+  KetQua<platform::FileGhiNoi> f = mt_.moFileGhiNoi(duongDan_, 0640);
   if (f.loi) return false;
   file_ = std::move(f.giaTri);
   return true;
@@ -41,6 +42,6 @@ bool FileNhatKy::ghi(const std::string& noiDung) {
   return true;
 }
 
-std::unique_ptr<FileNhatKy> moNhatKy() {
-  return FileNhatKy::mo(platform::noiDuongDan(thuMucDuLieu(), "nhat_ky.txt"));
+std::unique_ptr<FileNhatKy> moNhatKy(platform::MoiTruong& mt) {
+  return FileNhatKy::mo(mt, platform::noiDuongDan(thuMucDuLieu(), "nhat_ky.txt"));
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/moi_truong.h"
 #include "platform/nhat_ky.h"
 
 class FileNhatKy : public platform::NoiNhatKy {
@@ -18,8 +19,11 @@ class FileNhatKy : public platform::NoiNhatKy {
   static constexpr int64_t kGioiHan = 5242880;
 
   // Opens duongDan for appending (created 0640), after moving a file above
-  // gioiHan aside. Null when it cannot be opened.
-  static std::unique_ptr<FileNhatKy> mo(const std::string& duongDan, int64_t gioiHan = kGioiHan);
+  // gioiHan aside, all through mt's files (mt outlives the object; none of
+  // them logs, since ghi runs under the logger's lock). Null when it cannot
+  // be opened.
+  static std::unique_ptr<FileNhatKy> mo(platform::MoiTruong& mt, const std::string& duongDan,
+                                        int64_t gioiHan = kGioiHan);
 
   // Appends one line; a file that is then above the limit is closed, moved
   // aside and started anew. A move that fails (the file held by another
@@ -30,11 +34,12 @@ class FileNhatKy : public platform::NoiNhatKy {
   void dong() { file_.dong(); }
 
  private:
-  FileNhatKy(const std::string& duongDan, int64_t gioiHan)
-      : duongDan_(duongDan), gioiHan_(gioiHan) {}
+  FileNhatKy(platform::MoiTruong& mt, const std::string& duongDan, int64_t gioiHan)
+      : mt_(mt), duongDan_(duongDan), gioiHan_(gioiHan) {}
   // Moves a file above the limit aside (when due), then opens the path.
   bool moFile();
 
+  platform::MoiTruong& mt_;
   std::string duongDan_;
   int64_t gioiHan_;
   platform::FileGhiNoi file_;

@@ -3,7 +3,6 @@
 #include <thread>
 
 #include "dich_vu/dich_vu.h"
-#include "platform/nhat_ky.h"
 #include "trang/ung_dung_web.h"
 #include "viec_nen/ap_dung_dau.h"
 #include "viec_nen/quet_het_han.h"
@@ -20,21 +19,22 @@ platform::TrangThaiDichVu trangThai(uint32_t tinh, uint32_t nhan = 0) {
   return t;
 }
 
-// Switches the logger to the file for as long as it lives.
+// Switches mt's logger to the file for as long as it lives.
 class NhatKyDichVu {
  public:
-  NhatKyDichVu() : file_(moNhatKy()) {
-    if (file_) platform::datNoiNhatKy(file_.get());
+  explicit NhatKyDichVu(platform::MoiTruong& mt) : mt_(mt), file_(moNhatKy(mt)) {
+    if (file_) mt_.datNoiNhatKy(file_.get());
   }
   ~NhatKyDichVu() {
     if (!file_) return;
-    platform::datNoiNhatKy(nullptr);
+    mt_.datNoiNhatKy(nullptr);
     file_->dong();
   }
   NhatKyDichVu(const NhatKyDichVu&) = delete;
   NhatKyDichVu& operator=(const NhatKyDichVu&) = delete;
 
  private:
+  platform::MoiTruong& mt_;
   std::unique_ptr<FileNhatKy> file_;
 };
 
@@ -80,40 +80,44 @@ class TacVuNen {
 
 }  // namespace
 
-CongViecNen congViecNenThat(SoDangKy& so, DieuKhienWG& wg) {
+CongViecNen congViecNenThat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
+                            const TuyChonChay& tuyChon) {
   return {[&wg] { return wg.apDung().loi; },
-          [&so, &wg](web::TinHieuDung& dung) {
+          [&mt, &so, &wg, tuyChon](web::TinHieuDung& dung) {
             TuyChonWeb tc;
+            tc.gioiHan = tuyChon.gioiHan;
             tc.dung = &dung;
             tc.thuLaiNghe = kThuLaiNghe;
             tc.ngheThayTheSau = kNgheThayTheSau;
             // Expiry dates are acted on for as long as the site runs.
-            viec_nen::ChayQuetHetHan quetHetHan(so, viec_nen::moiTruongQuetThat(wg));
-            return batDauWeb(so, wg, tc);
+            viec_nen::ChayQuetHetHan quetHetHan(mt, so, viec_nen::apDungQuetCua(wg),
+                                                tuyChon.chuKyQuet);
+            return batDauWeb(mt, so, wg, tc);
           }};
 }
 
-void chayNen(const CongViecNen& viec, DieuKhienWG& wg, web::TinHieuDung& dung) {
-  viec_nen::ApDungDau apDungDau(wg, viec.apDung, [](const Loi& loi) {
-    platform::ghiNhatKy({"Canh bao ap dung:", loi.text()});
+void chayNen(platform::MoiTruong& mt, const CongViecNen& viec, DieuKhienWG& wg,
+             web::TinHieuDung& dung) {
+  viec_nen::ApDungDau apDungDau(wg, viec.apDung, [&mt](const Loi& loi) {
+    mt.ghiNhatKy({"Canh bao ap dung:", loi.text()});
   });
   if (dung.daDung()) return;
-  if (Loi loi = viec.web(dung)) platform::ghiNhatKy({"Web dung:", loi.text()});
+  if (Loi loi = viec.web(dung)) mt.ghiNhatKy({"Web dung:", loi.text()});
 }
 
 platform::KetQuaThucThi dichVu::Execute(const std::vector<std::string>&,
                                         platform::LuongYeuCau& yeuCau,
                                         platform::NoiBaoTrangThai& tinh) {
   tinh.bao(trangThai(dv::kDangBatDau));
-  NhatKyDichVu nhatKy;
-  platform::ghiNhatKy({"ZEK VPN: dich vu khoi dong"});
+  NhatKyDichVu nhatKy(mt_);
+  mt_.ghiNhatKy({"ZEK VPN: dich vu khoi dong"});
   TacVuNen nen(nen_);
   tinh.bao(trangThai(dv::kDangChay, dv::kNhanDung | dv::kNhanTatMay));
   platform::YeuCauDieuKhien y;
   while (yeuCau.nhan(&y)) {
     if (y.lenh == dv::kLenhDung || y.lenh == dv::kLenhTatMay) {
       tinh.bao(trangThai(dv::kDangDung));
-      platform::ghiNhatKy({"ZEK VPN: dich vu dung"});
+      mt_.ghiNhatKy({"ZEK VPN: dich vu dung"});
       break;
     }
     if (y.lenh == dv::kLenhHoiTinh) tinh.bao(y.hienTai);

@@ -11,16 +11,16 @@
 #include <boost/beast/core/file.hpp>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/moi_truong.h"
 
 namespace web {
 
 // Opens a file to send. Beast's own open shares a file with readers only, so
 // a slow download would keep the administrator from replacing or deleting
 // it; this one lets others rename and delete it meanwhile.
-inline void moFileGui(boost::beast::file& f, const std::string& duongDan,
+inline void moFileGui(platform::MoiTruong& mt, boost::beast::file& f, const std::string& duongDan,
                       boost::beast::error_code& ec) {
-  KetQua<intptr_t> kq = platform::moFileDoc(duongDan);
+  KetQua<intptr_t> kq = mt.moFileDoc(duongDan);
   if (kq.loi) {
     ec = {static_cast<int>(kq.loi.ma()), boost::system::system_category()};
     return;

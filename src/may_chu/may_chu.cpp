@@ -61,7 +61,7 @@ class BoNghe {
       if (ec) {
         // Out of descriptors or a connection reset before it was taken:
         // wait a moment and go on accepting.
-        platform::ghiNhatKy({"web:", "chap nhan ket noi", "loi:", ec.message()});
+        mt_.heThong->ghiNhatKy({"web:", "chap nhan ket noi", "loi:", ec.message()});
         cho_.expires_after(std::chrono::milliseconds(100));
         cho_.async_wait([this](beast::error_code) { chapNhan(); });
         return;
@@ -83,8 +83,8 @@ class BoNghe {
       beast::error_code ec;
       s.close(ec);
       if (!daBaoDay_) {
-        platform::ghiNhatKy({"web:", "da du", std::to_string(mt_.gioiHan.ketNoiToiDa),
-                             "ket noi, dong ket noi moi"});
+        mt_.heThong->ghiNhatKy({"web:", "da du", std::to_string(mt_.gioiHan.ketNoiToiDa),
+                                "ket noi, dong ket noi moi"});
       }
     } else {
       std::make_shared<KetNoi>(std::move(s), mt_)->batDau();
@@ -145,9 +145,10 @@ struct MayChu::Trong {
   std::optional<BoNghe> nghe;
 };
 
-MayChu::MayChu(XuLy xuLy, const GioiHanMayChu& gioiHan) {
+MayChu::MayChu(platform::MoiTruong& mt, XuLy xuLy, const GioiHanMayChu& gioiHan) {
   platform::gioiHanVungNho(kVungNho);
   trong_ = std::make_unique<Trong>();
+  trong_->mt.heThong = &mt;
   trong_->mt.xuLy = std::move(xuLy);
   trong_->mt.gioiHan = gioiHan;
   trong_->mt.gioiHan.ketNoiToiDa = ketNoiToiDa(gioiHan.ketNoiToiDa);

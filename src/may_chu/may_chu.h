@@ -17,6 +17,7 @@
 
 #include "may_chu/http.h"
 #include "platform/loi.h"
+#include "platform/moi_truong.h"
 
 namespace web {
 
@@ -78,10 +79,11 @@ class TinHieuDung {
 };
 
 // A server bound to its address; it serves from phucVu() until stopped and
-// closes everything when destroyed.
+// closes everything when destroyed. Its log lines and the files it sends go
+// through mt, which outlives it.
 class MayChu {
  public:
-  MayChu(XuLy xuLy, const GioiHanMayChu& gioiHan);
+  MayChu(platform::MoiTruong& mt, XuLy xuLy, const GioiHanMayChu& gioiHan);
   ~MayChu();  // closes every connection and waits for the running handlers
   MayChu(const MayChu&) = delete;
   MayChu& operator=(const MayChu&) = delete;

@@ -200,11 +200,11 @@ void KetNoi::chayXuLy(Req& req, YeuCau& yc) {
     try {
       mt_.xuLy(yc, w);
     } catch (const std::exception& e) {
-      platform::ghiNhatKy({"web:", "xu ly " + yc.duongDan, "loi:", e.what()});
+      mt_.heThong->ghiNhatKy({"web:", "xu ly " + yc.duongDan, "loi:", e.what()});
       asio::post(luong_.get_executor(), [self = shared_from_this()] { self->dong(); });
       return;
     }
-    taoCauTraLoi(w, yc.phuongThuc == "HEAD", req.keep_alive(), req.version(), *ra);
+    taoCauTraLoi(*mt_.heThong, w, yc.phuongThuc == "HEAD", req.keep_alive(), req.version(), *ra);
   }
   asio::post(luong_.get_executor(), [self = shared_from_this(), ra] { self->gui(ra); });
 }

@@ -50,6 +50,7 @@ class SoKetNoi {
 
 // What every connection of one server shares; it outlives them all.
 struct MoiTruongKetNoi {
+  platform::MoiTruong* heThong = nullptr;  // the system seam; not owned
   XuLy xuLy;
   GioiHanMayChu gioiHan;
   NhomLuong* nhom = nullptr;

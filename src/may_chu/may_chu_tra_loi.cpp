@@ -65,15 +65,16 @@ void traLoiDonGian(CauTraLoi& ra, http::status ma, const std::string& than, unsi
   ra.vanBan->prepare_payload();
 }
 
-void taoCauTraLoi(TraLoi& w, bool laHead, bool giuKetNoi, unsigned phienBan, CauTraLoi& ra) {
+void taoCauTraLoi(platform::MoiTruong& mt, TraLoi& w, bool laHead, bool giuKetNoi,
+                  unsigned phienBan, CauTraLoi& ra) {
   auto trangThai = static_cast<http::status>(w.trangThai);
   bool khongThan = w.trangThai == 304 || w.trangThai == 204 || w.trangThai < 200;
   if (!w.fileGui.empty() && !laHead && !khongThan) {
     ThanFile::value_type than;
     beast::error_code ec;
-    moFileGui(than.file, w.fileGui, ec);
+    moFileGui(mt, than.file, w.fileGui, ec);
     if (ec) {
-      platform::ghiNhatKy({"web:", "mo file", "loi:", ec.message()});
+      mt.ghiNhatKy({"web:", "mo file", "loi:", ec.message()});
       traLoiDonGian(ra, http::status::internal_server_error, "500 Internal Server Error\n",
                     phienBan);
       return;

@@ -29,7 +29,9 @@ void traLoiDonGian(CauTraLoi& ra, boost::beast::http::status ma, const std::stri
                    unsigned phienBan);
 
 // Turns the handler's answer into the message to send. The file is opened
-// here, on the worker, so the network threads never wait on the disk.
-void taoCauTraLoi(TraLoi& w, bool laHead, bool giuKetNoi, unsigned phienBan, CauTraLoi& ra);
+// here, on the worker, so the network threads never wait on the disk, through
+// mt, which also takes the line of a file that cannot be opened.
+void taoCauTraLoi(platform::MoiTruong& mt, TraLoi& w, bool laHead, bool giuKetNoi,
+                  unsigned phienBan, CauTraLoi& ra);
 
 }  // namespace web

@@ -1,6 +1,6 @@
 #include "platform/bao_ve_thu_muc.h"
 
-#include "platform/nhat_ky.h"
+#include "platform/moi_truong.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -24,7 +24,7 @@ Loi kiemDanhTinh(const DanhTinh& thay, const DanhTinh& la, const std::string& du
   return Loi(duongDan + " da bi thay trong luc bao ve");
 }
 
-Loi baoVeThuMucVoi(const std::string& thuMuc, const BuocBaoVe& buoc) {
+Loi baoVeThuMucVoi(MoiTruong& mt, const std::string& thuMuc, const BuocBaoVe& buoc) {
   if (Loi loi = buoc.tao(thuMuc)) return boc(loi);
   KetQua<DanhTinh> goc = buoc.datChu(thuMuc);
   if (goc.loi) return boc(goc.loi);
@@ -48,7 +48,7 @@ Loi baoVeThuMucVoi(const std::string& thuMuc, const BuocBaoVe& buoc) {
       KetQua<DaLam> kq = buoc.choKeThua(duongDan, m.danhTinh);
       if (kq.loi) return boc(kq.loi);
       if (kq.giaTri == DaLam::DeNguyen) {
-        ghiNhatKy({"Bao ve thu muc du lieu: bo qua", duongDan + ",", "file co nhieu ten"});
+        mt.ghiNhatKy({"Bao ve thu muc du lieu: bo qua", duongDan + ",", "file co nhieu ten"});
         continue;
       }
       if (m.laThuMuc && !m.laLienKet) conLai.push_back({duongDan, m.danhTinh});
@@ -57,6 +57,8 @@ Loi baoVeThuMucVoi(const std::string& thuMuc, const BuocBaoVe& buoc) {
   return Loi();
 }
 
-Loi baoVeThuMuc(const std::string& thuMuc) { return baoVeThuMucVoi(thuMuc, buocBaoVeThat()); }
+Loi baoVeThuMuc(MoiTruong& mt, const std::string& thuMuc) {
+  return baoVeThuMucVoi(mt, thuMuc, buocBaoVeThat());
+}
 
 }  // namespace platform

@@ -20,6 +20,8 @@
 
 namespace platform {
 
+class MoiTruong;
+
 // Who a file or folder is, whatever it is called now: its volume and its
 // number there (Windows: volume serial and file id; POSIX: st_dev and
 // st_ino). Something put in its place under the same name has another.
@@ -86,11 +88,11 @@ Loi kiemDanhTinh(const DanhTinh& thay, const DanhTinh& la, const std::string& du
 // choKeThua for every entry inside, folder by folder (a folder's entries
 // after the folder itself; links are never entered), each after the folder
 // it lies in was found to be still the one listed. A file left alone is
-// logged, one line each. Stops at the first failure: "khong bao ve duoc thu
+// logged through mt, one line each. Stops at the first failure: "khong bao ve duoc thu
 // muc du lieu: <step's error>".
-Loi baoVeThuMucVoi(const std::string& thuMuc, const BuocBaoVe& buoc);
+Loi baoVeThuMucVoi(MoiTruong& mt, const std::string& thuMuc, const BuocBaoVe& buoc);
 
 // The same with the real steps.
-Loi baoVeThuMuc(const std::string& thuMuc);
+Loi baoVeThuMuc(MoiTruong& mt, const std::string& thuMuc);
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -87,9 +86,8 @@ Loi doiTen(const std::string& tu, const std::string& den) {
   return Loi();
 }
 
-std::string tenTamRieng(const std::string& duongDan) {
-  static std::atomic<uint64_t> dem{0};
-  return duongDan + "." + std::to_string(::getpid()) + "." + std::to_string(++dem) + ".tmp";
+std::string tenTamRieng(const std::string& duongDan, uint64_t so) {
+  return duongDan + "." + std::to_string(::getpid()) + "." + std::to_string(so) + ".tmp";
 }
 
 Loi xoaFile(const std::string& duongDan) {

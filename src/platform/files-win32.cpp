@@ -3,7 +3,6 @@
 #include <sddl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,10 +178,8 @@ Loi doiTen(const std::string& tu, const std::string& den) {
   return loiHeThong("doi ten", tu + " -> " + den, ma);
 }
 
-std::string tenTamRieng(const std::string& duongDan) {
-  static std::atomic<uint64_t> dem{0};
-  return duongDan + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(++dem) +
-         ".tmp";
+std::string tenTamRieng(const std::string& duongDan, uint64_t so) {
+  return duongDan + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(so) + ".tmp";
 }
 
 Loi xoaFile(const std::string& duongDan) {

@@ -1,5 +1,6 @@
 // The file system as the core needs it. Paths are UTF-8 texts; each platform
-// file turns its OS errors into our error texts in one place.
+// file turns its OS errors into our error texts in one place. The core calls
+// these through MoiTruong (platform/moi_truong.h).
 #pragma once
 
 #include <cstdint>
@@ -37,10 +38,10 @@ Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bo
 // about a second before the rename fails.
 Loi doiTen(const std::string& tu, const std::string& den);
 
-// A name beside duongDan for a temporary file that no other call uses at
-// the same time, in this process or another: duongDan, ".", this process's
-// id, ".", a number counted in the process, ".tmp".
-std::string tenTamRieng(const std::string& duongDan);
+// A name beside duongDan for a temporary file: duongDan, ".", this process's
+// id, ".", so, ".tmp". No other call uses it at the same time as long as the
+// process never gives the same so twice (MoiTruongThat counts them).
+std::string tenTamRieng(const std::string& duongDan, uint64_t so);
 
 // Deletes a file. A missing file is an error too.
 Loi xoaFile(const std::string& duongDan);

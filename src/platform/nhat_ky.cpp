@@ -1,21 +1,8 @@
 #include "platform/nhat_ky.h"
 
 #include <cstdio>
-#include <mutex>
-
-#include "platform/console.h"
 
 namespace platform {
-namespace {
-
-std::mutex& muNhatKy() {
-  static std::mutex m;
-  return m;
-}
-FileGhiNoi* fileHienTai = nullptr;  // guarded by muNhatKy()
-NoiNhatKy* noiHienTai = nullptr;    // guarded by muNhatKy()
-
-}  // namespace
 
 std::string dongNhatKy(const GioDiaPhuong& g, std::initializer_list<std::string> phan) {
   char dau[32];
@@ -29,29 +16,6 @@ std::string dongNhatKy(const GioDiaPhuong& g, std::initializer_list<std::string>
     dauTien = false;
   }
   return dong + "\n";
-}
-
-void ghiNhatKy(std::initializer_list<std::string> phan) {
-  std::string dong = dongNhatKy(bayGio(), phan);
-  std::lock_guard<std::mutex> giu(muNhatKy());
-  if (noiHienTai != nullptr) {
-    if (noiHienTai->ghi(dong)) return;
-  } else if (fileHienTai != nullptr && fileHienTai->dangMo()) {
-    (void)fileHienTai->ghi(dong);
-    return;
-  }
-  inLoi(dong);
-  std::fflush(stderr);
-}
-
-void datFileNhatKy(FileGhiNoi* file) {
-  std::lock_guard<std::mutex> giu(muNhatKy());
-  fileHienTai = file;
-}
-
-void datNoiNhatKy(NoiNhatKy* noi) {
-  std::lock_guard<std::mutex> giu(muNhatKy());
-  noiHienTai = noi;
 }
 
 }  // namespace platform

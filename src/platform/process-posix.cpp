@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,19 +26,6 @@ namespace {
 using posix::Fd;
 using posix::loiHeThong;
 
-// Where system tools are run from in tests instead of the search path.
-std::mutex muThuMucThu;
-std::string thuMucThu;
-
-// The name to start: a system tool from the tests' folder when one is set;
-// otherwise as given, and a name without a slash is searched on PATH (the
-// system tools here are development stand-ins).
-std::string timChuongTrinh(const std::string& chuongTrinh, bool congCuHeThong) {
-  if (!congCuHeThong || chuongTrinh.find('/') != std::string::npos) return chuongTrinh;
-  std::lock_guard<std::mutex> giu(muThuMucThu);
-  if (thuMucThu.empty()) return chuongTrinh;
-  return thuMucThu + "/" + chuongTrinh;
-}
 
 // Both ends close on exec, so a child started at the same moment by another
 // task never holds our write end (which would keep us waiting for its end).
@@ -116,7 +102,9 @@ class ThietLapKhoiChay {
 
 KetQua<pid_t> khoiChay(const std::string& chuongTrinh, const std::vector<std::string>& thamSo,
                        int ghi, CachChay cach) {
-  std::string ungDung = timChuongTrinh(chuongTrinh, cach.congCuHeThong);
+  // A name without a slash is searched on PATH, system tools too: here they
+  // are development stand-ins.
+  const std::string& ungDung = chuongTrinh;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(chuongTrinh.c_str()));
   for (const std::string& s : thamSo) argv.push_back(const_cast<char*>(s.c_str()));
@@ -215,7 +203,7 @@ LyDoDung docDauRa(int fd, Con& con, const GioiHanChay& gh, std::string& ra, Loi&
   std::optional<DongHo::time_point> han;  // set when the child has ended
   for (;;) {
     if (!han && con.daKetThuc()) {
-      han = std::min(DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs), gh.hanChot);
+      han = std::min(DongHo::now() + gh.giaHanDoc, gh.hanChot);
     }
     if (han && DongHo::now() >= *han) return LyDoDung::HetOng;
     if (!han && DongHo::now() >= gh.hanChot) return LyDoDung::HetGio;
@@ -242,11 +230,6 @@ LyDoDung docDauRa(int fd, Con& con, const GioiHanChay& gh, std::string& ra, Loi&
 }
 
 }  // namespace
-
-void datThuMucCongCuHeThong(const std::string& thuMuc) {
-  std::lock_guard<std::mutex> giu(muThuMucThu);
-  thuMucThu = thuMuc;
-}
 
 KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                     const std::vector<std::string>& thamSo, CachChay cach) {

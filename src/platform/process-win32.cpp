@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,17 +17,8 @@ namespace {
 using win32::Handle;
 using win32::loiHeThong;
 
-// Where system tools are run from in tests instead of the system folder.
-std::mutex muThuMucThu;
-std::string thuMucThu;
-
-// The folder system tools are run from: the system folder, or the tests'
-// folder when one is set.
+// The folder system tools are run from: the system folder.
 KetQua<std::wstring> thuMucCongCuHeThong() {
-  {
-    std::lock_guard<std::mutex> giu(muThuMucThu);
-    if (!thuMucThu.empty()) return {win32::rong(thuMucThu), Loi()};
-  }
   UINT can = GetSystemDirectoryW(nullptr, 0);
   std::wstring ra(can, L'\0');
   UINT co = GetSystemDirectoryW(ra.data(), can);
@@ -265,7 +255,7 @@ LyDoDung docDauRa(HANDLE doc, Con& con, const GioiHanChay& gh, std::string& ra, 
   std::optional<DongHo::time_point> han;  // set when the child has ended
   for (;;) {
     if (!han && con.daKetThuc()) {
-      han = std::min(DongHo::now() + std::chrono::milliseconds(kGiaHanDocMs), gh.hanChot);
+      han = std::min(DongHo::now() + gh.giaHanDoc, gh.hanChot);
     }
     if (han && DongHo::now() >= *han) return LyDoDung::HetOng;
     if (!han && DongHo::now() >= gh.hanChot) return LyDoDung::HetGio;
@@ -297,11 +287,6 @@ LyDoDung docDauRa(HANDLE doc, Con& con, const GioiHanChay& gh, std::string& ra, 
 }
 
 }  // namespace
-
-void datThuMucCongCuHeThong(const std::string& thuMuc) {
-  std::lock_guard<std::mutex> giu(muThuMucThu);
-  thuMucThu = thuMuc;
-}
 
 KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                     const std::vector<std::string>& thamSo, CachChay cach) {

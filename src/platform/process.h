@@ -34,16 +34,19 @@ struct CachChay {
   // and the call fails with "<name> ghi ra hon N MiB"; giaTri then holds
   // the first gioiHanDauRa bytes.
   size_t gioiHanDauRa = kGioiHanDauRaMacDinh;
+  // How long the output is still read once the child itself has ended.
+  std::chrono::milliseconds giaHanDoc{kGiaHanDocMs};
 };
 
 // Starts chuongTrinh directly (no shell) with thamSo as its arguments after
 // its own name, standard input empty, and waits for it at most cach.thoiHan.
+// The core calls it through MoiTruong::chayChuongTrinh (platform/moi_truong.h).
 // A name without a folder part is looked up on the search path (on Windows
 // with ".exe" added when it has no extension). The child inherits no handle
 // of ours but its pipe.
 //
 // The output is read until the pipe ends, or once the child itself has ended
-// for at most kGiaHanDocMs more: a background process the child started may
+// for at most cach.giaHanDoc more: a background process the child started may
 // hold the pipe open for as long as it lives (never past the time limit).
 // What was read by then is the result; the exit status is the child's. On
 // Windows such a process is ended when the call returns (its job closes); on
@@ -57,11 +60,6 @@ struct CachChay {
 // "exit status N" (ma() = N), or one of the two limits above.
 KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
                                     const std::vector<std::string>& thamSo, CachChay cach = {});
-
-// Tests only: system tools (congCuHeThong) are run from thuMuc instead;
-// empty restores the normal place. The program itself never calls it, so no
-// setting from outside the process can move where its tools are found.
-void datThuMucCongCuHeThong(const std::string& thuMuc);
 
 // The Windows command line for these arguments (the program's name first),
 // quoted so that CommandLineToArgvW and the C runtime give back exactly

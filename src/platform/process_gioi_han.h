@@ -26,7 +26,10 @@ enum class LyDoDung {
 struct GioiHanChay {
   // The deadline counts from now: construct it just before the start.
   explicit GioiHanChay(const CachChay& cach)
-      : thoiHan(cach.thoiHan), dauRa(cach.gioiHanDauRa), hanChot(hanTu(cach.thoiHan)) {}
+      : thoiHan(cach.thoiHan),
+        dauRa(cach.gioiHanDauRa),
+        giaHanDoc(cach.giaHanDoc),
+        hanChot(hanTu(cach.thoiHan)) {}
 
   // The error for a run stopped by a limit; none otherwise.
   Loi loiVuot(LyDoDung lyDo, const std::string& chuongTrinh) const {
@@ -37,6 +40,7 @@ struct GioiHanChay {
 
   std::chrono::milliseconds thoiHan;
   size_t dauRa;
+  std::chrono::milliseconds giaHanDoc;
   DongHo::time_point hanChot;
 
  private:

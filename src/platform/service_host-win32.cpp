@@ -45,7 +45,12 @@ struct PhienDichVu : NoiBaoTrangThai {
   }
 };
 
-PhienDichVu* phien = nullptr;
+// The one process-wide hook of the service side (see service_host.h):
+// ServiceMain gets no context argument, so it finds the session here.
+PhienDichVu& phienDichVu() {
+  static PhienDichVu p;
+  return p;
+}
 
 DWORD WINAPI xuLyDieuKhien(DWORD lenh, DWORD, void*, void* nguCanh) {
   auto* p = static_cast<PhienDichVu*>(nguCanh);
@@ -60,7 +65,7 @@ DWORD WINAPI xuLyDieuKhien(DWORD lenh, DWORD, void*, void* nguCanh) {
 }
 
 void WINAPI dichVuChinh(DWORD argc, wchar_t** argv) {
-  PhienDichVu* p = phien;
+  PhienDichVu* p = &phienDichVu();
   p->handle = RegisterServiceCtrlHandlerExW(p->ten.c_str(), xuLyDieuKhien, p);
   if (p->handle == nullptr) return;
   std::vector<std::string> thamSo;
@@ -105,10 +110,9 @@ KetQua<bool> laTienTrinhDichVu() {
 }
 
 Loi chayBoDieuPhoi(const std::string& ten, XuLyDichVu& xuLy) {
-  static PhienDichVu p;
+  PhienDichVu& p = phienDichVu();
   p.ten = rong(ten);
   p.xuLy = &xuLy;
-  phien = &p;
   SERVICE_TABLE_ENTRYW bang[] = {{p.ten.data(), dichVuChinh}, {nullptr, nullptr}};
   if (!StartServiceCtrlDispatcherW(bang))
     return win32::loiHeThong("chay bo dieu phoi dich vu", ten);

@@ -82,6 +82,12 @@ KetQua<bool> laTienTrinhDichVu();
 // xuLy.Execute on a task of its own; after it returns, reports stopped with
 // its exit code. Returns when the service has stopped, or the error when the
 // process could not be connected.
+//
+// The one exception to "no mutable state at namespace scope" on this side: the
+// system calls ServiceMain without a context argument, so on Windows the
+// session (name, handler, status, request stream) lives in one function-local
+// static that ServiceMain finds. One service per process, as the manager runs
+// an own-process service.
 Loi chayBoDieuPhoi(const std::string& ten, XuLyDichVu& xuLy);
 
 }  // namespace platform

@@ -62,20 +62,20 @@ std::string noiDoan(const std::vector<std::string>& doan, size_t n) {
 
 // A FIFO, a device or a socket is neither listed nor served: reading one
 // could hang a download.
-bool laFileThuong(const std::string& duongDan) {
-  KetQua<platform::ThongTinFile> tt = platform::thongTin(duongDan);
+bool laFileThuong(platform::MoiTruong& mt, const std::string& duongDan) {
+  KetQua<platform::ThongTinFile> tt = mt.thongTin(duongDan);
   return !tt.loi && tt.giaTri.laFileThuong;
 }
 
-void lietKe(const std::string& duongDan, TraLoi& w) {
-  auto ds = platform::lietKeThuMuc(duongDan);
+void lietKe(platform::MoiTruong& mt, const std::string& duongDan, TraLoi& w) {
+  auto ds = mt.lietKeThuMuc(duongDan);
   if (ds.loi && ds.giaTri.empty()) {
     traLoiLoi(w, maTrangThai({static_cast<int>(ds.loi.ma()), boost::system::system_category()}));
     return;
   }
   std::string html = "<!doctype html>\n<meta charset=\"utf-8\">\n<pre>\n";
   for (const platform::MucThuMuc& m : ds.giaTri) {
-    if (!m.laThuMuc && !laFileThuong(platform::noiDuongDan(duongDan, m.ten))) continue;
+    if (!m.laThuMuc && !laFileThuong(mt, platform::noiDuongDan(duongDan, m.ten))) continue;
     std::string gach = m.laThuMuc ? "/" : "";
     // "./" keeps a name such as "javascript:x" from reading as a scheme.
     html += "<a href=\"./" + platform::thoatHtml(maHoaDoanDuongDan(m.ten)) + gach + "\">" +
@@ -102,11 +102,11 @@ bool rangeConHieuLuc(const YeuCau& r, int64_t sua) {
   return moc && *moc == sua;
 }
 
-void guiFile(const std::string& duongDan, const platform::ThongTinFile& tt, const YeuCau& r,
-             TraLoi& w) {
+void guiFile(platform::MoiTruong& mt, const std::string& duongDan, const platform::ThongTinFile& tt,
+             const YeuCau& r, TraLoi& w) {
   boost::beast::error_code ec;
   boost::beast::file f;
-  moFileGui(f, duongDan, ec);
+  moFileGui(mt, f, duongDan, ec);
   if (ec) {
     traLoiLoi(w, maTrangThai(ec));
     return;
@@ -274,8 +274,8 @@ KetQuaRange phanTichRange(const std::string& tieuDe, int64_t kichThuoc) {
   return {KetQuaRange::MotDoan, dau, cuoi - dau + 1};
 }
 
-void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const YeuCau& r,
-                  TraLoi& w) {
+void phucVuThuMuc(platform::MoiTruong& mt, const std::string& thuMuc, const std::string& tienTo,
+                  const YeuCau& r, TraLoi& w) {
   if (r.duongDan.compare(0, tienTo.size(), tienTo) != 0) {
     w.khongThay();
     return;
@@ -294,7 +294,7 @@ void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const Ye
   }
   std::string duongDan = thuMuc;
   for (const std::string& d : doan) duongDan = platform::noiDuongDan(duongDan, d);
-  KetQua<platform::ThongTinFile> tt = platform::thongTin(duongDan);
+  KetQua<platform::ThongTinFile> tt = mt.thongTin(duongDan);
   if (tt.loi) {
     traLoiLoi(w, maTrangThai({static_cast<int>(tt.loi.ma()), boost::system::system_category()}));
     return;
@@ -305,11 +305,11 @@ void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const Ye
       return;
     }
     std::string chiMuc = platform::noiDuongDan(duongDan, "index.html");
-    KetQua<platform::ThongTinFile> ttChiMuc = platform::thongTin(chiMuc);
+    KetQua<platform::ThongTinFile> ttChiMuc = mt.thongTin(chiMuc);
     if (!ttChiMuc.loi && ttChiMuc.giaTri.laFileThuong) {
-      guiFile(chiMuc, ttChiMuc.giaTri, r, w);
+      guiFile(mt, chiMuc, ttChiMuc.giaTri, r, w);
     } else {
-      lietKe(duongDan, w);
+      lietKe(mt, duongDan, w);
     }
     return;
   }
@@ -321,11 +321,11 @@ void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const Ye
     chuyenDen(r, w, tienTo + noiDoan(doan, doan.size()));
     return;
   }
-  guiFile(duongDan, tt.giaTri, r, w);
+  guiFile(mt, duongDan, tt.giaTri, r, w);
 }
 
-void xuLyBoCai(const YeuCau& r, TraLoi& w) {
-  phucVuThuMuc(thuMucBoCai(), kTienToBoCai, r, w);
+void xuLyBoCai(platform::MoiTruong& mt, const YeuCau& r, TraLoi& w) {
+  phucVuThuMuc(mt, thuMucBoCai(mt), kTienToBoCai, r, w);
   // Whatever is put in the folder, a page or a picture with a script in it
   // runs without scripts and without this site's origin: it cannot act as
   // the administrator. Downloads stay allowed, or the folder listing's links

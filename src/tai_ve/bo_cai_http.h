@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "may_chu/http.h"
+#include "platform/moi_truong.h"
 
 namespace web {
 
@@ -17,11 +18,13 @@ inline constexpr char kTienToBoCai[] = "/bocai/";
 inline constexpr char kChinhSachBoCai[] = "sandbox allow-downloads";
 
 // The route "/bocai/": serves the installer folder (made again when missing),
-// every answer sandboxed by kChinhSachBoCai.
-void xuLyBoCai(const YeuCau& r, TraLoi& w);
+// every answer sandboxed by kChinhSachBoCai. The folder is read through mt.
+void xuLyBoCai(platform::MoiTruong& mt, const YeuCau& r, TraLoi& w);
 
-// Serves thuMuc for a request whose decoded path starts with tienTo.
-void phucVuThuMuc(const std::string& thuMuc, const std::string& tienTo, const YeuCau& r, TraLoi& w);
+// Serves thuMuc, read through mt, for a request whose decoded path starts
+// with tienTo.
+void phucVuThuMuc(platform::MoiTruong& mt, const std::string& thuMuc, const std::string& tienTo,
+                  const YeuCau& r, TraLoi& w);
 
 // The segments of a decoded path inside the folder ("a/b/" -> a, b). False
 // when a segment could reach outside it or name something else than a file

@@ -76,7 +76,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   }
   // The registry's shared list in name order: nothing copied per load.
   const std::shared_ptr<const std::vector<MayKhach>> ds = ud.so().danhSachChung();
-  int64_t bayGio = platform::unixNanoBayGio();
+  int64_t bayGio = ud.moiTruong().unixNanoBayGio();
   const CheDoXem v = cheDoTuTruyVan(r);
   const LuaChonBang chon = chonMay(*ds, tt, bayGio, v);
   const TrangBang t = chiaTrang(static_cast<int64_t>(chon.may.size()), v.trang);
@@ -113,7 +113,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   }
   ganCheDoXem(d, xem, t, static_cast<int64_t>(chon.may.size()));
 
-  std::vector<FileBoCai> boCai = danhSachBoCai();
+  std::vector<FileBoCai> boCai = danhSachBoCai(ud.moiTruong());
   DuLieuTrang dsBoCai{DuLieuTrang::type::list};
   for (const FileBoCai& f : boCai) {
     DuLieuTrang muc;
@@ -125,7 +125,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
 
   d["TunnelBat"] = DuLieuTrang(tt.dangChay);
   d["DangApDungDau"] = DuLieuTrang(ud.wg().dangApDungDau());
-  d["CoCaiWG"] = DuLieuTrang(duongDanWG().coCai);
+  d["CoCaiWG"] = DuLieuTrang(duongDanWG(ud.moiTruong()).coCai);
   d["Cfg"] = duLieuCfg(ud.so());
   d["SoMay"] = DuLieuTrang(docSoNghin(static_cast<int64_t>(chon.may.size())));
   d["SoTrucTuyen"] = DuLieuTrang(docSoNghin(chon.soTrucTuyen));

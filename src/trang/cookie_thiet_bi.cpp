@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "data/mat_ma.h"
-#include "platform/files.h"
 
 namespace web {
 namespace {
@@ -12,8 +11,8 @@ constexpr size_t kDoDaiThietBi = 32;  // hex digits of 16 random bytes
 
 }  // namespace
 
-KetQua<std::string> CookieThietBi::napKhoa(const std::string& duongDan) {
-  KetQua<platform::NoiDungFile> doc = platform::docFile(duongDan);
+KetQua<std::string> CookieThietBi::napKhoa(platform::MoiTruong& mt, const std::string& duongDan) {
+  KetQua<platform::NoiDungFile> doc = mt.docFile(duongDan);
   if (doc.loi) return {"", doc.loi};
   if (doc.giaTri.tonTai && doc.giaTri.bytes.size() == kDoDaiKhoa) return {doc.giaTri.bytes, Loi()};
   // Missing or damaged: a new key; the cookies signed with the old one simply
@@ -21,8 +20,8 @@ KetQua<std::string> CookieThietBi::napKhoa(const std::string& duongDan) {
   std::string khoa(kDoDaiKhoa, '\0');
   byteNgauNhien(khoa.data(), khoa.size());
   std::string tam = duongDan + ".tmp";
-  if (Loi loi = platform::ghiFile(tam, khoa, 0600, true)) return {"", loi};
-  if (Loi loi = platform::doiTen(tam, duongDan)) return {"", loi};
+  if (Loi loi = mt.ghiFile(tam, khoa, 0600, true)) return {"", loi};
+  if (Loi loi = mt.doiTen(tam, duongDan)) return {"", loi};
   return {khoa, Loi()};
 }
 

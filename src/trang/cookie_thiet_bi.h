@@ -12,6 +12,7 @@
 
 #include "may_chu/http.h"
 #include "platform/loi.h"
+#include "platform/moi_truong.h"
 
 namespace web {
 
@@ -25,7 +26,7 @@ class CookieThietBi {
   // The key in the file; a missing file, or one that holds no key, is given
   // kDoDaiKhoa fresh random bytes, written as the other secret files are
   // (0600, whole through a .tmp file and a rename).
-  static KetQua<std::string> napKhoa(const std::string& duongDan);
+  static KetQua<std::string> napKhoa(platform::MoiTruong& mt, const std::string& duongDan);
 
   explicit CookieThietBi(std::string khoa);
 

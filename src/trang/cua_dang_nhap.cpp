@@ -61,15 +61,15 @@ std::vector<std::string> khoaLuotThu(const std::string& diaChiKhach, const std::
   return {khoaDiaChiCua(diaChiKhach), khoaTen(user)};
 }
 
-CuaDangNhap::CuaDangNhap(CookieThietBi cookie, std::function<int64_t()> dongHo)
-    : cookie_(std::move(cookie)), nhatKyTuChoi_(std::move(dongHo)) {}
+CuaDangNhap::CuaDangNhap(CookieThietBi cookie, platform::MoiTruong& mt)
+    : mt_(mt), cookie_(std::move(cookie)), nhatKyTuChoi_(mt) {}
 
 void CuaDangNhap::ghiTuChoi(const YeuCau& r, const std::string& lyDo) {
   std::optional<uint64_t> boQua = nhatKyTuChoi_.ghiDuoc(khoaDiaChi(r.diaChiKhach));
   if (!boQua) return;
   std::string dong = "Tu choi dang nhap tu " + chuanHoaDiaChi(r.diaChiKhach) + ": " + lyDo;
   if (*boQua > 0) dong += " (them " + std::to_string(*boQua) + " lan tu choi khong ghi)";
-  platform::ghiNhatKy({dong});
+  mt_.ghiNhatKy({dong});
 }
 
 void CuaDangNhap::xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
@@ -99,15 +99,15 @@ void CuaDangNhap::xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (khopTaiKhoan(ud.so(), user, r.giaTriForm("pass"))) {
     gioiHan.thanhCong(khoa);
     gioiHan.thanhCong(khoaLuotThu(r.diaChiKhach, user, std::nullopt));
-    platform::ghiNhatKy({"Dang nhap thanh cong tu", diaChi});
+    mt_.ghiNhatKy({"Dang nhap thanh cong tu", diaChi});
     ud.phien().taoPhien(w);
     std::string giaTri = thietBi ? cookie_.giaTri(*thietBi, user) : cookie_.taoGiaTri(user);
     w.tieuDe.emplace_back("Set-Cookie", CookieThietBi::setCookie(giaTri));
     w.chuyenHuong(303, "/");
     return;
   }
-  platform::ghiNhatKy({"Dang nhap sai tu", diaChi + ",", "lan thu",
-                       std::to_string(gioiHan.soLanSai(khoa.front())), "lien tiep"});
+  mt_.ghiNhatKy({"Dang nhap sai tu", diaChi + ",", "lan thu",
+                 std::to_string(gioiHan.soLanSai(khoa.front())), "lien tiep"});
   DuLieuTrang duLieu;
   duLieu.set("Loi", std::string("Sai tai khoan hoac mat khau"));
   // Only the password is typed again.

@@ -35,8 +35,9 @@ std::vector<std::string> khoaLuotThu(const std::string& diaChiKhach, const std::
 // sessions, the credentials and the page are the application's.
 class CuaDangNhap {
  public:
-  // dongHo (monotonic, nanoseconds) paces the refusal lines of the log.
-  CuaDangNhap(CookieThietBi cookie, std::function<int64_t()> dongHo);
+  // Refusal lines go to mt's log, paced by its monotonic clock; mt outlives
+  // the gate.
+  CuaDangNhap(CookieThietBi cookie, platform::MoiTruong& mt);
 
   // "/login": POST checks the credentials, other methods show the form.
   void xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w);
@@ -46,6 +47,7 @@ class CuaDangNhap {
   // seconds.
   void ghiTuChoi(const YeuCau& r, const std::string& lyDo);
 
+  platform::MoiTruong& mt_;
   CookieThietBi cookie_;
   NhatKyTuChoi nhatKyTuChoi_;
 };

@@ -31,7 +31,7 @@ DuLieuTrang duLieuCfg(const SoDangKy& so) {
 
 bool conMatKhauBanDau(const SoDangKy& so) {
   KetQua<platform::ThongTinFile> tt =
-      platform::thongTin(platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau));
+      so.moiTruong().thongTin(platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau));
   return !tt.loi && tt.giaTri.laFileThuong;
 }
 

@@ -4,8 +4,8 @@
 
 namespace web {
 
-GioiHanDangNhap::GioiHanDangNhap(std::function<int64_t()> dongHo, size_t soDiaChiToiDa)
-    : dongHo_(std::move(dongHo)), toiDa_(soDiaChiToiDa == 0 ? 1 : soDiaChiToiDa) {}
+GioiHanDangNhap::GioiHanDangNhap(platform::MoiTruong& mt, size_t soDiaChiToiDa)
+    : mt_(mt), toiDa_(soDiaChiToiDa == 0 ? 1 : soDiaChiToiDa) {}
 
 int64_t GioiHanDangNhap::thoiGianCho(int n) {
   if (n < kSoLanMien) return 0;
@@ -20,7 +20,7 @@ int64_t GioiHanDangNhap::xinThu(const std::string& khoa) {
 }
 
 int64_t GioiHanDangNhap::xinThu(const std::vector<std::string>& cac) {
-  int64_t bayGio = dongHo_();
+  int64_t bayGio = mt_.donDieuNano();
   std::lock_guard<std::mutex> giu(mu_);
   std::vector<Muc*> ds;
   int64_t cho = 0;
@@ -57,7 +57,7 @@ int64_t GioiHanDangNhap::conCho(const std::string& khoa) {
 }
 
 int64_t GioiHanDangNhap::conCho(const std::vector<std::string>& cac) {
-  int64_t bayGio = dongHo_();
+  int64_t bayGio = mt_.donDieuNano();
   std::lock_guard<std::mutex> giu(mu_);
   int64_t cho = 0;
   for (const std::string& khoa : cac) {

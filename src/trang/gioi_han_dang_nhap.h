@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/moi_truong.h"
+
 namespace web {
 
 class GioiHanDangNhap {
@@ -24,8 +26,8 @@ class GioiHanDangNhap {
   static constexpr int64_t kChoToiDaNs = 60 * kChoDauNs;
   static constexpr size_t kSoDiaChiToiDa = 4096;
 
-  // dongHo: a monotonic clock in nanoseconds.
-  explicit GioiHanDangNhap(std::function<int64_t()> dongHo, size_t soDiaChiToiDa = kSoDiaChiToiDa);
+  // Instants on mt's monotonic clock; mt outlives the object.
+  explicit GioiHanDangNhap(platform::MoiTruong& mt, size_t soDiaChiToiDa = kSoDiaChiToiDa);
 
   // Asks to check a login from this address. 0: go ahead; the attempt already
   // counts as a failure, so logins sent side by side cannot slip past the
@@ -61,7 +63,7 @@ class GioiHanDangNhap {
   // Drops the key tried least recently, never one of giu.
   void nhuongChoKhongKhoa(const std::vector<std::string>& giu);
 
-  std::function<int64_t()> dongHo_;
+  platform::MoiTruong& mt_;
   size_t toiDa_;
   std::mutex mu_;  // guards muc_
   std::map<std::string, Muc> muc_;

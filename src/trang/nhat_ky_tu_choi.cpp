@@ -4,11 +4,11 @@
 
 namespace web {
 
-NhatKyTuChoi::NhatKyTuChoi(std::function<int64_t()> dongHo, size_t soDiaChiToiDa)
-    : dongHo_(std::move(dongHo)), toiDa_(soDiaChiToiDa == 0 ? 1 : soDiaChiToiDa) {}
+NhatKyTuChoi::NhatKyTuChoi(platform::MoiTruong& mt, size_t soDiaChiToiDa)
+    : mt_(mt), toiDa_(soDiaChiToiDa == 0 ? 1 : soDiaChiToiDa) {}
 
 std::optional<uint64_t> NhatKyTuChoi::ghiDuoc(const std::string& khoa) {
-  int64_t bayGio = dongHo_();
+  int64_t bayGio = mt_.donDieuNano();
   std::lock_guard<std::mutex> giu(mu_);
   auto it = muc_.find(khoa);
   if (it != muc_.end() && bayGio - it->second.lanGhi < kKhoangNs) {

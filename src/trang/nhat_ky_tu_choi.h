@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/moi_truong.h"
+
 namespace web {
 
 class NhatKyTuChoi {
@@ -20,8 +22,8 @@ class NhatKyTuChoi {
   static constexpr int64_t kKhoangNs = 10 * 1000000000LL;
   static constexpr size_t kSoDiaChiToiDa = 4096;
 
-  // dongHo: a monotonic clock in nanoseconds.
-  explicit NhatKyTuChoi(std::function<int64_t()> dongHo, size_t soDiaChiToiDa = kSoDiaChiToiDa);
+  // Instants on mt's monotonic clock; mt outlives the object.
+  explicit NhatKyTuChoi(platform::MoiTruong& mt, size_t soDiaChiToiDa = kSoDiaChiToiDa);
 
   // A refusal for this address key. nullopt: leave it out of the log;
   // otherwise log it, with this many refusals left out since the last line.
@@ -33,7 +35,7 @@ class NhatKyTuChoi {
     uint64_t boQua = 0;
   };
 
-  std::function<int64_t()> dongHo_;
+  platform::MoiTruong& mt_;
   size_t toiDa_;
   std::mutex mu_;  // guards muc_
   std::map<std::string, Muc> muc_;

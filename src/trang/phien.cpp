@@ -6,7 +6,6 @@
 #include "data/mat_ma.h"
 #include "may_chu/dia_chi_khach.h"
 #include "may_chu/nguon_yeu_cau.h"
-#include "platform/nhat_ky.h"
 #include "trang/ung_dung_web.h"
 
 namespace web {
@@ -21,17 +20,11 @@ XuLy canDangNhap(BoPhien& phien, XuLy h) {
   };
 }
 
-int64_t dongHoDonDieu() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 void BoPhien::taoPhien(TraLoi& w) {
   unsigned char bytes[24];
   byteNgauNhien(bytes, sizeof bytes);
   std::string token = maHex(std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
-  int64_t hetHan = dongHo_() + kThoiHanPhienNs;
+  int64_t hetHan = mt_.donDieuNano() + kThoiHanPhienNs;
   {
     std::lock_guard<std::mutex> giu(mu_);
     phien_[token] = hetHan;
@@ -44,7 +37,7 @@ void BoPhien::taoPhien(TraLoi& w) {
 bool BoPhien::daDangNhap(const YeuCau& r) {
   std::optional<std::string> token = r.cookie(kTenCookiePhien);
   if (!token) return false;
-  int64_t bayGio = dongHo_();
+  int64_t bayGio = mt_.donDieuNano();
   std::lock_guard<std::mutex> giu(mu_);
   auto it = phien_.find(*token);
   if (it != phien_.end() && bayGio <= it->second) return true;
@@ -84,7 +77,8 @@ void xuLyDangXuat(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     w.than = "403 Forbidden\n";
     return;
   }
-  if (ud.phien().xoaPhien(r)) platform::ghiNhatKy({"Dang xuat tu", chuanHoaDiaChi(r.diaChiKhach)});
+  if (ud.phien().xoaPhien(r))
+    ud.moiTruong().ghiNhatKy({"Dang xuat tu", chuanHoaDiaChi(r.diaChiKhach)});
   w.chuyenHuong(303, "/login");
 }
 

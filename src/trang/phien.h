@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "may_chu/http.h"
+#include "platform/moi_truong.h"
 
 namespace web {
 
@@ -22,13 +23,10 @@ inline constexpr char kTenCookiePhien[] = "rededo_sess";
 // Eight hours, fixed at login; using a session does not extend it.
 inline constexpr int64_t kThoiHanPhienNs = 8LL * 3600 * 1000000000;
 
-// The monotonic clock the sessions and the login limiter use, in nanoseconds.
-using DongHoPhien = std::function<int64_t()>;
-int64_t dongHoDonDieu();
-
 class BoPhien {
  public:
-  explicit BoPhien(DongHoPhien dongHo) : dongHo_(std::move(dongHo)) {}
+  // Expiry instants are on mt's monotonic clock; mt outlives the sessions.
+  explicit BoPhien(platform::MoiTruong& mt) : mt_(mt) {}
 
   // Creates a session and adds its Set-Cookie header to w.
   void taoPhien(TraLoi& w);
@@ -45,9 +43,9 @@ class BoPhien {
   size_t soPhien();
 
  private:
-  DongHoPhien dongHo_;
+  platform::MoiTruong& mt_;
   std::mutex mu_;
-  // token (48 lowercase hex digits) -> expiry instant on dongHo_. Guarded by mu_.
+  // token (48 lowercase hex digits) -> expiry instant on mt_.donDieuNano(). Guarded by mu_.
   std::map<std::string, int64_t> phien_;
 };
 

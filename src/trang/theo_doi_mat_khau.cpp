@@ -9,7 +9,7 @@ std::string TheoDoiMatKhau::hashHienTai() const {
 }
 
 bool TheoDoiMatKhau::kiemTra(bool epDoc) {
-  int64_t bayGio = dongHo_();
+  int64_t bayGio = mt_.donDieuNano();
   int64_t lan = lanDoc_.load(std::memory_order_relaxed);
   if (epDoc || lan == kChuaDoc || bayGio - lan >= kKhoangDocNs) {
     lanDoc_.store(bayGio, std::memory_order_relaxed);
@@ -26,7 +26,7 @@ bool TheoDoiMatKhau::kiemTra(bool epDoc) {
   daThay_ = std::move(hash);
   phien_.xoaHet();
   gioiHan_.xoaHet();
-  platform::ghiNhatKy({"Mat khau quan tri da dat lai: ket thuc moi phien, xoa gioi han dang nhap"});
+  mt_.ghiNhatKy({"Mat khau quan tri da dat lai: ket thuc moi phien, xoa gioi han dang nhap"});
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "data/so_dang_ky.h"
+#include "platform/moi_truong.h"
 #include "trang/gioi_han_dang_nhap.h"
 #include "trang/phien.h"
 
@@ -25,8 +26,8 @@ class TheoDoiMatKhau {
   // The file is read at most once per kKhoangDocNs unless asked to.
   static constexpr int64_t kKhoangDocNs = 1000000000LL;
 
-  TheoDoiMatKhau(SoDangKy& so, BoPhien& phien, GioiHanDangNhap& gioiHan, DongHoPhien dongHo)
-      : so_(so), phien_(phien), gioiHan_(gioiHan), dongHo_(std::move(dongHo)) {}
+  TheoDoiMatKhau(platform::MoiTruong& mt, SoDangKy& so, BoPhien& phien, GioiHanDangNhap& gioiHan)
+      : mt_(mt), so_(so), phien_(phien), gioiHan_(gioiHan) {}
 
   // Before a request is let in: reads the file's credentials (every time with
   // epDoc, as a login does; otherwise at most once per kKhoangDocNs), and when
@@ -47,10 +48,10 @@ class TheoDoiMatKhau {
  private:
   std::string hashHienTai() const;
 
+  platform::MoiTruong& mt_;
   SoDangKy& so_;
   BoPhien& phien_;
   GioiHanDangNhap& gioiHan_;
-  DongHoPhien dongHo_;
   static constexpr int64_t kChuaDoc = INT64_MIN;
   std::atomic<int64_t> lanDoc_{kChuaDoc};  // when the file was last read
   std::mutex mu_;

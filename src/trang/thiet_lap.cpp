@@ -93,7 +93,7 @@ const char* saiMatKhauHienTai(UngDungWeb& ud, const YeuCau& r) {
   std::string khoa = khoaDiaChi(r.diaChiKhach);
   GioiHanDangNhap& gioiHan = ud.gioiHan();
   if (gioiHan.xinThu(khoa) != 0) {
-    platform::ghiNhatKy({"Tu choi doi mat khau tu", diaChi + ":", "qua nhieu lan sai"});
+    ud.moiTruong().ghiNhatKy({"Tu choi doi mat khau tu", diaChi + ":", "qua nhieu lan sai"});
     return "mat_khau_cho";
   }
   std::string salt, hash;
@@ -105,8 +105,8 @@ const char* saiMatKhauHienTai(UngDungWeb& ud, const YeuCau& r) {
     gioiHan.thanhCong(khoa);
     return nullptr;
   }
-  platform::ghiNhatKy({"Mat khau hien tai sai tu", diaChi + ",", "lan thu",
-                       std::to_string(gioiHan.soLanSai(khoa)), "lien tiep"});
+  ud.moiTruong().ghiNhatKy({"Mat khau hien tai sai tu", diaChi + ",", "lan thu",
+                            std::to_string(gioiHan.soLanSai(khoa)), "lien tiep"});
   return "mat_khau_hien_tai";
 }
 
@@ -212,9 +212,10 @@ Loi luuThietLap(SoDangKy& so, ThietLapMoi& m, std::vector<std::string>& doi) {
 // The initial password's note, once that password no longer works.
 void xoaGhiChuMatKhau(const SoDangKy& so) {
   std::string duongDan = platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau);
-  KetQua<platform::ThongTinFile> tt = platform::thongTin(duongDan);
+  platform::MoiTruong& mt = so.moiTruong();
+  KetQua<platform::ThongTinFile> tt = mt.thongTin(duongDan);
   if (tt.loi) return;  // already gone
-  if (Loi loi = platform::xoaFile(duongDan)) ghiViecLoi("Xoa file mat khau ban dau loi:", loi);
+  if (Loi loi = mt.xoaFile(duongDan)) ghiViecLoi(mt, "Xoa file mat khau ban dau loi:", loi);
 }
 
 // The refusals the page has a notice for.
@@ -269,11 +270,12 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   std::string tuChoi = moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai);
   if (loi) {
     // Nothing was stored: the page keeps the old values and says why.
-    ghiViecLoi("Luu thiet lap loi:", loi);
+    ghiViecLoi(ud.moiTruong(), "Luu thiet lap loi:", loi);
     w.chuyenHuong(303, "/thietlap?" + thamSoThongBao(r, "tb", "Loi: " + loi.text()));
     return;
   }
-  ghiViec("Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
+  ghiViec(ud.moiTruong(),
+          "Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
   // A new password ends every session but this one: whoever knew the old
   // one is logged out.
   if (!moi.hash.empty()) {
@@ -281,13 +283,13 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     xoaGhiChuMatKhau(ud.so());
   }
   KetQua<std::string> apDungKq = ud.wg().apDung();
-  if (apDungKq.loi) ghiViecLoi("Ap dung loi:", apDungKq.loi);
+  if (apDungKq.loi) ghiViecLoi(ud.moiTruong(), "Ap dung loi:", apDungKq.loi);
   std::string noiDen = "/thietlap?luu=1";
   for (const std::string& ten : moi.sai) noiDen += "&sai=" + ten;
   // cai-dat opened the old port: the rule follows the new one.
   if (std::find(doi.begin(), doi.end(), "cong_lang") != doi.end()) {
     if (Loi loiTuongLua = ud.tuongLua().doiCongTuongLua()) {
-      ghiViecLoi("Loi tuong lua:", loiTuongLua);
+      ghiViecLoi(ud.moiTruong(), "Loi tuong lua:", loiTuongLua);
       noiDen += "&" + thamSoThongBao(r, "tuong_lua", "Loi: " + loiTuongLua.text());
     }
   }

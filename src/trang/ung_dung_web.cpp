@@ -1,15 +1,12 @@
 #include "trang/ung_dung_web.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "data/mat_ma.h"
 #include "may_chu/bao_ve.h"
 #include "may_chu/may_chu.h"
-#include "platform/nhat_ky.h"
 #include "platform/paths.h"
 #include "tai_ve/bo_cai_http.h"
 
@@ -20,11 +17,11 @@ namespace {
 // The device cookies' key from the data folder. Should it be unwritable,
 // a key for this run alone: the site still works, and the cookies it gives
 // stop counting at the next start.
-std::string khoaThietBi(const std::string& thuMuc) {
+std::string khoaThietBi(platform::MoiTruong& mt, const std::string& thuMuc) {
   std::string duongDan = platform::noiDuongDan(thuMuc, CookieThietBi::kTenFileKhoa);
-  KetQua<std::string> kq = CookieThietBi::napKhoa(duongDan);
+  KetQua<std::string> kq = CookieThietBi::napKhoa(mt, duongDan);
   if (!kq.loi) return kq.giaTri;
-  platform::ghiNhatKy({"Web: khoa thiet bi loi:", kq.loi.text() + ",", "dung khoa tam"});
+  mt.ghiNhatKy({"Web: khoa thiet bi loi:", kq.loi.text() + ",", "dung khoa tam"});
   std::string khoa(CookieThietBi::kDoDaiKhoa, '\0');
   byteNgauNhien(khoa.data(), khoa.size());
   return khoa;
@@ -32,14 +29,15 @@ std::string khoaThietBi(const std::string& thuMuc) {
 
 }  // namespace
 
-UngDungWeb::UngDungWeb(SoDangKy& so, DieuKhienWG& wg, DongHoPhien dongHo)
-    : so_(so),
+UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg)
+    : mt_(mt),
+      so_(so),
       wg_(wg),
-      phien_(dongHo),
-      gioiHan_(dongHo),
-      cua_(CookieThietBi(khoaThietBi(so.thuMuc())), dongHo),
-      theoDoi_(so, phien_, gioiHan_, dongHo),
-      tuongLua_(so) {
+      phien_(mt),
+      gioiHan_(mt),
+      cua_(CookieThietBi(khoaThietBi(mt, so.thuMuc())), mt),
+      theoDoi_(mt, so, phien_, gioiHan_),
+      tuongLua_(mt, so) {
   BoDinhTuyen& r = dinhTuyen_;
   r.dangKy("/login", [this](const YeuCau& yc, TraLoi& w) {
     // A login checks against the password in the file, even one reset a
@@ -63,7 +61,8 @@ UngDungWeb::UngDungWeb(SoDangKy& so, DieuKhienWG& wg, DongHoPhien dongHo)
   r.dangKy("/apdung", canDangNhap(xuLyApDung));
   r.dangKy("/thietlap", canDangNhap(xuLyThietLap));
   r.dangKy("/js/", canDangNhap(XuLy(xuLyJs)));
-  r.dangKy(kTienToBoCai, canDangNhap(XuLy(xuLyBoCai)));
+  r.dangKy(kTienToBoCai,
+           canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBoCai(mt_, yc, w); }));
 }
 
 XuLy UngDungWeb::canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&)) {
@@ -81,16 +80,9 @@ XuLy UngDungWeb::canDangNhap(XuLy h) {
 
 namespace {
 
-// Tighter limits for a test run; unset in production. It can only shorten a
-// deadline or lower the cap (see thatChatGioiHan).
-web::GioiHanMayChu gioiHan() {
-  const char* caiDat = std::getenv("ZEKVPN_WEB_GIOI_HAN");
-  return web::thatChatGioiHan({}, caiDat == nullptr ? "" : caiDat);
-}
-
-bool choThuLai(const TuyChonWeb& tc) {
+bool choThuLai(platform::MoiTruong& mt, const TuyChonWeb& tc) {
   if (tc.dung != nullptr) return !tc.dung->cho(tc.thuLaiNghe);
-  std::this_thread::sleep_for(tc.thuLaiNghe);
+  mt.ngu(tc.thuLaiNghe);
   return true;
 }
 
@@ -102,24 +94,25 @@ std::string soGiay(std::chrono::milliseconds t) {
 // Tries the address again until it can be had, and after tc.ngheThayTheSau
 // tc.diaChiThayThe too; the first failure and the success are logged, the
 // tries between are not. False when stopped first.
-bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& hieuLuc,
-                const Loi& loiDau, const TuyChonWeb& tc) {
+bool thuLaiNghe(platform::MoiTruong& mt, web::MayChu& mc, const web::DiaChiNghe& dc,
+                const std::string& hieuLuc, const Loi& loiDau, const TuyChonWeb& tc) {
   const std::string tenNghe = "nghe " + hieuLuc;
-  platform::ghiNhatKy(
+  mt.ghiNhatKy(
       {"Web:", tenNghe, "loi:", loiDau.text() + ",", "thu lai moi", soGiay(tc.thuLaiNghe), "giay"});
-  const auto batDau = std::chrono::steady_clock::now();
+  const int64_t batDau = mt.donDieuNano();
+  const int64_t thayTheSauNs =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(tc.ngheThayTheSau).count();
   KetQua<web::DiaChiNghe> thayThe = web::tachDiaChi(tc.diaChiThayThe);
   const bool coThayThe = tc.ngheThayTheSau.count() > 0 && !thayThe.loi &&
                          web::diaChiHieuLuc(tc.diaChiThayThe) != hieuLuc;
-  for (int lan = 2; choThuLai(tc); ++lan) {
+  for (int lan = 2; choThuLai(mt, tc); ++lan) {
     if (!mc.nghe(dc)) {
-      platform::ghiNhatKy({"Web: da", tenNghe, "o lan thu", std::to_string(lan)});
+      mt.ghiNhatKy({"Web: da", tenNghe, "o lan thu", std::to_string(lan)});
       return true;
     }
-    if (coThayThe && std::chrono::steady_clock::now() - batDau >= tc.ngheThayTheSau &&
-        !mc.nghe(thayThe.giaTri)) {
-      platform::ghiNhatKy({"Web: van khong", tenNghe, "sau", soGiay(tc.ngheThayTheSau),
-                           "giay, nghe", web::diaChiHieuLuc(tc.diaChiThayThe), "thay the"});
+    if (coThayThe && mt.donDieuNano() - batDau >= thayTheSauNs && !mc.nghe(thayThe.giaTri)) {
+      mt.ghiNhatKy({"Web: van khong", tenNghe, "sau", soGiay(tc.ngheThayTheSau), "giay, nghe",
+                    web::diaChiHieuLuc(tc.diaChiThayThe), "thay the"});
       return true;
     }
   }
@@ -128,22 +121,22 @@ bool thuLaiNghe(web::MayChu& mc, const web::DiaChiNghe& dc, const std::string& h
 
 }  // namespace
 
-Loi batDauWeb(SoDangKy& so, DieuKhienWG& wg, const TuyChonWeb& tuyChon) {
-  web::UngDungWeb ud(so, wg);
+Loi batDauWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg, const TuyChonWeb& tuyChon) {
+  web::UngDungWeb ud(mt, so, wg);
   if (Loi loi = ud.napMau()) return loi;
   std::string diaChi = so.doc([](const CauHinh& cfg) { return cfg.DiaChiWeb; });
   KetQua<web::DiaChiNghe> dc = web::tachDiaChi(diaChi);
   if (dc.loi) return dc.loi;
   std::string hieuLuc = web::diaChiHieuLuc(diaChi);
-  std::printf("ZEK VPN chay tai http://%s\n", hieuLuc.c_str());
+  mt.inRa("ZEK VPN chay tai http://" + hieuLuc + "\n");
   std::fflush(stdout);
   web::MayChu mc(
-      web::baoVe(hieuLuc, [&ud](const web::YeuCau& r, web::TraLoi& w) { ud.phucVu(r, w); }),
-      gioiHan());
+      mt, web::baoVe(hieuLuc, [&ud](const web::YeuCau& r, web::TraLoi& w) { ud.phucVu(r, w); }),
+      tuyChon.gioiHan);
   std::string tenNghe = "nghe " + hieuLuc;
   if (Loi loi = mc.nghe(dc.giaTri)) {
     if (tuyChon.thuLaiNghe.count() <= 0) return loi.boc(tenNghe);
-    if (!thuLaiNghe(mc, dc.giaTri, hieuLuc, loi, tuyChon)) return Loi();
+    if (!thuLaiNghe(mt, mc, dc.giaTri, hieuLuc, loi, tuyChon)) return Loi();
   }
   mc.phucVu(tuyChon.dung);
   return Loi();

@@ -12,6 +12,7 @@
 #include "may_chu/dinh_tuyen.h"
 #include "may_chu/may_chu.h"
 #include "platform/loi.h"
+#include "platform/moi_truong.h"
 #include "trang/cua_dang_nhap.h"
 #include "trang/gioi_han_dang_nhap.h"
 #include "trang/phien.h"
@@ -23,10 +24,11 @@ namespace web {
 
 class UngDungWeb {
  public:
-  // so and wg outlive the application. dongHo: the sessions', the login
-  // limiter's and the login gate's monotonic clock. Reads the device cookies'
-  // key from the data folder, making it on first need.
-  UngDungWeb(SoDangKy& so, DieuKhienWG& wg, DongHoPhien dongHo = dongHoDonDieu);
+  // mt, so and wg outlive the application. mt's monotonic clock times the
+  // sessions, the login limiter and the login gate, and takes the log lines.
+  // Reads the device cookies' key from the data folder, making it on first
+  // need.
+  UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg);
   UngDungWeb(const UngDungWeb&) = delete;
   UngDungWeb& operator=(const UngDungWeb&) = delete;
 
@@ -38,6 +40,7 @@ class UngDungWeb {
     mau_.hienTrang(w, ten, duLieu);
   }
 
+  platform::MoiTruong& moiTruong() { return mt_; }
   SoDangKy& so() { return so_; }
   DieuKhienWG& wg() { return wg_; }
   BoPhien& phien() { return phien_; }
@@ -50,6 +53,7 @@ class UngDungWeb {
   XuLy canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&));
   XuLy canDangNhap(XuLy h);
 
+  platform::MoiTruong& mt_;
   SoDangKy& so_;
   DieuKhienWG& wg_;
   BoPhien phien_;
@@ -71,15 +75,17 @@ class UngDungWeb {
 // and logged, so the page can always be reached on the server itself; when
 // that cannot be had either, both are tried on.
 struct TuyChonWeb {
+  web::GioiHanMayChu gioiHan;                   // the connections' deadlines and cap
   web::TinHieuDung* dung = nullptr;             // ends serving when fired
   std::chrono::milliseconds thuLaiNghe{0};      // 0: no second try
   std::chrono::milliseconds ngheThayTheSau{0};  // 0: the stored address only
   std::string diaChiThayThe = web::kDiaChiMacDinh;
 };
 
-// Builds the web application over so and wg, parses the pages, prints "ZEK
+// Builds the web application over mt, so and wg, parses the pages, prints "ZEK
 // VPN chay tai http://" and the address it listens on (DiaChiWeb, or the
 // default when that is empty), then listens and serves. Returns the error when
 // the address is malformed or cannot be had, or when the pages cannot be
 // parsed; an empty Loi once stopped by tuyChon.dung.
-Loi batDauWeb(SoDangKy& so, DieuKhienWG& wg, const TuyChonWeb& tuyChon = {});
+Loi batDauWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
+              const TuyChonWeb& tuyChon = {});

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "data/het_han.h"
-#include "platform/clock.h"
 #include "trang/nhat_ky_viec.h"
 
 namespace viec_nen {
@@ -13,43 +12,43 @@ using web::ghiViec;
 using web::ghiViecLoi;
 using web::ghiViecMayKhach;
 
-MoiTruongQuet moiTruongQuetThat(DieuKhienWG& wg) {
-  return {[] { return platform::unixNanoBayGio(); }, [&wg] { return wg.apDung(); },
-          &wg.hetHanChoApDung()};
+ApDungQuet apDungQuetCua(DieuKhienWG& wg) {
+  return {[&wg] { return wg.apDung(); }, &wg.hetHanChoApDung()};
 }
 
-KetQua<size_t> quetHetHan(SoDangKy& so, const MoiTruongQuet& mt) {
-  KetQua<std::vector<MayKhach>> daTat = tatMayHetHan(so, mt.bayGioNano());
+KetQua<size_t> quetHetHan(platform::MoiTruong& mt, SoDangKy& so, const ApDungQuet& ad) {
+  KetQua<std::vector<MayKhach>> daTat = tatMayHetHan(so, mt.unixNanoBayGio());
   if (daTat.loi) {
-    ghiViecLoi("Khoa may het han loi:", daTat.loi);
+    ghiViecLoi(mt, "Khoa may het han loi:", daTat.loi);
     return {0, daTat.loi};
   }
-  const bool conCho = mt.choApDung != nullptr && !mt.choApDung->trong();
+  const bool conCho = ad.choApDung != nullptr && !ad.choApDung->trong();
   if (daTat.giaTri.empty() && !conCho) return {0, Loi()};
   std::vector<std::string> ids;
   for (const MayKhach& m : daTat.giaTri) {
-    ghiViecMayKhach("Het han, da khoa may khach:", m.Ten, m.Id);
+    ghiViecMayKhach(mt, "Het han, da khoa may khach:", m.Ten, m.Id);
     ids.push_back(m.Id);
   }
-  KetQua<std::string> kq = mt.apDung();
+  KetQua<std::string> kq = ad.apDung();
   if (kq.loi) {
-    ghiViecLoi("Ap dung sau het han loi:", kq.loi);
-    if (mt.choApDung != nullptr) mt.choApDung->them(ids);
+    ghiViecLoi(mt, "Ap dung sau het han loi:", kq.loi);
+    if (ad.choApDung != nullptr) ad.choApDung->them(ids);
   } else {
-    ghiViec("Ap dung sau het han:", kq.giaTri);
-    if (mt.choApDung != nullptr) mt.choApDung->xoaHet();
+    ghiViec(mt, "Ap dung sau het han:", kq.giaTri);
+    if (ad.choApDung != nullptr) ad.choApDung->xoaHet();
   }
   return {daTat.giaTri.size(), Loi()};
 }
 
-ChayQuetHetHan::ChayQuetHetHan(SoDangKy& so, MoiTruongQuet mt) {
-  luong_ = std::thread([this, &so, mt = std::move(mt)] {
+ChayQuetHetHan::ChayQuetHetHan(platform::MoiTruong& mt, SoDangKy& so, ApDungQuet ad,
+                               std::chrono::milliseconds chuKy) {
+  luong_ = std::thread([this, &mt, &so, ad = std::move(ad), chuKy] {
     std::unique_lock<std::mutex> giu(mu_);
     while (!dung_) {
       giu.unlock();
-      (void)quetHetHan(so, mt);  // its failures are logged inside
+      (void)quetHetHan(mt, so, ad);  // its failures are logged inside
       giu.lock();
-      cv_.wait_for(giu, std::chrono::seconds(kChuKyQuetGiay), [this] { return dung_; });
+      cv_.wait_for(giu, chuKy, [this] { return dung_; });
     }
   });
 }

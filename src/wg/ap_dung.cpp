@@ -6,9 +6,7 @@
 #include "data/cau_hinh_wg.h"
 #include "platform/chot_file.h"
 #include "platform/dau_ra.h"
-#include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "wg/lan_luot.h"
 #include "wg/thoi_han.h"
 
@@ -16,12 +14,12 @@ namespace {
 
 // Both WireGuard commands report through standard output and error together,
 // with default window settings.
-KetQua<std::string> chayLenhWG(const std::string& chuongTrinh,
+KetQua<std::string> chayLenhWG(platform::MoiTruong& mt, const std::string& chuongTrinh,
                                const std::vector<std::string>& thamSo) {
   platform::CachChay cach;
   cach.gopLoi = true;
   cach.thoiHan = kHanBuoc;
-  return platform::chayChuongTrinh(chuongTrinh, thamSo, cach);
+  return mt.chayChuongTrinh(chuongTrinh, thamSo, cach);
 }
 
 using platform::moTaLoiLenh;
@@ -31,27 +29,27 @@ using platform::moTaLoiLenh;
 // would remove every peer.
 // The temporary name is this call's own, so that another process applying
 // at the same moment never writes into it; a failed write leaves none.
-Loi ghiThayThe(const std::string& duongDan, const std::string& noiDung) {
-  std::string tam = platform::tenTamRieng(duongDan);
+Loi ghiThayThe(platform::MoiTruong& mt, const std::string& duongDan, const std::string& noiDung) {
+  std::string tam = mt.tenTamRieng(duongDan);
   // It holds the server's private key: owner only, and on disk before the
   // rename makes it the file WireGuard reads.
-  Loi loi = platform::ghiFile(tam, noiDung, 0600, true);
-  if (!loi) loi = platform::doiTen(tam, duongDan);
-  if (loi) (void)platform::xoaFile(tam);
+  Loi loi = mt.ghiFile(tam, noiDung, 0600, true);
+  if (!loi) loi = mt.doiTen(tam, duongDan);
+  if (loi) (void)mt.xoaFile(tam);
   return loi;
 }
 
 // Temporary server files that a process ended mid-write (kill, power loss)
 // left behind. Only called under the apply lock, which every writer of the
 // server files holds, so none of them is still being written.
-void xoaTamBoLai(const std::string& thuMuc, const std::string& tunnel) {
-  KetQua<std::vector<platform::MucThuMuc>> muc = platform::lietKeThuMuc(thuMuc);
+void xoaTamBoLai(platform::MoiTruong& mt, const std::string& thuMuc, const std::string& tunnel) {
+  KetQua<std::vector<platform::MucThuMuc>> muc = mt.lietKeThuMuc(thuMuc);
   for (const platform::MucThuMuc& m : muc.giaTri) {
     if (m.laThuMuc || m.laLienKet) continue;
     bool cuaTunnel = m.ten.rfind(tunnel + ".conf.", 0) == 0 ||
                      m.ten.rfind(tunnel + ".sync.conf.", 0) == 0;
     bool laTam = m.ten.size() > 4 && m.ten.compare(m.ten.size() - 4, 4, ".tmp") == 0;
-    if (cuaTunnel && laTam) (void)platform::xoaFile(platform::noiDuongDan(thuMuc, m.ten));
+    if (cuaTunnel && laTam) (void)mt.xoaFile(platform::noiDuongDan(thuMuc, m.ten));
   }
 }
 
@@ -78,9 +76,9 @@ KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
     kq.giaTri.fileRutGon = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".sync.conf");
     std::string dayDu = cauHinhMayChu(cfg, true);
     kq.giaTri.diaChi = diaChiTrong(dayDu);
-    kq.loi = ghiThayThe(kq.giaTri.fileDayDu, dayDu);
+    kq.loi = ghiThayThe(mt_, kq.giaTri.fileDayDu, dayDu);
     if (kq.loi) return kq;
-    kq.loi = ghiThayThe(kq.giaTri.fileRutGon, cauHinhMayChu(cfg, false));
+    kq.loi = ghiThayThe(mt_, kq.giaTri.fileRutGon, cauHinhMayChu(cfg, false));
     return kq;
   });
 }
@@ -99,7 +97,7 @@ bool DieuKhienWG::tunnelDaCai() {
   cach.congCuHeThong = true;
   cach.thoiHan = kHanBuoc;
   KetQua<std::string> kq =
-      platform::chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + tenTunnel()}, cach);
+      mt_.chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + tenTunnel()}, cach);
   // Only the words count, not sc's exit status; a query that cannot run at
   // all has no output and so counts as no tunnel.
   return kq.giaTri.find("SERVICE_NAME") != std::string::npos ||
@@ -111,16 +109,16 @@ bool DieuKhienWG::tunnelDaCai() {
 KetQua<std::string> DieuKhienWG::apDungMotLan() {
   KetQua<platform::ChotFile> chot = chotApDung(so_.thuMuc());
   if (chot.loi) return {"", chot.loi};
-  xoaTamBoLai(so_.thuMuc(), tenTunnel());
+  xoaTamBoLai(mt_, so_.thuMuc(), tenTunnel());
   // The address the installed tunnel was given: the one of the full file
   // as the last apply left it.
   const std::string fileCu = platform::noiDuongDan(so_.thuMuc(), tenTunnel() + ".conf");
-  KetQua<platform::NoiDungFile> cu = platform::docFile(fileCu);
+  KetQua<platform::NoiDungFile> cu = mt_.docFile(fileCu);
   KetQua<FileMayChu> files = ghiCauHinhMayChu();
   if (files.loi) return {"", files.loi};
 
   const std::string tunnel = tenTunnel();
-  DuongDanWG dd = duongDanWG();
+  DuongDanWG dd = duongDanWG(mt_);
   if (!dd.coCai) {
     return {
         "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren may (C:\\Program "
@@ -131,14 +129,14 @@ KetQua<std::string> DieuKhienWG::apDungMotLan() {
   const std::string diaChiCu = cu.giaTri.tonTai ? diaChiTrong(cu.giaTri.bytes) : "";
   const bool daCai = tunnelDaCai();
   if (daCai && !diaChiCu.empty() && diaChiCu != files.giaTri.diaChi) {
-    KetQua<std::string> go = chayLenhWG(dd.wireguardExe, {"/uninstalltunnelservice", tunnel});
+    KetQua<std::string> go = chayLenhWG(mt_, dd.wireguardExe, {"/uninstalltunnelservice", tunnel});
     if (go.loi) {
       // The old text goes back, so that the next apply tries again.
-      (void)ghiThayThe(files.giaTri.fileDayDu, cu.giaTri.bytes);
+      (void)ghiThayThe(mt_, files.giaTri.fileDayDu, cu.giaTri.bytes);
       return {"", Loi("go tunnel de doi dia chi loi: " + moTaLoiLenh(go))};
     }
     KetQua<std::string> cai =
-        chayLenhWG(dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
+        chayLenhWG(mt_, dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
     if (cai.loi) return {"", Loi("cai lai tunnel loi: " + moTaLoiLenh(cai))};
     return {"Da cai lai tunnel '" + tunnel + "' de doi dia chi sang " + files.giaTri.diaChi +
                 " (may dang ket noi se ket noi lai).",
@@ -147,13 +145,14 @@ KetQua<std::string> DieuKhienWG::apDungMotLan() {
 
   if (daCai) {
     // Peers that stay keep their sessions.
-    KetQua<std::string> kq = chayLenhWG(dd.wgExe, {"syncconf", tunnel, files.giaTri.fileRutGon});
+    KetQua<std::string> kq =
+        chayLenhWG(mt_, dd.wgExe, {"syncconf", tunnel, files.giaTri.fileRutGon});
     if (kq.loi) return {"", Loi("syncconf loi: " + moTaLoiLenh(kq))};
     return {"Da cap nhat cau hinh (khong lam rot may dang ket noi).", Loi()};
   }
 
   KetQua<std::string> kq =
-      chayLenhWG(dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
+      chayLenhWG(mt_, dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
   if (kq.loi) return {"", Loi("cai tunnel loi: " + moTaLoiLenh(kq))};
   return {"Da cai & bat tunnel '" + tunnel + "'.", Loi()};
 }
@@ -165,12 +164,12 @@ KetQua<std::string> DieuKhienWG::apDung() {
   return lanLuot_.chay([this] { return apDungMotLan(); });
 }
 
-Loi DieuKhienWG::goTunnel() { return ::goTunnel(tenTunnel()); }
+Loi DieuKhienWG::goTunnel() { return ::goTunnel(mt_, tenTunnel()); }
 
-Loi goTunnel(const std::string& tenTunnel) {
-  DuongDanWG dd = duongDanWG();
+Loi goTunnel(platform::MoiTruong& mt, const std::string& tenTunnel) {
+  DuongDanWG dd = duongDanWG(mt);
   if (!dd.coCai) return Loi("chua cai WireGuard");
-  KetQua<std::string> kq = chayLenhWG(dd.wireguardExe, {"/uninstalltunnelservice", tenTunnel});
+  KetQua<std::string> kq = chayLenhWG(mt, dd.wireguardExe, {"/uninstalltunnelservice", tenTunnel});
   if (kq.loi) return Loi(moTaLoiLenh(kq));
   return Loi();
 }

@@ -8,6 +8,7 @@
 #include "data/so_dang_ky.h"
 #include "platform/chot_file.h"
 #include "platform/loi.h"
+#include "platform/moi_truong.h"
 #include "wg/cho_ap_dung.h"
 #include "wg/lan_luot.h"
 #include "wg/trang_thai.h"
@@ -18,8 +19,8 @@ struct DuongDanWG {
   bool coCai = false;  // wg.exe is present
 };
 
-// The fixed paths of the WireGuard tools.
-DuongDanWG duongDanWG();
+// The fixed paths of the WireGuard tools, as mt's files show them.
+DuongDanWG duongDanWG(platform::MoiTruong& mt);
 
 struct FileMayChu {
   std::string fileDayDu;   // <tunnel>.conf, with the Address line
@@ -36,20 +37,21 @@ KetQua<platform::ChotFile> chotApDung(const std::string& thuMuc);
 
 // Removes the service of the tunnel of that name. Needs no registry: go-bo
 // and --go-tunnel use it when rededo.json cannot be loaded.
-Loi goTunnel(const std::string& tenTunnel);
+Loi goTunnel(platform::MoiTruong& mt, const std::string& tenTunnel);
 
 // The WireGuard side of the program: brings the tunnel in line with the
-// registry and reads its state. main builds one, beside the registry it reads;
-// the applies of the whole process take turns through it.
+// registry and reads its state. main builds one, beside the registry it reads,
+// over the same system seam (mt and so outlive it); the applies of the whole
+// process take turns through it.
 class DieuKhienWG {
  public:
-  explicit DieuKhienWG(SoDangKy& so) : so_(so) {}
+  DieuKhienWG(platform::MoiTruong& mt, SoDangKy& so) : mt_(mt), so_(so) {}
   DieuKhienWG(const DieuKhienWG&) = delete;
   DieuKhienWG& operator=(const DieuKhienWG&) = delete;
 
   // Writes both server files (0600, flushed) from one state of the record,
   // under the registry's lock. Each is written whole beside its place, under a
-  // temporary name of its own (platform::tenTamRieng), and renamed over it, so
+  // temporary name of its own (MoiTruong::tenTamRieng), and renamed over it, so
   // a reader sees the old or the new text, never a part.
   KetQua<FileMayChu> ghiCauHinhMayChu();
 
@@ -93,6 +95,7 @@ class DieuKhienWG {
   // The tunnel's name never changes after the load.
   std::string tenTunnel() const;
 
+  platform::MoiTruong& mt_;
   SoDangKy& so_;
   LanLuot lanLuot_;
   ChiaSeLanChay lanTrangThai_;

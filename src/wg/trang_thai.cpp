@@ -56,14 +56,14 @@ BangTrangThai docDump(const std::string& dump) {
 
 TrangThaiWG DieuKhienWG::trangThaiWG(std::chrono::milliseconds thoiHan) {
   TrangThaiWG tt;
-  DuongDanWG dd = duongDanWG();
+  DuongDanWG dd = duongDanWG(mt_);
   if (!dd.coCai) return tt;
   // Standard output only. A dump is read by whoever waits for it: a command
   // that hangs holds up the loads that came during it, not one more each.
   platform::CachChay cach;
   cach.thoiHan = thoiHan;
   KetQua<std::string> kq = lanTrangThai_.chay([&] {
-    return platform::chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
+    return mt_.chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
   });
   if (kq.loi) return tt;
   tt.peers = docDump(kq.giaTri);

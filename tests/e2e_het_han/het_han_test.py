@@ -5,8 +5,10 @@ the sweep period for the others), one log line each, the lock applied, the
 dashboard marks it, unlocking it is refused; a file without dates is written
 back byte for byte.
 
-Usage: het_han_test.py PATH/TO/zekvpn            (native build)
-       het_han_test.py --wine PATH/TO/zekvpn.exe (Windows build under Wine)
+Usage: het_han_test.py PATH/TO/zekvpn_gioi_han            (native build)
+       het_han_test.py --wine PATH/TO/zekvpn_gioi_han.exe (Windows build under Wine)
+zekvpn_gioi_han is the test host: the program's own course, here with the
+sweep's period shortened from ten seconds by "--chu-ky-quet".
 """
 import datetime
 import json
@@ -20,12 +22,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e_web"))
 import web_test  # noqa: E402  (the server fixture of the web tests)
 
-SWEEP_SECONDS = 10
+SWEEP_SECONDS = 1
 KEY = "x" * 43 + "="
 
 
 class Server(web_test.Server):
     """The web tests' server with the record and log helpers of these tests."""
+
+    def __init__(self):
+        super().__init__()
+        self.extra_args = ["--chu-ky-quet", str(SWEEP_SECONDS * 1000)]
 
     def config(self):
         with open(os.path.join(self.data, "rededo.json"), encoding="utf-8") as f:

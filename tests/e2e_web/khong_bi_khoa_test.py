@@ -4,8 +4,10 @@ WireGuard commands hang, while thousands of connections are held open
 half-sent or idle, and while downloads are read slowly or not at all. Prints
 the server's resident memory and descriptors along the way.
 
-Usage: khong_bi_khoa_test.py PATH/TO/zekvpn PATH/TO/wg_gia   (native)
-       khong_bi_khoa_test.py --wine PATH/TO/zekvpn.exe          (Windows build)
+Usage: khong_bi_khoa_test.py PATH/TO/zekvpn_gioi_han PATH/TO/wg_gia   (native)
+       khong_bi_khoa_test.py --wine PATH/TO/zekvpn_gioi_han.exe          (Windows build)
+zekvpn_gioi_han is the test host: the program's own course, with the web
+server's deadlines and connection cap shortened by "--gioi-han".
 Under Wine the WireGuard folder is fixed inside the prefix and the process
 seen from here is Wine's, so the hung commands and the /proc figures are left
 to the native run.
@@ -215,7 +217,7 @@ class BusyCapTest(unittest.TestCase):
 
     def test_new_connection_closed_at_once_when_all_are_busy(self):
         s = Server()
-        s.extra_env["ZEKVPN_WEB_GIOI_HAN"] = "ketnoi=5"
+        s.extra_args = ["--gioi-han", "ketnoi=5"]
         try:
             shutil.copy(WG_GIA, os.path.join(s.wgdir, "wg.exe"))
             s.start()
@@ -255,8 +257,8 @@ class HeldConnectionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.s = Server()
-        cls.s.extra_env["ZEKVPN_WEB_GIOI_HAN"] = "dau=%d,cho=%d,ghi=%d" % (
-            cls.HEAD * 1000, cls.IDLE * 1000, cls.WRITE * 1000)
+        cls.s.extra_args = ["--gioi-han", "dau=%d,cho=%d,ghi=%d" % (
+            cls.HEAD * 1000, cls.IDLE * 1000, cls.WRITE * 1000)]
         cls.s.start()
         cls.cookie = cls.s.login()
         bocai = os.path.join(cls.s.data, "bo-cai")

@@ -2,7 +2,9 @@
 # set, for the Windows build a smoke test under Wine with requests from Linux.
 # The lock-out tests (hung WireGuard commands, held connections, slow
 # readers): the whole set natively, where /proc shows the server's memory and
-# descriptors; the connection deadlines and the address under Wine.
+# descriptors; the connection deadlines and the address under Wine. They run
+# the test host zekvpn_gioi_han: the program's own course, with deadlines and
+# a cap shortened from its command line.
 find_program(PYTHON3 python3 REQUIRED)
 if(WIN32)
   add_test(NAME e2e_web_wine
@@ -11,7 +13,7 @@ if(WIN32)
   set_tests_properties(e2e_web_wine PROPERTIES TIMEOUT 300)
   add_test(NAME e2e_web_khong_bi_khoa_wine
            COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/khong_bi_khoa_test.py --wine
-                   $<TARGET_FILE:zekvpn>)
+                   $<TARGET_FILE:zekvpn_gioi_han>)
   set_tests_properties(e2e_web_khong_bi_khoa_wine PROPERTIES TIMEOUT 300)
 else()
   add_test(NAME e2e_web
@@ -19,7 +21,7 @@ else()
   set_tests_properties(e2e_web PROPERTIES TIMEOUT 300)
   add_test(NAME e2e_web_khong_bi_khoa
            COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/khong_bi_khoa_test.py
-                   $<TARGET_FILE:zekvpn> $<TARGET_FILE:wg_gia>)
+                   $<TARGET_FILE:zekvpn_gioi_han> $<TARGET_FILE:wg_gia>)
   set_tests_properties(e2e_web_khong_bi_khoa PROPERTIES TIMEOUT 300)
 endif()
 

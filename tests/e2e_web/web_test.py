@@ -55,6 +55,7 @@ class Server:
         self.proc = None
         self.port = None
         self.extra_env = {}
+        self.extra_args = []  # before the command word (the test host's limits)
         # First start: makes rededo.json (and the password note), then the
         # address is changed to a free port before the real start.
         self.run_once(["--go-tunnel"])
@@ -79,8 +80,8 @@ class Server:
                 with open(script, "w", newline="") as f:
                     f.write('@set ProgramData=%s\r\n@"%s" %%*\r\n@exit /b %%ERRORLEVEL%%\r\n'
                             % (self.env_programdata, exe_win))
-            return [run, "cmd", "/c", self.env_programdata + "\\chay.cmd"] + args
-        return [EXE] + args
+            return [run, "cmd", "/c", self.env_programdata + "\\chay.cmd"] + self.extra_args + args
+        return [EXE] + self.extra_args + args
 
     def run_once(self, args):
         return subprocess.run(self.command(args), env=self.env(), capture_output=True,

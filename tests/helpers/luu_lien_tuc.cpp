@@ -6,9 +6,11 @@
 #include "data/cau_hinh.h"
 #include "data/may_khach.h"
 #include "data/so_dang_ky.h"
+#include "platform/moi_truong.h"
 
 int main() {
-  SoDangKy so(thuMucDuLieu());
+  platform::MoiTruongThat mt;
+  SoDangKy so(mt, thuMucDuLieu());
   if (Loi loi = so.napCauHinh()) {
     std::fprintf(stderr, "%s\n", loi.text().c_str());
     return 1;

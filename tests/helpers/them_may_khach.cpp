@@ -110,8 +110,9 @@ int main(int argc, char** argv) {
         "cach dung: them_may_khach them TEN [GHI_CHU] | tat ID | bat ID | van-ban ID | "
         "dong-thoi N ID... | ap-dung N | trang-thai");
 
-  SoDangKy so(thuMucDuLieu());
-  DieuKhienWG wg(so);
+  platform::MoiTruongThat mt;
+  SoDangKy so(mt, thuMucDuLieu());
+  DieuKhienWG wg(mt, so);
   if (Loi l = so.napCauHinh()) return loi("nap cau hinh loi: " + l.text());
   if (lenh == "them") {
     KetQua<MayKhach> kq = themMayKhach(so, thamSo[2], n == 4 ? thamSo[3] : "");

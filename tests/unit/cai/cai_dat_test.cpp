@@ -1,21 +1,23 @@
 // cai-dat and go-bo against a recording service manager and recording tools:
 // what Wine's service manager cannot show (recovery actions and their flag,
 // 1056, the update path that keeps other settings, the stop wait).
+#include "cai/cai_dat.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 
-#include "cai/moi_truong_cai.h"
-#include "cai/quan_ly_gia.h"
 #include "cai/tuong_lua.h"
+#include "support/moi_truong_gia.h"
+#include "support/quan_ly_gia.h"
 
 namespace {
 
 using kiem_thu::ManHinhQuanLy;
-using kiem_thu::QuanLyGia;
 namespace dv = platform::dv;
 
 const char* kMoTa = "ZEK VPN - trang quan tri WireGuard tren may chu (web http://127.0.0.1:8777)";
@@ -27,35 +29,32 @@ const char* kXoaQuyTac =
 const char* kDungTacVu = "schtasks /end /tn ZEK VPN";
 const char* kXoaTacVu = "schtasks /delete /tn ZEK VPN /f";
 
-// Tools and the manager record into one list, so the order shows.
+// Tools, sleeps and the manager record into one list, so the order shows.
 class CaiDatTest : public ::testing::Test {
  public:
-  MoiTruongCai moiTruong() {
-    MoiTruongCai mt;
-    mt.duongDanChuongTrinh = [this] { return KetQua<std::string>{exe, loiExe}; };
-    mt.datChuongTrinh = [this](const std::string& chuongTrinh) {
+  CaiDatTest() {
+    mt.quanLyGia = true;
+    mt.datKichBan([this](const kiem_thu::MoiTruongGia::LanChay& lan) {
+      auto it = ketQuaLenh.find(lan.dong());
+      return std::optional<KetQua<std::string>>(
+          it == ketQuaLenh.end() ? KetQua<std::string>{"", Loi()} : it->second);
+    });
+  }
+
+  // cai-dat's steps, the program put in place by a recording stand-in.
+  Loi caiDat(int64_t congLang) {
+    mt.datDuongDanChuongTrinh({exe, loiExe});
+    return caiDatVoi(mt, congLang, [this](const std::string& chuongTrinh) {
       m.goi.push_back("dat chuong trinh " + chuongTrinh);
       if (loiDat) return KetQua<std::string>{"", loiDat};
       return KetQua<std::string>{daDat.empty() ? chuongTrinh : daDat, Loi()};
-    };
-    mt.chayAn = [this](const std::string& ten, const std::vector<std::string>& tham) {
-      std::string dong = ten;
-      for (const std::string& t : tham) dong += " " + t;
-      m.goi.push_back(dong);
-      auto it = ketQuaLenh.find(dong);
-      return it == ketQuaLenh.end() ? KetQua<std::string>{"", Loi()} : it->second;
-    };
-    mt.ketNoi = [this]() -> KetQua<std::unique_ptr<platform::QuanLyDichVu>> {
-      m.goi.push_back("ket noi");
-      if (m.loiKetNoi) return {nullptr, m.loiKetNoi};
-      return {std::make_unique<QuanLyGia>(m), Loi()};
-    };
-    mt.goTunnel = [this] {
+    });
+  }
+  Loi goBo() {
+    return goBoVoi(mt, [this] {
       m.goi.push_back("go tunnel");
       return Loi("chua cai WireGuard");
-    };
-    mt.cho = [this](int ms) { m.goi.push_back("cho " + std::to_string(ms)); };
-    return mt;
+    });
   }
 
   // An installed service with settings of its own beside ours.
@@ -72,7 +71,8 @@ class CaiDatTest : public ::testing::Test {
     m.cauHinh.moTa = "mo ta cu";
   }
 
-  ManHinhQuanLy m;
+  kiem_thu::MoiTruongGia mt;
+  ManHinhQuanLy& m = mt.quanLy;
   std::string exe = "C:\\ZEK\\zekvpn.exe";
   Loi loiExe;
   std::string daDat;  // where the program was put; "" for where it runs
@@ -82,7 +82,7 @@ class CaiDatTest : public ::testing::Test {
 };
 
 TEST_F(CaiDatTest, FreshInstallCreatesTheServiceWithRecoveryAndStartsIt) {
-  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+  ASSERT_FALSE(caiDat(cong));
   std::vector<std::string> mong = {kDungTacVu,
                                    kXoaTacVu,
                                    kXoaQuyTac,
@@ -128,9 +128,9 @@ TEST_F(CaiDatTest, CommandLineIsQuotedOnCreationOnlyForBlanksAndAlwaysOnUpdate) 
   for (const Ca& ca : bang) {
     m = ManHinhQuanLy();
     exe = ca.exe;
-    ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+    ASSERT_FALSE(caiDat(cong));
     EXPECT_EQ(m.cauHinh.dongLenh, ca.khiTao) << ca.exe;
-    ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+    ASSERT_FALSE(caiDat(cong));
     EXPECT_EQ(m.cauHinh.dongLenh, "\"" + ca.exe + "\"") << ca.exe;
   }
 }
@@ -140,10 +140,10 @@ TEST_F(CaiDatTest, CommandLineIsQuotedOnCreationOnlyForBlanksAndAlwaysOnUpdate) 
 TEST_F(CaiDatTest, ServiceRunsTheInstalledCopy) {
   exe = "D:\\Downloads\\zekvpn.exe";
   daDat = "C:\\Program Files\\ZEK VPN\\zekvpn.exe";
-  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+  ASSERT_FALSE(caiDat(cong));
   EXPECT_EQ(m.cauHinh.dongLenh, "\"" + daDat + "\"");
   daCai();
-  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+  ASSERT_FALSE(caiDat(cong));
   EXPECT_EQ(m.cauHinh.dongLenh, "\"" + daDat + "\"");
 }
 
@@ -151,7 +151,7 @@ TEST_F(CaiDatTest, UpdateStopsTheServiceAndKeepsSettingsItDoesNotOwn) {
   daCai();
   m.tinhKhiDung = dv::kDangDung;
   m.tinhLanHoi = {dv::kDangDung, dv::kDaDung};
-  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+  ASSERT_FALSE(caiDat(cong));
   std::vector<std::string> mong = {kDungTacVu,
                                    kXoaTacVu,
                                    kXoaQuyTac,
@@ -186,7 +186,7 @@ TEST_F(CaiDatTest, UpdateStopsTheServiceAndKeepsSettingsItDoesNotOwn) {
 TEST_F(CaiDatTest, UnreadableSettingsAreLeftAloneAndTheServiceStillStarts) {
   daCai();
   m.loiDoc = Loi("doc cau hinh dich vu REDEDO: loi", 5);
-  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+  ASSERT_FALSE(caiDat(cong));
   EXPECT_EQ(std::count(m.goi.begin(), m.goi.end(), "doi"), 0);
   EXPECT_EQ(m.cauHinh.tenHienThi, "Ten cu");
   EXPECT_EQ(m.goi.back(), "dong quan ly");
@@ -202,7 +202,7 @@ TEST_F(CaiDatTest, AlreadyRunningCountsAsStartedOtherStartErrorsDoNot) {
     m = ManHinhQuanLy();
     daCai();
     m.loiBatDau = Loi("bat dich vu REDEDO: loi " + std::to_string(ca.ma), ca.ma);
-    Loi loi = caiDatVoi(moiTruong(), cong);
+    Loi loi = caiDat(cong);
     EXPECT_EQ(!loi, ca.thanhCong) << ca.ma;
     if (!ca.thanhCong) {
       EXPECT_EQ(loi.text(),
@@ -216,7 +216,7 @@ TEST_F(CaiDatTest, AlreadyRunningCountsAsStartedOtherStartErrorsDoNot) {
 TEST_F(CaiDatTest, RecoverySettingsThatFailAreIgnored) {
   m.loiKhoiPhuc = Loi("dat khoi phuc dich vu REDEDO: loi", 124);
   m.loiCo = Loi("dat co khoi phuc dich vu REDEDO: loi", 124);
-  EXPECT_FALSE(caiDatVoi(moiTruong(), cong));
+  EXPECT_FALSE(caiDat(cong));
   EXPECT_NE(std::find(m.goi.begin(), m.goi.end(), "bat dau"), m.goi.end());
 }
 
@@ -224,7 +224,7 @@ TEST_F(CaiDatTest, RecoverySettingsThatFailAreIgnored) {
 // rule can hold stops the install before anything is changed.
 TEST_F(CaiDatTest, TheRuleOpensTheStoredListenPort) {
   cong = 443;
-  ASSERT_FALSE(caiDatVoi(moiTruong(), cong));
+  ASSERT_FALSE(caiDat(cong));
   const std::string them443 =
       "netsh advfirewall firewall add rule name=ZEK VPN (WireGuard UDP 51820) dir=in "
       "action=allow protocol=UDP localport=443";
@@ -232,11 +232,11 @@ TEST_F(CaiDatTest, TheRuleOpensTheStoredListenPort) {
   EXPECT_EQ(std::count(m.goi.begin(), m.goi.end(), kThemQuyTac), 0);
 
   ketQuaLenh[them443] = {"loi\r\n", Loi("exit status 1", 1)};
-  EXPECT_EQ(caiDatVoi(moiTruong(), cong).text(), "mo cong 443 loi: exit status 1 - loi\r\n");
+  EXPECT_EQ(caiDat(cong).text(), "mo cong 443 loi: exit status 1 - loi\r\n");
 
   for (int64_t sai : {0, -5, 65536, 70000}) {
     m = ManHinhQuanLy();
-    Loi loi = caiDatVoi(moiTruong(), sai);
+    Loi loi = caiDat(sai);
     EXPECT_EQ(loi.text(), "mo cong " + std::to_string(sai) + " loi: cong " + std::to_string(sai) +
                               " ngoai 1-65535");
     EXPECT_TRUE(m.goi.empty()) << sai;
@@ -246,7 +246,7 @@ TEST_F(CaiDatTest, TheRuleOpensTheStoredListenPort) {
 TEST_F(CaiDatTest, OldRuleAndTaskFailuresAreIgnored) {
   ketQuaLenh[kXoaTacVu] = {"ERROR: not found", Loi("exit status 1", 1)};
   ketQuaLenh[kXoaQuyTac] = {"No rules match", Loi("exit status 1", 1)};
-  EXPECT_FALSE(caiDatVoi(moiTruong(), cong));
+  EXPECT_FALSE(caiDat(cong));
 }
 
 // Each failure ends the install at once with its text; nothing after it runs.
@@ -290,7 +290,7 @@ TEST_F(CaiDatTest, FailuresEndTheInstallWithTheirText) {
     loiDat = Loi();
     ketQuaLenh.clear();
     ca.chuanBi(*this);
-    Loi loi = caiDatVoi(moiTruong(), cong);
+    Loi loi = caiDat(cong);
     EXPECT_EQ(loi.text(), ca.loi) << ca.ten;
     EXPECT_EQ(loi.ma(), ca.ma) << ca.ten;
     EXPECT_EQ(m.goi.empty() ? "" : m.goi.back(), ca.buocCuoi) << ca.ten;
@@ -300,7 +300,7 @@ TEST_F(CaiDatTest, FailuresEndTheInstallWithTheirText) {
 
 TEST_F(CaiDatTest, ServiceWithoutItsDescriptionIsDeletedAgain) {
   m.loiMoTa = Loi("dat mo ta dich vu REDEDO: loi", 1);
-  Loi loi = caiDatVoi(moiTruong(), cong);
+  Loi loi = caiDat(cong);
   EXPECT_EQ(loi.text(), "khong tao duoc dich vu: dat mo ta dich vu REDEDO: loi");
   EXPECT_FALSE(m.tonTai);
   std::vector<std::string> duoi(m.goi.end() - 5, m.goi.end());
@@ -331,7 +331,7 @@ TEST_F(CaiDatTest, StopWaitEndsOnStoppedOnErrorOrAfterFortyChecks) {
     m.loiHoi = ca.loiHoi;
     {
       kiem_thu::DichVuGia s(m);
-      dungDichVuVoi(s, moiTruong().cho);
+      dungDichVu(mt, s);
     }
     EXPECT_EQ(m.goi.front(), "lenh 1") << ca.ten;
     EXPECT_EQ(static_cast<size_t>(std::count(m.goi.begin(), m.goi.end(), "hoi")), ca.soLanHoi)
@@ -344,7 +344,7 @@ TEST_F(CaiDatTest, StopWaitEndsOnStoppedOnErrorOrAfterFortyChecks) {
 TEST_F(CaiDatTest, UninstallRemovesEverythingInOrder) {
   daCai();
   m.tinhKhiDung = dv::kDaDung;
-  EXPECT_FALSE(goBoVoi(moiTruong()));
+  EXPECT_FALSE(goBo());
   std::vector<std::string> mong = {"ket noi",      "mo REDEDO",   "lenh 1",  "xoa",
                                    "dong dich vu", kDungTacVu,    kXoaTacVu, "go tunnel",
                                    kXoaQuyTac,     "dong quan ly"};
@@ -369,7 +369,7 @@ TEST_F(CaiDatTest, UninstallSucceedsWhateverFails) {
     for (const char* lenh : {kDungTacVu, kXoaTacVu, kXoaQuyTac}) {
       ketQuaLenh[lenh] = {"loi", Loi("exit status 1", 1)};
     }
-    EXPECT_FALSE(goBoVoi(moiTruong())) << ca.ten;
+    EXPECT_FALSE(goBo()) << ca.ten;
     EXPECT_EQ(m.goi, ca.mong) << ca.ten;
   }
 }

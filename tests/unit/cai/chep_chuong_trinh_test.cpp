@@ -6,8 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "cai/moi_truong_cai.h"
-#include "platform/files.h"
+#include "cai/cai_dat.h"
 #include "platform/paths.h"
 #include "support/thu_muc_tam.h"
 
@@ -26,7 +25,7 @@ class ChepChuongTrinh : public kiem_thu::ThuMucDuLieuTam {
   }
   void SetUp() override {
     kiem_thu::ThuMucDuLieuTam::SetUp();
-    ASSERT_FALSE(platform::taoThuMuc(noiDuongDan(goc, "Tai ve")));
+    ASSERT_FALSE(mt.taoThuMuc(noiDuongDan(goc, "Tai ve")));
     ghiHet(taiVe(), std::string("MZ\0ban moi", 10) + std::string(300000, 'x'));
   }
 };
@@ -34,7 +33,7 @@ class ChepChuongTrinh : public kiem_thu::ThuMucDuLieuTam {
 TEST_F(ChepChuongTrinh, NewPlaceIsMadeAndOlderCopyReplaced) {
   for (const char* truoc : {"", "ban cu dai hon ban moi nhieu lan"}) {
     if (*truoc != '\0') ghiHet(dich(), truoc + std::string(400000, 'y'));
-    KetQua<std::string> kq = chepChuongTrinh(taiVe(), dich());
+    KetQua<std::string> kq = chepChuongTrinh(mt, taiVe(), dich());
     ASSERT_FALSE(kq.loi) << kq.loi.text();
     EXPECT_EQ(kq.giaTri, dich());
     EXPECT_EQ(docHet(dich()), docHet(taiVe())) << truoc;
@@ -43,23 +42,23 @@ TEST_F(ChepChuongTrinh, NewPlaceIsMadeAndOlderCopyReplaced) {
 }
 
 TEST_F(ChepChuongTrinh, ProgramRunningFromItsPlaceIsKept) {
-  ASSERT_FALSE(chepChuongTrinh(taiVe(), dich()).loi);
+  ASSERT_FALSE(chepChuongTrinh(mt, taiVe(), dich()).loi);
   ghiHet(dich(), "dang chay");
   // The same file named as the system may give it back.
   std::string khac = dich();
 #ifdef _WIN32
   for (char& c : khac) c = c == '\\' ? '/' : static_cast<char>(std::toupper(c));
 #endif
-  KetQua<std::string> kq = chepChuongTrinh(khac, dich());
+  KetQua<std::string> kq = chepChuongTrinh(mt, khac, dich());
   ASSERT_FALSE(kq.loi) << kq.loi.text();
   EXPECT_EQ(kq.giaTri, dich());
   EXPECT_EQ(docHet(dich()), "dang chay");
 }
 
 TEST_F(ChepChuongTrinh, UnreadableProgramLeavesTheOldCopy) {
-  ASSERT_FALSE(chepChuongTrinh(taiVe(), dich()).loi);
+  ASSERT_FALSE(chepChuongTrinh(mt, taiVe(), dich()).loi);
   const std::string cu = docHet(dich());
-  KetQua<std::string> kq = chepChuongTrinh(noiDuongDan(goc, "khong-co.exe"), dich());
+  KetQua<std::string> kq = chepChuongTrinh(mt, noiDuongDan(goc, "khong-co.exe"), dich());
   EXPECT_TRUE(kq.loi);
   EXPECT_EQ(docHet(dich()), cu);
 }

@@ -16,19 +16,19 @@ namespace {
 class BoCai : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void dat(const std::string& ten, size_t kichThuoc) {
-    kiem_thu::ghiHet(platform::noiDuongDan(thuMucBoCai(), ten), std::string(kichThuoc, 'x'));
+    kiem_thu::ghiHet(platform::noiDuongDan(thuMucBoCai(mt), ten), std::string(kichThuoc, 'x'));
   }
 };
 
 TEST_F(BoCai, ListsFilesInByteOrderWithSizesRoundedUpAndNoFolders) {
-  EXPECT_TRUE(danhSachBoCai().empty());
+  EXPECT_TRUE(danhSachBoCai(mt).empty());
   dat("b.exe", 1025);
   dat("A.msi", 1024);
   dat("a.txt", 1);
   dat("Z rỗng.bin", 0);
   std::filesystem::create_directory(
-      std::filesystem::u8path(platform::noiDuongDan(thuMucBoCai(), "thu-muc-con")));
-  std::vector<FileBoCai> ds = danhSachBoCai();
+      std::filesystem::u8path(platform::noiDuongDan(thuMucBoCai(mt), "thu-muc-con")));
+  std::vector<FileBoCai> ds = danhSachBoCai(mt);
   ASSERT_EQ(ds.size(), 4u);
   const struct {
     const char* ten;
@@ -44,17 +44,17 @@ TEST_F(BoCai, ListsFilesInByteOrderWithSizesRoundedUpAndNoFolders) {
 #ifndef _WIN32
 TEST_F(BoCai, OnlyRegularFilesAreListed) {
   dat("a.exe", 1);
-  ASSERT_EQ(::mkfifo(platform::noiDuongDan(thuMucBoCai(), "ong.exe").c_str(), 0600), 0);
-  std::vector<FileBoCai> ds = danhSachBoCai();
+  ASSERT_EQ(::mkfifo(platform::noiDuongDan(thuMucBoCai(mt), "ong.exe").c_str(), 0600), 0);
+  std::vector<FileBoCai> ds = danhSachBoCai(mt);
   ASSERT_EQ(ds.size(), 1u);
   EXPECT_EQ(ds[0].Ten, "a.exe");
 }
 #endif
 
 TEST_F(BoCai, FolderIsMadeAgainWhenDeleted) {
-  std::filesystem::remove_all(std::filesystem::u8path(thuMucBoCai()));
-  EXPECT_TRUE(danhSachBoCai().empty());
-  EXPECT_TRUE(kiem_thu::tonTai(thuMucBoCai()));
+  std::filesystem::remove_all(std::filesystem::u8path(thuMucBoCai(mt)));
+  EXPECT_TRUE(danhSachBoCai(mt).empty());
+  EXPECT_TRUE(kiem_thu::tonTai(thuMucBoCai(mt)));
 }
 
 TEST(MaHoaDoanDuongDan, KeepsOnlyTheSafeCharacters) {

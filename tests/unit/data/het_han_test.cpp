@@ -127,8 +127,9 @@ TEST(MuiGioCoGioMuaHe, ExpiryTypedWithoutOffsetTakesTheOffsetOfItsDate) {
       {"2099-08-01", "2099-08-01T00:00:00+02:00"},
       {"9999-12-31T23:59", "9999-12-31T23:59:00+01:00"},
   };
+  platform::MoiTruongThat mt;
   for (const auto& c : bang) {
-    KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(c.vao, lechMuiGioMay);
+    KetQua<std::optional<ThoiDiem>> kq = docNgayHetHan(c.vao, lechMuiGioMay(mt));
     ASSERT_FALSE(kq.loi) << c.vao << ": " << kq.loi.text();
     EXPECT_EQ(kq.giaTri->rfc3339(), c.ra) << c.vao;
   }

@@ -71,7 +71,7 @@ TEST_F(SoDangKyLuu, AFailedSaveLeavesTheRecordAndTheFileAsTheyWere) {
     hetHong();
     EXPECT_FALSE(ca.thayDoi()) << ca.ten;
     EXPECT_NE(banGhi(), truoc) << ca.ten;
-    SoDangKy doc(so.thuMuc());
+    SoDangKy doc(mt, so.thuMuc());
     ASSERT_FALSE(doc.napCauHinh());
     EXPECT_EQ(maHoaCauHinh(doc.banSao()).giaTri, banGhi()) << ca.ten << ": memory is the file";
   }

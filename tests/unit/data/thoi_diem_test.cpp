@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/moi_truong.h"
+
 namespace {
 
 TEST(ThoiDiem, WritesRfc3339WithTrimmedFractionAndOffset) {
@@ -70,7 +72,8 @@ TEST(ThoiDiem, WritesOnlyTextsTheLoaderReads) {
 }
 
 TEST(ThoiDiem, NowCarriesTheMachinesOffset) {
-  ThoiDiem t = ThoiDiem::bayGio();
+  platform::MoiTruongThat mt;
+  ThoiDiem t = ThoiDiem::tuGio(mt.bayGio());
   std::string s = t.rfc3339();
   if (t.lechGiay == 0) {
     EXPECT_EQ(s.back(), 'Z');

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/nhat_ky.h"
 #include "support/thu_muc_tam.h"
 
 namespace {
@@ -61,7 +60,7 @@ std::vector<std::string> dongNhatKy(const std::string& noiDung) {
 // The data folder exists: main has taken it over before the service runs.
 class DichVuTest : public kiem_thu::ThuMucDuLieuTam {
  protected:
-  DieuKhienWG wg{so};
+  DieuKhienWG wg{mt, so};
 };
 
 TEST_F(DichVuTest, ExecuteAnswersEachControl) {
@@ -98,7 +97,7 @@ TEST_F(DichVuTest, ExecuteAnswersEachControl) {
   for (const Ca& ca : bang) {
     std::remove(file("nhat_ky.txt").c_str());
     std::promise<void> daChay;
-    dichVu xuLy([&](web::TinHieuDung&) { daChay.set_value(); });
+    dichVu xuLy(mt, [&](web::TinHieuDung&) { daChay.set_value(); });
     platform::LuongYeuCau luong;
     for (uint32_t l : ca.lenh) luong.gui(yeuCau(l));
     if (ca.dongLuong) luong.dong();
@@ -110,7 +109,7 @@ TEST_F(DichVuTest, ExecuteAnswersEachControl) {
     EXPECT_EQ(daChay.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready)
         << ca.ten;
     // The file is closed on return: a later line stays out of it.
-    platform::ghiNhatKy({"sau khi dung"});
+    mt.ghiNhatKy({"sau khi dung"});
     EXPECT_EQ(dongNhatKy(docHet(file("nhat_ky.txt"))), ca.nhatKy) << ca.ten;
   }
 }
@@ -127,6 +126,7 @@ TEST_F(DichVuTest, StopEndsTheBackgroundWorkOrLeavesItAfterTheWait) {
     auto xong = std::make_shared<std::promise<bool>>();
     bool ngheLenhDung = ca.ngheLenhDung;
     dichVu xuLy(
+        mt,
         [cho, xong, ngheLenhDung](web::TinHieuDung& dung) {
           bool daDung = ngheLenhDung ? dung.cho(std::chrono::seconds(30)) : false;
           if (!ngheLenhDung) cho.wait();
@@ -167,24 +167,19 @@ TEST_F(DichVuTest, BackgroundTaskLogsFailuresAndServesAfterAFailedApply) {
       {Loi("a"), Loi("b"), {"Canh bao ap dung: a", "Web dung: b"}},
   };
   for (const Ca& ca : bang) {
-    std::string duongDan = file("nen.txt");
-    std::remove(duongDan.c_str());
-    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(duongDan, 0600);
-    ASSERT_FALSE(f.loi);
-    platform::datFileNhatKy(&f.giaTri);
+    mt.xoaNhatKy();
     bool webDaChay = false;
     web::TinHieuDung dung;
-    chayNen({[&] { return ca.apDung; },
+    chayNen(mt,
+            {[&] { return ca.apDung; },
              [&](web::TinHieuDung&) {
                webDaChay = true;
                return ca.web;
              }},
             wg, dung);
-    platform::datFileNhatKy(nullptr);
-    f.giaTri.dong();
     EXPECT_TRUE(webDaChay);
     // The apply runs beside the web: their lines come in either order.
-    std::vector<std::string> dong = dongNhatKy(docHet(duongDan));
+    std::vector<std::string> dong = mt.dongNhatKy();
     std::sort(dong.begin(), dong.end());
     EXPECT_EQ(dong, ca.nhatKy);
   }
@@ -194,7 +189,8 @@ TEST_F(DichVuTest, AStopBeforeTheWebLeavesItUnstartedButTheApplyRuns) {
   web::TinHieuDung dung;
   dung.dung();
   bool apDungDaChay = false, webDaChay = false;
-  chayNen({[&] {
+  chayNen(mt,
+          {[&] {
              apDungDaChay = true;
              return Loi();
            },
@@ -216,7 +212,8 @@ TEST_F(DichVuTest, TheWebStartsWhileTheFirstApplyStillRuns) {
   std::future<void> choWeb = webDaBatDau.get_future();
   bool apDungThayWeb = false, webThayDau = false;
   web::TinHieuDung dung;
-  chayNen({[&] {
+  chayNen(mt,
+          {[&] {
              // The old order ran the web only after this: then it times out.
              apDungThayWeb = choWeb.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
              return Loi();
@@ -244,7 +241,7 @@ TEST_F(DichVuTest, LogAboveFiveMebibytesMovesToTheOldGeneration) {
   for (const Ca& ca : bang) {
     kiem_thu::ghiHet(file("nhat_ky.txt.cu"), "the he cu\n");
     kiem_thu::ghiHet(file("nhat_ky.txt"), std::string(ca.kichThuoc, 'x'));
-    std::unique_ptr<FileNhatKy> f = moNhatKy();
+    std::unique_ptr<FileNhatKy> f = moNhatKy(mt);
     ASSERT_TRUE(f) << ca.kichThuoc;
     std::string hien = docHet(file("nhat_ky.txt")), cu = docHet(file("nhat_ky.txt.cu"));
     // Sizes and ends only: a failure must not print megabytes.
@@ -268,8 +265,8 @@ TEST_F(DichVuTest, LogAboveFiveMebibytesMovesToTheOldGeneration) {
 
 TEST_F(DichVuTest, LogThatCannotBeOpenedGivesNothingAndTheServiceRunsOn) {
   std::filesystem::create_directories(std::filesystem::u8path(file("nhat_ky.txt")));
-  EXPECT_FALSE(moNhatKy());
-  dichVu xuLy([](web::TinHieuDung&) {});
+  EXPECT_FALSE(moNhatKy(mt));
+  dichVu xuLy(mt, [](web::TinHieuDung&) {});
   platform::LuongYeuCau luong;
   luong.gui(yeuCau(dv::kLenhDung));
   NoiGhi noi;

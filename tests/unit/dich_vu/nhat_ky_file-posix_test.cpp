@@ -11,7 +11,7 @@ class NhatKyQuyenTest : public kiem_thu::ThuMucDuLieuTam {};
 
 TEST_F(NhatKyQuyenTest, NewLogIsReadableByOwnerAndGroupOnly) {
   mode_t cu = umask(0);
-  std::unique_ptr<FileNhatKy> f = moNhatKy();
+  std::unique_ptr<FileNhatKy> f = moNhatKy(mt);
   umask(cu);
   ASSERT_TRUE(f);
   struct stat st {};

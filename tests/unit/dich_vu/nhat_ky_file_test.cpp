@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/nhat_ky.h"
+#include "platform/moi_truong.h"
 #include "support/thu_muc_tam.h"
 
 namespace {
@@ -21,7 +20,7 @@ class FileNhatKyTest : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
-    ASSERT_FALSE(platform::taoThuMuc(duLieu()));
+    ASSERT_FALSE(mt.taoThuMuc(duLieu()));
     log = file("nhat_ky.txt");
     cu = log + ".cu";
   }
@@ -39,7 +38,7 @@ TEST_F(FileNhatKyTest, AtOpeningAFileAboveTheLimitIsMovedAsideOneAtTheLimitStays
   for (const auto& ca : bang) {
     ghiHet(log, std::string(ca.kichThuoc, 'a'));
     ghiHet(cu, "cu hon");
-    ASSERT_TRUE(FileNhatKy::mo(log, 100));
+    ASSERT_TRUE(FileNhatKy::mo(mt, log, 100));
     std::string truoc(ca.kichThuoc, 'a');
     EXPECT_EQ(docHet(log), ca.chuyen ? "" : truoc) << ca.kichThuoc;
     EXPECT_EQ(docHet(cu), ca.chuyen ? truoc : "cu hon") << ca.kichThuoc;
@@ -49,9 +48,11 @@ TEST_F(FileNhatKyTest, AtOpeningAFileAboveTheLimitIsMovedAsideOneAtTheLimitStays
 // The fault this mends: a flood of lines grew the file without end until the
 // next start of the service.
 TEST_F(FileNhatKyTest, ALinePassingTheLimitWhileRunningStartsANewFile) {
-  auto f = FileNhatKy::mo(log, 100);
+  auto f = FileNhatKy::mo(mt, log, 100);
   ASSERT_TRUE(f);
-  platform::datNoiNhatKy(f.get());
+  // The real logger, as the service writes through it.
+  platform::MoiTruongThat heThong;
+  heThong.datNoiNhatKy(f.get());
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(f->ghi(dong('a', 25)));  // exactly the limit: stays
   EXPECT_FALSE(kiem_thu::tonTai(cu));
   EXPECT_TRUE(f->ghi(dong('b', 10)));  // passes it: moved aside with this line
@@ -61,10 +62,10 @@ TEST_F(FileNhatKyTest, ALinePassingTheLimitWhileRunningStartsANewFile) {
   // Through the shared logger, as the service writes: a flood keeps turning
   // it over, the file never left above the limit.
   for (int i = 0; i < 200; ++i) {
-    platform::ghiNhatKy({"Dang nhap sai tu", "127.0.0.1,", "lan thu", std::to_string(i)});
+    heThong.ghiNhatKy({"Dang nhap sai tu", "127.0.0.1,", "lan thu", std::to_string(i)});
     EXPECT_LE(fs::file_size(fs::u8path(log)), 100u);
   }
-  platform::datNoiNhatKy(nullptr);
+  heThong.datNoiNhatKy(nullptr);
   // The latest lines are in the two generations, in order.
   std::string cuoi = docHet(cu) + docHet(log);
   const std::string duoi = "lan thu 198\n";
@@ -79,7 +80,7 @@ TEST_F(FileNhatKyTest, ALinePassingTheLimitWhileRunningStartsANewFile) {
 // sixteenth of the limit.
 TEST_F(FileNhatKyTest, AFailedTurnoverKeepsAppendingAndIsTriedAgainLater) {
   fs::create_directories(fs::u8path(cu) / "chan");
-  auto f = FileNhatKy::mo(log, 160);
+  auto f = FileNhatKy::mo(mt, log, 160);
   ASSERT_TRUE(f);
   EXPECT_TRUE(f->ghi(dong('a', 170)));  // past the limit; the move fails
   EXPECT_TRUE(f->ghi(dong('b', 5)));

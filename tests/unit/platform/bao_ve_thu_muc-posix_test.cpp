@@ -34,11 +34,11 @@ class BaoVePosix : public kiem_thu::ThuMucDuLieuTam {
 constexpr uid_t kNguoiKhac = 65534;  // nobody
 
 TEST_F(BaoVePosix, MissingFolderIsMadeAndAnOpenOneClosedToOthersWrites) {
-  EXPECT_FALSE(platform::baoVeThuMuc(thuMuc()));
+  EXPECT_FALSE(platform::baoVeThuMuc(mt, thuMuc()));
   EXPECT_EQ(quyen(thuMuc()), 0755u);
   ASSERT_EQ(::chmod(thuMuc().c_str(), 0777), 0);
   kiem_thu::ghiHet(noiDuongDan(thuMuc(), "rededo.json"), "{}");
-  Loi loi = platform::baoVeThuMuc(thuMuc());
+  Loi loi = platform::baoVeThuMuc(mt, thuMuc());
   EXPECT_FALSE(loi) << loi.text();
   EXPECT_EQ(quyen(thuMuc()), 0755u);
 }
@@ -48,7 +48,7 @@ TEST_F(BaoVePosix, ALinkInTheFoldersPlaceIsRefused) {
   ASSERT_FALSE(platform::taoThuMuc(dich));
   ASSERT_EQ(::chmod(dich.c_str(), 0777), 0);
   ASSERT_EQ(::symlink(dich.c_str(), thuMuc().c_str()), 0);
-  Loi loi = platform::baoVeThuMuc(thuMuc());
+  Loi loi = platform::baoVeThuMuc(mt, thuMuc());
   ASSERT_TRUE(loi);
   EXPECT_EQ(loi.text(), "khong bao ve duoc thu muc du lieu: " + thuMuc() + " la lien ket");
   EXPECT_EQ(quyen(dich), 0777u) << "what the link points to was changed";
@@ -63,13 +63,13 @@ TEST_F(BaoVePosix, AnotherUsersFolderOrEntryIsRefused) {
   const struct { std::string cuaNguoiKhac; } ca[] = {{thuMuc()}, {con}, {file}};
   for (const auto& c : ca) {
     ASSERT_EQ(::lchown(c.cuaNguoiKhac.c_str(), kNguoiKhac, kNguoiKhac), 0);
-    Loi loi = platform::baoVeThuMuc(thuMuc());
+    Loi loi = platform::baoVeThuMuc(mt, thuMuc());
     ASSERT_TRUE(loi) << c.cuaNguoiKhac;
     EXPECT_EQ(loi.text(), "khong bao ve duoc thu muc du lieu: " + c.cuaNguoiKhac +
                               " thuoc nguoi dung khac (uid 65534)");
     ASSERT_EQ(::lchown(c.cuaNguoiKhac.c_str(), 0, 0), 0);
   }
-  EXPECT_FALSE(platform::baoVeThuMuc(thuMuc()));
+  EXPECT_FALSE(platform::baoVeThuMuc(mt, thuMuc()));
 }
 
 }  // namespace

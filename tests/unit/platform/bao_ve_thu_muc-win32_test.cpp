@@ -113,20 +113,7 @@ class BaoVeWin32 : public kiem_thu::ThuMucDuLieuTam {
   void SetUp() override {
     kiem_thu::ThuMucDuLieuTam::SetUp();
     std::filesystem::remove(std::filesystem::u8path(duLieu()));
-    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(nhatKy(), 0600);
-    ASSERT_FALSE(f.loi);
-    file_ = std::move(f.giaTri);
-    platform::datFileNhatKy(&file_);
   }
-  void TearDown() override {
-    platform::datFileNhatKy(nullptr);
-    file_.dong();
-    kiem_thu::ThuMucDuLieuTam::TearDown();
-  }
-  std::string nhatKy() const { return noiDuongDan(goc, "nhat_ky.txt"); }
-
- private:
-  platform::FileGhiNoi file_;
 };
 
 TEST_F(BaoVeWin32, FolderMadeBeforehandIsClosedToOrdinaryUsers) {
@@ -142,7 +129,7 @@ TEST_F(BaoVeWin32, FolderMadeBeforehandIsClosedToOrdinaryUsers) {
   }
   ASSERT_TRUE(moTruoc) << "the folder was closed already: the check below would prove nothing";
 
-  Loi loi = platform::baoVeThuMuc(thuMuc);
+  Loi loi = platform::baoVeThuMuc(mt, thuMuc);
   ASSERT_FALSE(loi) << loi.text();
   // Wine accepts the new owner and list but keeps reporting what the unix
   // mode bits say; the result itself shows on Windows only.
@@ -163,7 +150,7 @@ TEST_F(BaoVeWin32, FolderMadeBeforehandIsClosedToOrdinaryUsers) {
 TEST_F(BaoVeWin32, AFileInTheFoldersPlaceIsRefused) {
   const std::string thuMuc = noiDuongDan(goc, "RED-EDO");
   kiem_thu::ghiHet(thuMuc, "khong phai thu muc");
-  Loi loi = platform::baoVeThuMuc(thuMuc);
+  Loi loi = platform::baoVeThuMuc(mt, thuMuc);
   ASSERT_TRUE(loi);
   EXPECT_EQ(loi.text().rfind("khong bao ve duoc thu muc du lieu: ", 0), 0u) << loi.text();
   EXPECT_EQ(kiem_thu::docHet(thuMuc), "khong phai thu muc");
@@ -183,11 +170,10 @@ TEST_F(BaoVeWin32, ASecondNameOfAFileOutsideIsLeftAloneAndLogged) {
   kiem_thu::ghiHet(noiDuongDan(thuMuc, "khac.txt"), "x");
   DocDuoc truoc = docBaoMat(heThong);
 
-  Loi loi = platform::baoVeThuMuc(thuMuc);
+  Loi loi = platform::baoVeThuMuc(mt, thuMuc);
   ASSERT_FALSE(loi) << loi.text();
-  std::string log = kiem_thu::docHet(nhatKy());
-  EXPECT_EQ(log.size() > 20 ? log.substr(20) : log,
-            "Bao ve thu muc du lieu: bo qua " + ten2 + ", file co nhieu ten\n");
+  EXPECT_EQ(mt.dongNhatKy(), std::vector<std::string>{"Bao ve thu muc du lieu: bo qua " + ten2 +
+                                                      ", file co nhieu ten"});
   EXPECT_TRUE(docBaoMat(heThong) == truoc) << "the file outside was reset through its second name";
   if (duoiWine()) return;
   EXPECT_EQ(docBaoMat(noiDuongDan(thuMuc, "khac.txt")).chu, kAdministrators);
@@ -208,7 +194,7 @@ TEST_F(BaoVeWin32, AJunctionInsideIsNotEntered) {
   DocDuoc truocThuMuc = docBaoMat(ngoai);
   DocDuoc truocFile = docBaoMat(fileNgoai);
 
-  Loi loi = platform::baoVeThuMuc(thuMuc);
+  Loi loi = platform::baoVeThuMuc(mt, thuMuc);
   ASSERT_FALSE(loi) << loi.text();
   EXPECT_TRUE(docBaoMat(ngoai) == truocThuMuc);
   EXPECT_TRUE(docBaoMat(fileNgoai) == truocFile);

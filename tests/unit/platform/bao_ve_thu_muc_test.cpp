@@ -131,8 +131,9 @@ const std::vector<std::string> kMoiBuoc = {
 };
 
 TEST(BaoVeThuMuc, FolderIsTakenOverBeforeEverythingInsideInheritsIt) {
+  kiem_thu::MoiTruongGia mt;
   HeThongGia ht = cayMau();
-  Loi loi = platform::baoVeThuMucVoi(kGoc, ht.buoc());
+  Loi loi = platform::baoVeThuMucVoi(mt, kGoc, ht.buoc());
   EXPECT_FALSE(loi) << loi.text();
   // The link itself is reset, what it points to is never entered; every
   // entry is reached after its folder was found to be still the one listed.
@@ -140,6 +141,7 @@ TEST(BaoVeThuMuc, FolderIsTakenOverBeforeEverythingInsideInheritsIt) {
 }
 
 TEST(BaoVeThuMuc, AFailingStepStopsAllThatFollows) {
+  kiem_thu::MoiTruongGia mt;
   const struct {
     std::string hong;
     size_t soGoi;  // calls made, the failing one included
@@ -158,7 +160,7 @@ TEST(BaoVeThuMuc, AFailingStepStopsAllThatFollows) {
   for (const auto& c : ca) {
     HeThongGia ht = cayMau();
     ht.hong = c.hong;
-    Loi loi = platform::baoVeThuMucVoi(kGoc, ht.buoc());
+    Loi loi = platform::baoVeThuMucVoi(mt, kGoc, ht.buoc());
     ASSERT_TRUE(loi) << c.hong;
     EXPECT_EQ(loi.text(), "khong bao ve duoc thu muc du lieu: tu choi") << c.hong;
     EXPECT_EQ(loi.ma(), 5) << c.hong;
@@ -171,6 +173,7 @@ TEST(BaoVeThuMuc, AFailingStepStopsAllThatFollows) {
 // two steps: the next step that reaches it by its path finds another object
 // and everything stops there.
 TEST(BaoVeThuMuc, APathLeadingElsewhereBetweenTwoStepsStopsAllThatFollows) {
+  kiem_thu::MoiTruongGia mt;
   const struct {
     std::string sauBuoc;
     std::string doiCho;
@@ -188,7 +191,7 @@ TEST(BaoVeThuMuc, APathLeadingElsewhereBetweenTwoStepsStopsAllThatFollows) {
     HeThongGia ht = cayMau();
     ht.sauBuoc = c.sauBuoc;
     ht.doiCho = c.doiCho;
-    Loi loi = platform::baoVeThuMucVoi(kGoc, ht.buoc());
+    Loi loi = platform::baoVeThuMucVoi(mt, kGoc, ht.buoc());
     const std::string truongHop = c.doiCho + " after " + c.sauBuoc;
     ASSERT_TRUE(loi) << truongHop;
     EXPECT_EQ(loi.text(),
@@ -199,37 +202,18 @@ TEST(BaoVeThuMuc, APathLeadingElsewhereBetweenTwoStepsStopsAllThatFollows) {
   }
 }
 
-class BaoVeThuMucNhatKy : public kiem_thu::ThuMucDuLieuTam {
- protected:
-  void SetUp() override {
-    kiem_thu::ThuMucDuLieuTam::SetUp();
-    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(nhatKy(), 0600);
-    ASSERT_FALSE(f.loi);
-    file_ = std::move(f.giaTri);
-    platform::datFileNhatKy(&file_);
-  }
-  void TearDown() override {
-    platform::datFileNhatKy(nullptr);
-    file_.dong();
-    kiem_thu::ThuMucDuLieuTam::TearDown();
-  }
-  std::string nhatKy() const { return noiDuongDan(goc, "nhat_ky.txt"); }
-
- private:
-  platform::FileGhiNoi file_;
-};
+using BaoVeThuMucNhatKy = kiem_thu::ThuMucDuLieuTam;
 
 // A file with more than one name may be a second name of a system file: it
 // is left alone, said so in the log, and the take-over goes on.
 TEST_F(BaoVeThuMucNhatKy, AFileWithOtherNamesIsLeftAloneAndLogged) {
   HeThongGia ht = cayMau();
   ht.nhieuTen = {p("rededo.json")};
-  Loi loi = platform::baoVeThuMucVoi(kGoc, ht.buoc());
+  Loi loi = platform::baoVeThuMucVoi(mt, kGoc, ht.buoc());
   EXPECT_FALSE(loi) << loi.text();
   EXPECT_EQ(ht.goi, kMoiBuoc);
-  std::string log = kiem_thu::docHet(nhatKy());
-  ASSERT_EQ(log.size() > 20 ? log.substr(20) : log,
-            "Bao ve thu muc du lieu: bo qua " + p("rededo.json") + ", file co nhieu ten\n");
+  EXPECT_EQ(mt.dongNhatKy(), std::vector<std::string>{"Bao ve thu muc du lieu: bo qua " +
+                                                      p("rededo.json") + ", file co nhieu ten"});
 }
 
 }  // namespace

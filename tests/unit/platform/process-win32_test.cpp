@@ -44,7 +44,6 @@ TEST(ChayChuongTrinhWin32, SystemToolsComeFromTheSystemFolderNotThePath) {
   const char* v = std::getenv("PATH");
   const std::string pathCu = v ? v : "";
   kiem_thu::datBienMoiTruong("PATH", (thuMuc.u8string() + ";" + pathCu).c_str());
-  platform::datThuMucCongCuHeThong("");
 
   for (bool heThong : {true, false}) {
     fs::remove(thuMuc / "sc.goi");

@@ -134,6 +134,9 @@ TEST(ChayChuongTrinh, ProcessLeftBehindByTheChildDoesNotHoldUsUp) {
   for (const Ca& c : ca) {
     CachChay cach;
     cach.gopLoi = c.gopLoi;
+    // Shorter than the default two seconds: enough to drain what the child
+    // left in the pipe, and the test need not sit through the default.
+    cach.giaHanDoc = std::chrono::milliseconds(300);
     auto dau = std::chrono::steady_clock::now();
     KetQua<std::string> kq =
         chayChuongTrinh(kiem_thu::chuongTrinhPhu("de_lai_con"),

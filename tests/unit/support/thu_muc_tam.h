@@ -1,6 +1,6 @@
 // A fresh data folder for one test: "ProgramData" points at a new temporary
-// folder holding the data folder, and a registry owner over it starts empty;
-// everything is removed afterwards.
+// folder holding the data folder, and a registry owner over it starts empty,
+// on the fake system seam; everything is removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "data/cau_hinh.h"
 #include "data/so_dang_ky.h"
+#include "support/moi_truong_gia.h"
 
 namespace kiem_thu {
 
@@ -36,9 +37,12 @@ class ThuMucDuLieuTam : public ::testing::Test {
   std::string duLieu() const;
   std::string file(const std::string& ten) const;
 
+  // The system as the code under test sees it.
+  MoiTruongGia mt;
+
   // The registry over the data folder, and its record for setting up a test
   // (while no other task runs).
-  SoDangKy so{duLieu()};
+  SoDangKy so{mt, duLieu()};
   CauHinh& cfg = so.banGhiKhongKhoa();
 
   // Makes every later save fail: the temporary file's place is taken by a

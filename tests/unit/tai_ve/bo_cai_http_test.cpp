@@ -142,7 +142,7 @@ class PhucVuThuMucTest : public kiem_thu::ThuMucDuLieuTam {
     yc.duongDan = duongDan;
     yc.tieuDe = std::move(tieuDe);
     TraLoi w;
-    phucVuThuMuc(thuMuc, "/bocai/", yc, w);
+    phucVuThuMuc(mt, thuMuc, "/bocai/", yc, w);
     return w;
   }
   static std::string tieuDe(const TraLoi& w, const std::string& ten) {

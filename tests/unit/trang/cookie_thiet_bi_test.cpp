@@ -21,7 +21,7 @@ class KhoaThietBi : public kiem_thu::ThuMucDuLieuTam {};
 TEST_F(KhoaThietBi, MadeOnFirstNeedKeptAfterwardsAndMadeAgainWhenDamaged) {
   (void)thuMucDuLieu();  // made by every start before the site
   std::string duongDan = file(CookieThietBi::kTenFileKhoa);
-  KetQua<std::string> dau = CookieThietBi::napKhoa(duongDan);
+  KetQua<std::string> dau = CookieThietBi::napKhoa(mt, duongDan);
   ASSERT_FALSE(dau.loi) << dau.loi.text();
   EXPECT_EQ(dau.giaTri.size(), CookieThietBi::kDoDaiKhoa);
   EXPECT_EQ(kiem_thu::docHet(duongDan), dau.giaTri);
@@ -31,11 +31,11 @@ TEST_F(KhoaThietBi, MadeOnFirstNeedKeptAfterwardsAndMadeAgainWhenDamaged) {
   ASSERT_EQ(::stat(duongDan.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "a secret of the administrator's";
 #endif
-  KetQua<std::string> lai = CookieThietBi::napKhoa(duongDan);
+  KetQua<std::string> lai = CookieThietBi::napKhoa(mt, duongDan);
   EXPECT_EQ(lai.giaTri, dau.giaTri) << "the cookies given stay valid over a restart";
 
   kiem_thu::ghiHet(duongDan, "ngan");
-  KetQua<std::string> moi = CookieThietBi::napKhoa(duongDan);
+  KetQua<std::string> moi = CookieThietBi::napKhoa(mt, duongDan);
   ASSERT_FALSE(moi.loi);
   EXPECT_EQ(moi.giaTri.size(), CookieThietBi::kDoDaiKhoa);
   EXPECT_NE(moi.giaTri, dau.giaTri);

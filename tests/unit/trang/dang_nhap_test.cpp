@@ -16,8 +16,6 @@ namespace {
 
 using kiem_thu::TrangWeb;
 
-int64_t gioGia = 0;
-int64_t dongHoGia() { return gioGia; }
 constexpr int64_t kGiay = 1000000000LL;
 const char* const kMatKhau = "mat-khau-dung";
 
@@ -29,18 +27,7 @@ class DangNhap : public TrangWeb {
     TrangWeb::SetUp();
     cfg.AdminSalt = "SALTSALTSALTSALT";
     cfg.AdminHash = bamMatKhau(kMatKhau, cfg.AdminSalt);
-    gioGia = 100 * kGiay;
-    dongHo = dongHoGia;
-    nhatKy = file("nhat_ky.txt");
-    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(nhatKy, 0600);
-    ASSERT_FALSE(f.loi);
-    fileNhatKy = std::move(f.giaTri);
-    platform::datFileNhatKy(&fileNhatKy);
-  }
-  void TearDown() override {
-    platform::datFileNhatKy(nullptr);
-    fileNhatKy.dong();
-    TrangWeb::TearDown();
+    mt.datDonDieu(100 * kGiay);
   }
 
   // A login from diaChi; with a device cookie when thietBi is not empty, from
@@ -76,21 +63,7 @@ class DangNhap : public TrangWeb {
     return std::string(sai ? "sai" : "?") + (cho ? " cho" : "");
   }
   // The log's lines without their time stamps.
-  std::vector<std::string> dongNhatKy() const {
-    std::vector<std::string> ra;
-    std::string s = kiem_thu::docHet(nhatKy);
-    size_t i = 0;
-    while (i < s.size()) {
-      size_t ket = s.find('\n', i);
-      std::string dong = s.substr(i, ket - i);
-      ra.push_back(dong.size() > 20 ? dong.substr(20) : dong);
-      i = ket == std::string::npos ? s.size() : ket + 1;
-    }
-    return ra;
-  }
-
-  std::string nhatKy;
-  platform::FileGhiNoi fileNhatKy;
+  std::vector<std::string> dongNhatKy() const { return mt.dongNhatKy(); }
 };
 
 TEST_F(DangNhap, FailuresWaitsAndResetPerAddress) {
@@ -118,7 +91,7 @@ TEST_F(DangNhap, FailuresWaitsAndResetPerAddress) {
   };
   int i = 0;
   for (const Buoc& b : cac) {
-    gioGia += b.troiQua * kGiay;
+    mt.themThoiGian(b.troiQua * kGiay);
     web::TraLoi w = dangNhap(b.diaChi, b.user, b.pass);
     EXPECT_EQ(ketQua(w), b.ketQua) << "step " << i;
     if (w.trangThai == 429) {
@@ -174,7 +147,7 @@ TEST_F(DangNhap, LimitsPerAddressUserNameAndDevice) {
   };
   int i = 0;
   for (const Buoc& b : cac) {
-    gioGia += b.troiQua * kGiay;
+    mt.themThoiGian(b.troiQua * kGiay);
     EXPECT_EQ(ketQua(dangNhap(b.diaChi, b.user, b.pass, b.thietBi)), b.ketQua)
         << i << " " << b.moTa;
     ++i;
@@ -191,7 +164,7 @@ TEST_F(DangNhap, FailuresWithADeviceCookieCountAgainstTheDeviceAlone) {
   }
   EXPECT_EQ(ketQua(dangNhap("10.0.0.1", "admin", kMatKhau, tb)), "tu choi 1");
   EXPECT_EQ(ketQua(dangNhap("10.0.0.1", "admin", kMatKhau)), "vao");
-  gioGia += kGiay;
+  mt.themThoiGian(kGiay);
   web::TraLoi lai = dangNhap("10.0.0.1", "admin", kMatKhau, tb);
   EXPECT_EQ(ketQua(lai), "vao");
   EXPECT_EQ(cookieThietBi(lai), tb) << "the same device keeps its cookie";
@@ -239,7 +212,7 @@ TEST_F(DangNhap, RefusalsAreLoggedAtMostOncePerAddressEveryTenSeconds) {
     dangNhap("127.0.0." + std::to_string(i % 3 + 1), "admin", kMatKhau);
     dangNhap("127.0.0.1", "admin", "sai", "", "http://evil.example");
   }
-  gioGia += 10 * kGiay;
+  mt.themThoiGian(10 * kGiay);
   dangNhap("127.0.0.2", "admin", "sai", "", "http://evil.example");
   std::vector<std::string> dong = dongNhatKy();
   std::vector<std::string> tuChoi;
@@ -256,7 +229,7 @@ TEST_F(DangNhap, RefusalsAreLoggedAtMostOncePerAddressEveryTenSeconds) {
 TEST_F(DangNhap, EachOutcomeIsLoggedWithTheAddressNeverWhatWasTyped) {
   for (int i = 0; i < 5; ++i) dangNhap("10.0.0.9", "admin", "doan-mo-" + std::to_string(i));
   dangNhap("::ffff:10.0.0.9", "admin", kMatKhau);
-  gioGia += kGiay;
+  mt.themThoiGian(kGiay);
   web::TraLoi vao = dangNhap("10.0.0.9", "admin", kMatKhau);
   ASSERT_EQ(vao.trangThai, 303);
   std::string cookie = tieuDe(vao, "Set-Cookie");
@@ -280,7 +253,7 @@ TEST_F(DangNhap, EachOutcomeIsLoggedWithTheAddressNeverWhatWasTyped) {
       "Dang xuat tu 10.0.0.9",
   };
   EXPECT_EQ(dongNhatKy(), mongDoi);
-  std::string tatCa = kiem_thu::docHet(nhatKy);
+  std::string tatCa = mt.nhatKy();
   for (const std::string& biMat : {std::string(kMatKhau), std::string("doan-mo"), cfg.AdminHash,
                                    cookie.substr(cookie.find('=') + 1)}) {
     EXPECT_FALSE(co(tatCa, biMat)) << biMat;

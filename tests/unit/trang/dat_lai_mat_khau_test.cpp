@@ -18,8 +18,6 @@ namespace {
 
 using kiem_thu::TrangWeb;
 
-int64_t gioGia = 0;
-int64_t dongHoGia() { return gioGia; }
 constexpr int64_t kGiay = 1000000000LL;
 
 class DatLaiMatKhau : public TrangWeb {
@@ -29,8 +27,7 @@ class DatLaiMatKhau : public TrangWeb {
     cfg.AdminSalt = "SALTSALTSALTSALT";
     cfg.AdminHash = bamMatKhau("mat khau cu", cfg.AdminSalt);
     ASSERT_FALSE(so.luuCauHinh());
-    gioGia = 100 * kGiay;
-    dongHo = dongHoGia;
+    mt.datDonDieu(100 * kGiay);
   }
 
   web::TraLoi gui(const web::YeuCau& r) {
@@ -53,7 +50,7 @@ class DatLaiMatKhau : public TrangWeb {
   }
   // The command as another process runs it: its own owner of the same file.
   MatKhauMoi datLaiTuConsole() {
-    SoDangKy khac(duLieu());
+    SoDangKy khac(mt, duLieu());
     EXPECT_FALSE(khac.napCauHinh());
     KetQua<MatKhauMoi> kq = datLaiMatKhau(khac);
     EXPECT_FALSE(kq.loi) << kq.loi.text();
@@ -74,7 +71,7 @@ TEST_F(DatLaiMatKhau, TheRunningSiteEndsEverySessionAndTakesTheNewPassword) {
   EXPECT_EQ(moi.matKhau.size(), 10u);
 
   // Within the second the file is read again, a login reads it at once.
-  gioGia += 2 * kGiay;
+  mt.themThoiGian(2 * kGiay);
   EXPECT_FALSE(vaoDuoc(phien)) << "the session of the old password ended";
   EXPECT_TRUE(phienCua(dangNhap("mat khau cu")).empty());
   std::string moiPhien = phienCua(dangNhap(moi.matKhau));
@@ -93,7 +90,7 @@ TEST_F(DatLaiMatKhau, AChangeSavedAfterTheResetKeepsTheNewPassword) {
   MatKhauMoi moi = datLaiTuConsole();
   // The site has not looked yet: a change straight through the registry.
   ASSERT_FALSE(themMayKhach(so, "Sau khi dat lai", "").loi);
-  SoDangKy doc(duLieu());
+  SoDangKy doc(mt, duLieu());
   ASSERT_FALSE(doc.napCauHinh());
   CauHinh tep = doc.banSao();
   EXPECT_TRUE(kiemTraMatKhau(moi.matKhau, tep.AdminSalt, tep.AdminHash));
@@ -109,7 +106,7 @@ TEST_F(DatLaiMatKhau, TheSettingsPageOwnChangeEndsOnlyTheOtherSessions) {
                                                     {"mat_khau_hien_tai", "mat khau cu"}}),
                                  giu));
   ASSERT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1");
-  gioGia += 2 * kGiay;
+  mt.themThoiGian(2 * kGiay);
   EXPECT_TRUE(vaoDuoc(giu)) << "not taken for a reset from outside";
   EXPECT_FALSE(vaoDuoc(khac));
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/moi_truong_gia.h"
+
 namespace web {
 namespace {
 
@@ -17,8 +19,9 @@ using Ds = std::vector<std::string>;
 
 class GioiHan : public ::testing::Test {
  protected:
-  int64_t gio = 5 * kGiay;
-  GioiHanDangNhap gh{[this] { return gio; }};
+  GioiHan() { mt.datDonDieu(5 * kGiay); }
+  kiem_thu::MoiTruongGia mt;
+  GioiHanDangNhap gh{mt};
 };
 
 TEST_F(GioiHan, WaitAfterEachFailureInARow) {
@@ -40,12 +43,12 @@ TEST_F(GioiHan, FiveFreeFailuresThenRefusedUntilTheWaitEndsRightPasswordIncluded
   EXPECT_EQ(gh.soLanSai("10.0.0.1"), 5);
   EXPECT_EQ(gh.conCho("10.0.0.1"), kGiay);
   // Refused whatever it would send: the check runs before the credentials.
-  gio += kGiay / 2;
+  mt.themThoiGian(kGiay / 2);
   EXPECT_EQ(gh.xinThu("10.0.0.1"), kGiay / 2);
   EXPECT_EQ(gh.soLanSai("10.0.0.1"), 5) << "a refusal is not a failure";
-  gio += kGiay / 2 - 1;
+  mt.themThoiGian(kGiay / 2 - 1);
   EXPECT_EQ(gh.xinThu("10.0.0.1"), 1);
-  gio += 1;
+  mt.themThoiGian(1);
   EXPECT_EQ(gh.xinThu("10.0.0.1"), 0) << "tried again when the wait is over";
   EXPECT_EQ(gh.conCho("10.0.0.1"), 2 * kGiay) << "the sixth failure doubles the wait";
 }
@@ -55,7 +58,7 @@ TEST_F(GioiHan, WaitsDoubleUpToAMinuteAndASuccessStartsAgain) {
   for (int64_t giay : mongDoi) {
     ASSERT_EQ(gh.xinThu("a"), 0);
     EXPECT_EQ(gh.conCho("a"), giay * kGiay);
-    gio += giay * kGiay;
+    mt.themThoiGian(giay * kGiay);
   }
   gh.thanhCong("a");
   EXPECT_EQ(gh.soLanSai("a"), 0);
@@ -87,22 +90,22 @@ TEST_F(GioiHan, AttemptsSentSideBySideCannotPassTheLimit) {
 }
 
 TEST_F(GioiHan, TheTableKeepsItsBoundAndDropsTheAddressTriedLeastRecently) {
-  GioiHanDangNhap nho([this] { return gio; }, 3);
+  GioiHanDangNhap nho(mt, 3);
   for (int i = 0; i < 6; ++i) (void)nho.xinThu("cu");  // refused from now on
-  gio += 1;
+  mt.themThoiGian(1);
   (void)nho.xinThu("b");
-  gio += 1;
+  mt.themThoiGian(1);
   (void)nho.xinThu("c");
-  gio += 1;
+  mt.themThoiGian(1);
   EXPECT_GT(nho.xinThu("cu"), 0);  // a refused try keeps it among the recent
-  gio += 1;
+  mt.themThoiGian(1);
   (void)nho.xinThu("moi");
   EXPECT_EQ(nho.soDiaChi(), 3u);
   EXPECT_EQ(nho.soLanSai("b"), 0) << "the least recently tried went first";
   EXPECT_EQ(nho.soLanSai("c"), 1);
   EXPECT_GT(nho.conCho("cu"), 0);
   for (int i = 0; i < 1000; ++i) {
-    gio += 1;
+    mt.themThoiGian(1);
     (void)nho.xinThu("moi" + std::to_string(i));
     ASSERT_LE(nho.soDiaChi(), 3u);
   }
@@ -116,7 +119,7 @@ TEST_F(GioiHan, SeveralKeysAttemptIsRefusedWhileAnyWaits) {
   EXPECT_EQ(gh.xinThu(Ds{"moi", "ten"}), kGiay);
   EXPECT_EQ(gh.soLanSai("moi"), 0) << "a refused attempt counts nowhere";
   EXPECT_EQ(gh.xinThu(Ds{"moi", "ten-khac"}), 0);
-  gio += kGiay;
+  mt.themThoiGian(kGiay);
   EXPECT_EQ(gh.xinThu(Ds{"moi", "ten"}), 0);
   EXPECT_EQ(gh.conCho(Ds{"moi", "ten"}), 2 * kGiay);
   gh.thanhCong(Ds{"moi", "ten"});
@@ -124,7 +127,7 @@ TEST_F(GioiHan, SeveralKeysAttemptIsRefusedWhileAnyWaits) {
   EXPECT_EQ(gh.soLanSai("a0"), 1) << "other keys keep their counts";
 
   // A full table never drops a key of the attempt being counted.
-  GioiHanDangNhap nho([this] { return gio; }, 2);
+  GioiHanDangNhap nho(mt, 2);
   EXPECT_EQ(nho.xinThu(Ds{"x", "y"}), 0);
   EXPECT_EQ(nho.soLanSai("x"), 1);
   EXPECT_EQ(nho.soLanSai("y"), 1);

@@ -7,7 +7,6 @@
 #include <string>
 #include <thread>
 
-#include "platform/nhat_ky.h"
 #include "support/thu_muc_tam.h"
 #include "trang/ung_dung_web.h"
 #include "wg/ap_dung.h"
@@ -19,19 +18,6 @@ using asio::ip::tcp;
 
 class NgheThayThe : public kiem_thu::ThuMucDuLieuTam {
  protected:
-  void SetUp() override {
-    ThuMucDuLieuTam::SetUp();
-    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(file("nhat_ky.txt"), 0600);
-    ASSERT_FALSE(f.loi);
-    nhatKy_ = std::move(f.giaTri);
-    platform::datFileNhatKy(&nhatKy_);
-  }
-  void TearDown() override {
-    platform::datFileNhatKy(nullptr);
-    nhatKy_.dong();
-    ThuMucDuLieuTam::TearDown();
-  }
-
   // A port that nobody listens on now.
   static unsigned short congTrong() {
     asio::io_context ioc;
@@ -52,10 +38,7 @@ class NgheThayThe : public kiem_thu::ThuMucDuLieuTam {
     return false;
   }
 
-  DieuKhienWG wg{so};
-
- private:
-  platform::FileGhiNoi nhatKy_;
+  DieuKhienWG wg{mt, so};
 };
 
 TEST_F(NgheThayThe, AnAddressStillTakenGivesWayToTheFallbackAfterTheGivenTime) {
@@ -74,7 +57,7 @@ TEST_F(NgheThayThe, AnAddressStillTakenGivesWayToTheFallbackAfterTheGivenTime) {
   testing::internal::CaptureStdout();
   const auto batDau = std::chrono::steady_clock::now();
   Loi loi;
-  std::thread web([&] { loi = batDauWeb(so, wg, tc); });
+  std::thread web([&] { loi = batDauWeb(mt, so, wg, tc); });
   const bool daNoi = noiDuoc(cong, std::chrono::seconds(10));
   const auto sau = std::chrono::steady_clock::now() - batDau;
   dung.dung();
@@ -84,7 +67,7 @@ TEST_F(NgheThayThe, AnAddressStillTakenGivesWayToTheFallbackAfterTheGivenTime) {
   EXPECT_TRUE(daNoi);
   EXPECT_GE(sau, tc.ngheThayTheSau);
   EXPECT_FALSE(loi) << loi.text();
-  std::string nhatKy = kiem_thu::docHet(file("nhat_ky.txt"));
+  std::string nhatKy = mt.nhatKy();
   EXPECT_NE(nhatKy.find("Web: van khong nghe " + diaChi + " sau 1 giay, nghe " + tc.diaChiThayThe +
                         " thay the"),
             std::string::npos)
@@ -104,7 +87,7 @@ TEST_F(NgheThayThe, WithoutTheSettingTheFallbackIsNeverTried) {
   tc.thuLaiNghe = std::chrono::milliseconds(20);
   tc.diaChiThayThe = "127.0.0.1:" + std::to_string(cong);
   testing::internal::CaptureStdout();
-  std::thread web([&] { (void)batDauWeb(so, wg, tc); });
+  std::thread web([&] { (void)batDauWeb(mt, so, wg, tc); });
   EXPECT_FALSE(noiDuoc(cong, std::chrono::milliseconds(500)));
   dung.dung();
   web.join();

@@ -6,14 +6,17 @@
 
 #include <string>
 
+#include "support/moi_truong_gia.h"
+
 namespace web {
 namespace {
 
 constexpr int64_t kGiay = 1000000000LL;
 
 TEST(NhatKyTuChoi, OneLinePerAddressEveryTenSecondsWithTheCountLeftOut) {
-  int64_t gio = 50 * kGiay;
-  NhatKyTuChoi nk([&gio] { return gio; });
+  kiem_thu::MoiTruongGia mt;
+  mt.datDonDieu(50 * kGiay);
+  NhatKyTuChoi nk(mt);
   struct Buoc {
     const char* khoa;
     int64_t troiQuaMs;  // before this refusal
@@ -26,7 +29,7 @@ TEST(NhatKyTuChoi, OneLinePerAddressEveryTenSecondsWithTheCountLeftOut) {
   };
   int i = 0;
   for (const Buoc& b : cac) {
-    gio += b.troiQuaMs * 1000000;
+    mt.themThoiGian(b.troiQuaMs * 1000000);
     std::optional<uint64_t> kq = nk.ghiDuoc(b.khoa);
     EXPECT_EQ(kq ? static_cast<int64_t>(*kq) : -1, b.ghi) << "step " << i;
     ++i;
@@ -34,12 +37,13 @@ TEST(NhatKyTuChoi, OneLinePerAddressEveryTenSecondsWithTheCountLeftOut) {
 }
 
 TEST(NhatKyTuChoi, TheTableKeepsItsBound) {
-  int64_t gio = 0;
-  NhatKyTuChoi nk([&gio] { return gio; }, 2);
+  kiem_thu::MoiTruongGia mt;
+  mt.datDonDieu(0);
+  NhatKyTuChoi nk(mt, 2);
   EXPECT_TRUE(nk.ghiDuoc("a"));
-  gio += 1;
+  mt.themThoiGian(1);
   EXPECT_TRUE(nk.ghiDuoc("b"));
-  gio += 1;
+  mt.themThoiGian(1);
   EXPECT_TRUE(nk.ghiDuoc("c")) << "a, logged least recently, made room";
   EXPECT_FALSE(nk.ghiDuoc("b"));
   EXPECT_TRUE(nk.ghiDuoc("a")) << "forgotten, so logged again";

@@ -5,28 +5,15 @@
 #include <regex>
 
 #include "data/mat_ma.h"
-#include "platform/nhat_ky.h"
 #include "trang/trang_web.h"
 
 namespace {
 
 class NhatKyViec : public kiem_thu::TrangWeb {
  protected:
-  void SetUp() override {
-    TrangWeb::SetUp();
-    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(file("nhat_ky.txt"), 0600);
-    ASSERT_FALSE(f.loi);
-    nhatKy_ = std::move(f.giaTri);
-    platform::datFileNhatKy(&nhatKy_);
-  }
-  void TearDown() override {
-    platform::datFileNhatKy(nullptr);
-    nhatKy_.dong();
-    TrangWeb::TearDown();
-  }
   // The lines written since the last call, without their time stamps.
   std::vector<std::string> dongMoi() {
-    std::string s = kiem_thu::docHet(file("nhat_ky.txt"));
+    std::string s = mt.nhatKy();
     std::vector<std::string> ra;
     std::regex dau(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )");
     for (size_t i = daDoc_, j; i < s.size(); i = j + 1) {
@@ -46,7 +33,6 @@ class NhatKyViec : public kiem_thu::TrangWeb {
   }
 
  private:
-  platform::FileGhiNoi nhatKy_;
   size_t daDoc_ = 0;
 };
 
@@ -122,7 +108,7 @@ TEST_F(NhatKyViec, EachActionWritesOneLineNamingTheClient) {
     EXPECT_EQ(dong[0].substr(0, ca.dong.size()), ca.dong) << ca.moTa;
   }
 
-  std::string tatCa = kiem_thu::docHet(file("nhat_ky.txt"));
+  std::string tatCa = mt.nhatKy();
   for (const std::string& bimat : {m.KhoaRieng, m.KhoaCong, std::string("bimatphiencuatoi"),
                                    std::string("truyvan"), std::string("rededo_sess")}) {
     EXPECT_EQ(tatCa.find(bimat), std::string::npos) << bimat;
@@ -179,7 +165,7 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
     ASSERT_EQ(dong.size(), 1u) << ca.dong;
     EXPECT_EQ(dong[0], ca.dong);
   }
-  std::string tatCa = kiem_thu::docHet(file("nhat_ky.txt"));
+  std::string tatCa = mt.nhatKy();
   for (const std::string& bimat :
        {std::string("MatKhauBiMat123"), std::string("ngan"), std::string("MatKhauCu123"),
         cfg.AdminHash, cfg.AdminSalt, std::string("moi.vd")}) {

@@ -5,14 +5,17 @@
 #include <cctype>
 #include <regex>
 
+#include "support/moi_truong_gia.h"
+
 namespace web {
 namespace {
 
 class PhienTest : public ::testing::Test {
  protected:
   // The sessions' clock, set by each test.
-  int64_t gioGia = 1000;
-  BoPhien bo{[this] { return gioGia; }};
+  PhienTest() { mt.datDonDieu(1000); }
+  kiem_thu::MoiTruongGia mt;
+  BoPhien bo{mt};
 
   // Logs in and returns the token from the Set-Cookie header.
   std::string dangNhap() {
@@ -38,13 +41,13 @@ class PhienTest : public ::testing::Test {
 TEST_F(PhienTest, HetHanSauDung8GioVaBiXoa) {
   std::string token = dangNhap();
   YeuCau yc = voiCookie("rededo_sess=" + token);
-  gioGia = 1000 + kThoiHanPhienNs;
+  mt.datDonDieu(1000 + kThoiHanPhienNs);
   EXPECT_TRUE(bo.daDangNhap(yc)) << "accepted at exactly eight hours";
   EXPECT_EQ(soPhien(), 1u);
-  gioGia += 1;
+  mt.themThoiGian(1);
   EXPECT_FALSE(bo.daDangNhap(yc));
   EXPECT_EQ(soPhien(), 0u) << "the expired entry is deleted when presented";
-  gioGia = 1000;
+  mt.datDonDieu(1000);
   EXPECT_FALSE(bo.daDangNhap(yc)) << "a deleted session does not come back";
 }
 

@@ -20,9 +20,6 @@ using kiem_thu::TrangWeb;
 
 bool co(const std::string& s, const std::string& phan) { return s.find(phan) != std::string::npos; }
 
-int64_t gioGia = 0;
-int64_t dongHoGia() { return gioGia; }
-
 class ThietLap : public TrangWeb {
  protected:
   void SetUp() override {
@@ -30,8 +27,7 @@ class ThietLap : public TrangWeb {
     cfg.DiemCuoi = "vpn.cu:51820";
     cfg.AdminSalt = "SALTSALTSALTSALT";
     cfg.AdminHash = bamMatKhau("cu", cfg.AdminSalt);
-    gioGia = 100 * web::GioiHanDangNhap::kChoDauNs;
-    dongHo = dongHoGia;
+    mt.datDonDieu(100 * web::GioiHanDangNhap::kChoDauNs);
   }
 
   web::TraLoi gui(const web::YeuCau& r) {
@@ -557,7 +553,7 @@ TEST_F(ThietLap, AnAddressWaitingAfterFailedLoginsCannotChangeThePassword) {
       co(gui(get(tieuDe(w, "Location"))).than,
          "Đã nhập sai mật khẩu quá nhiều lần: chờ một lát rồi thử lại; mật khẩu chưa đổi."));
   // Once the wait is over, the right password changes it.
-  gioGia += web::GioiHanDangNhap::kChoToiDaNs;
+  mt.themThoiGian(web::GioiHanDangNhap::kChoToiDaNs);
   expectDaLuu(gui(r));
   EXPECT_TRUE(kiemTraMatKhau("mat khau moi", cfg.AdminSalt, cfg.AdminHash));
 }

@@ -179,7 +179,8 @@ TEST_F(ThongBao, TheViewPageSetsChangesAndClearsTheDate) {
   EXPECT_EQ(tieuDe(w, "Location"), "/");
   ASSERT_TRUE(may(id).HetHan.has_value());
   EXPECT_EQ(giaTriONgay(*may(id).HetHan), "2999-03-04T05:06");
-  EXPECT_EQ(may(id).HetHan->lechGiay, lechMuiGioMay(*may(id).HetHan)) << "local time of that date";
+  EXPECT_EQ(may(id).HetHan->lechGiay, lechMuiGioMay(mt)(*may(id).HetHan))
+      << "local time of that date";
 
   web::xuLyXem(ud, get("/xem?id=" + id), w);
   EXPECT_TRUE(co(w.than, "name=\"het_han\" value=\"2999-03-04T05:06\""));

@@ -33,9 +33,9 @@ class TrangWeb : public CongCuGia {
     ASSERT_FALSE(ud.napMau());
   }
 
-  // The sessions' and the login limiter's clock; a test may replace it.
-  std::function<int64_t()> dongHo = web::dongHoDonDieu;
-  web::UngDungWeb ud{so, wg, [this] { return dongHo(); }};
+  // The sessions', the login limiter's and the gate's clock is mt's
+  // monotonic one: a test may set it.
+  web::UngDungWeb ud{mt, so, wg};
 
   // A request with the path and query of url, from this site's own page.
   static web::YeuCau yeuCau(const std::string& phuongThuc, const std::string& url,

@@ -11,7 +11,6 @@
 
 #include "data/het_han.h"
 #include "data/may_khach.h"
-#include "platform/nhat_ky.h"
 #include "support/thu_muc_tam.h"
 
 namespace {
@@ -30,22 +29,13 @@ class QuetHetHan : public kiem_thu::ThuMucDuLieuTam {
     testing::internal::CaptureStdout();
     ASSERT_FALSE(so.napCauHinh());
     testing::internal::GetCapturedStdout();
-    KetQua<platform::FileGhiNoi> f = platform::FileGhiNoi::mo(file("nhat_ky.txt"), 0600);
-    ASSERT_FALSE(f.loi);
-    nhatKy_ = std::move(f.giaTri);
-    platform::datFileNhatKy(&nhatKy_);
-    mt.bayGioNano = [this] { return bayGio; };
-    mt.apDung = [this]() -> KetQua<std::string> {
+    mt.xoaNhatKy();
+    ad.apDung = [this]() -> KetQua<std::string> {
       ++soLanApDung;
       // The apply sees every lock of the sweep already made.
       for (const MayKhach& m : cfg.Peers) batKhiApDung.push_back(m.Bat);
       return {"Da cap nhat", loiApDung};
     };
-  }
-  void TearDown() override {
-    platform::datFileNhatKy(nullptr);
-    nhatKy_.dong();
-    ThuMucDuLieuTam::TearDown();
   }
   std::string them(const std::string& ten, const char* hetHan) {
     KetQua<MayKhach> m = themMayKhach(so, ten, "", ThoiDiem::docRfc3339(hetHan).giaTri);
@@ -53,26 +43,13 @@ class QuetHetHan : public kiem_thu::ThuMucDuLieuTam {
     return m.giaTri.Id;
   }
   bool bat(const std::string& id) { return timMayKhach(cfg, id)->Bat; }
-  std::vector<std::string> dongNhatKy() {
-    std::vector<std::string> ra;
-    std::string s = kiem_thu::docHet(file("nhat_ky.txt"));
-    for (size_t i = 0, j; i < s.size(); i = j + 1) {
-      j = s.find('\n', i);
-      if (j == std::string::npos) j = s.size();
-      // Without the "YYYY/MM/DD HH:MM:SS " stamp.
-      ra.push_back(s.substr(i + 20, j - i - 20));
-    }
-    return ra;
-  }
+  // Without the "YYYY/MM/DD HH:MM:SS " stamp.
+  std::vector<std::string> dongNhatKy() const { return mt.dongNhatKy(); }
 
-  viec_nen::MoiTruongQuet mt;
-  int64_t bayGio = 0;
+  viec_nen::ApDungQuet ad;
   int soLanApDung = 0;
   std::vector<bool> batKhiApDung;
   Loi loiApDung;
-
- private:
-  platform::FileGhiNoi nhatKy_;
 };
 
 TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
@@ -82,16 +59,16 @@ TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
   std::string d = them("Khong han", "2999-01-01T00:00:00Z");
   { timMayKhach(cfg, d)->HetHan.reset(); }
 
-  bayGio = nano("2026-06-01T11:59:59.999999999+07:00");
-  KetQua<size_t> kq = viec_nen::quetHetHan(so, mt);
+  mt.datUnixNano(nano("2026-06-01T11:59:59.999999999+07:00"));
+  KetQua<size_t> kq = viec_nen::quetHetHan(mt, so, ad);
   EXPECT_FALSE(kq.loi);
   EXPECT_EQ(kq.giaTri, 0u);
   EXPECT_EQ(soLanApDung, 0) << "nothing locked, nothing applied";
   EXPECT_TRUE(bat(a) && bat(b) && bat(c) && bat(d));
   EXPECT_TRUE(dongNhatKy().empty());
 
-  bayGio = nano("2026-06-01T12:00:00+07:00");
-  kq = viec_nen::quetHetHan(so, mt);
+  mt.datUnixNano(nano("2026-06-01T12:00:00+07:00"));
+  kq = viec_nen::quetHetHan(mt, so, ad);
   EXPECT_EQ(kq.giaTri, 2u);
   EXPECT_EQ(soLanApDung, 1);
   EXPECT_EQ(batKhiApDung, (std::vector<bool>{false, false, true, true}));
@@ -105,12 +82,12 @@ TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
                           }));
 
   // Already locked: the next sweep at the same time does nothing.
-  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
+  EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 0u);
   EXPECT_EQ(soLanApDung, 1);
 
-  bayGio = nano("2200-01-01T00:00:00Z");
+  mt.datUnixNano(nano("2200-01-01T00:00:00Z"));
   loiApDung = Loi("syncconf loi: hong\nhai dong");
-  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 1u);
+  EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 1u);
   EXPECT_EQ(soLanApDung, 2);
   EXPECT_FALSE(bat(c));
   EXPECT_TRUE(bat(d)) << "a client without a date never expires";
@@ -123,8 +100,8 @@ TEST_F(QuetHetHan, AFailedSaveLocksNothingAndIsTriedAgain) {
   std::string a = them("A", "2026-06-01T00:00:00Z");
   std::string b = them("B", "2026-06-02T00:00:00Z");
   hongLuu();
-  bayGio = nano("2026-07-01T00:00:00Z");
-  KetQua<size_t> kq = viec_nen::quetHetHan(so, mt);
+  mt.datUnixNano(nano("2026-07-01T00:00:00Z"));
+  KetQua<size_t> kq = viec_nen::quetHetHan(mt, so, ad);
   EXPECT_TRUE(kq.loi);
   EXPECT_EQ(kq.giaTri, 0u);
   EXPECT_TRUE(bat(a));
@@ -135,7 +112,7 @@ TEST_F(QuetHetHan, AFailedSaveLocksNothingAndIsTriedAgain) {
   EXPECT_EQ(dong[0].rfind("Khoa may het han loi: ", 0), 0u) << dong[0];
 
   hetHong();
-  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 2u);
+  EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 2u);
   EXPECT_EQ(soLanApDung, 1);
   CauHinh doc;
   ASSERT_FALSE(giaiMaCauHinh(kiem_thu::docHet(so.duongDanFile()), doc));
@@ -146,26 +123,26 @@ TEST_F(QuetHetHan, AFailedSaveLocksNothingAndIsTriedAgain) {
 // applies again until one succeeds, and the client is listed until then.
 TEST_F(QuetHetHan, AFailedApplyIsTriedAgainAtEverySweepUntilItSucceeds) {
   MayChoApDung cho;
-  mt.choApDung = &cho;
+  ad.choApDung = &cho;
   std::string a = them("A", "2026-06-01T00:00:00Z");
-  bayGio = nano("2026-07-01T00:00:00Z");
+  mt.datUnixNano(nano("2026-07-01T00:00:00Z"));
   loiApDung = Loi("syncconf loi: exit status 1 - x");
-  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 1u);
+  EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 1u);
   EXPECT_EQ(soLanApDung, 1);
   EXPECT_TRUE(cho.co(a));
 
   // Nothing new is locked, yet the tunnel still holds A.
-  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
+  EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 0u);
   EXPECT_EQ(soLanApDung, 2);
   EXPECT_TRUE(cho.co(a));
 
   loiApDung = Loi();
-  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
+  EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 0u);
   EXPECT_EQ(soLanApDung, 3);
   EXPECT_TRUE(cho.trong());
 
   // Applied: the sweeps are quiet again.
-  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 0u);
+  EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 0u);
   EXPECT_EQ(soLanApDung, 3);
   std::vector<std::string> dong = dongNhatKy();
   ASSERT_EQ(dong.size(), 4u);
@@ -177,25 +154,31 @@ TEST_F(QuetHetHan, AFailedApplyIsTriedAgainAtEverySweepUntilItSucceeds) {
 TEST_F(QuetHetHan, ANameCannotForgeLogLines) {
   std::string a = them("A", "2026-06-01T00:00:00Z");
   { timMayKhach(cfg, a)->Ten = "A\n2026/01/01 00:00:00 Dang nhap thanh cong"; }
-  bayGio = nano("2026-07-01T00:00:00Z");
-  EXPECT_EQ(viec_nen::quetHetHan(so, mt).giaTri, 1u);
+  mt.datUnixNano(nano("2026-07-01T00:00:00Z"));
+  EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 1u);
   std::vector<std::string> dong = dongNhatKy();
   ASSERT_EQ(dong.size(), 2u);
   EXPECT_EQ(dong[0],
             "Het han, da khoa may khach: \"A 2026/01/01 00:00:00 Dang nhap thanh cong\" id=" + a);
 }
 
+// The fake clock, counting how often a sweep reads it (once per sweep).
+class DongHoDem : public kiem_thu::MoiTruongGia {
+ public:
+  int64_t unixNanoBayGio() override {
+    ++lan;
+    return MoiTruongGia::unixNanoBayGio();
+  }
+  std::atomic<int> lan{0};
+};
+
 TEST_F(QuetHetHan, TheTaskSweepsAtOnceAndStopsWithItsOwner) {
   std::string a = them("A", "2026-06-01T00:00:00Z");
-  bayGio = nano("2026-07-01T00:00:00Z");
-  std::atomic<int> lan{0};
-  viec_nen::MoiTruongQuet dem = mt;
-  dem.bayGioNano = [&] {
-    ++lan;
-    return bayGio;
-  };
+  DongHoDem dem;
+  dem.datUnixNano(nano("2026-07-01T00:00:00Z"));
+  std::atomic<int>& lan = dem.lan;
   {
-    viec_nen::ChayQuetHetHan chay(so, dem);
+    viec_nen::ChayQuetHetHan chay(dem, so, ad);
     for (int i = 0; i < 500 && bat(a); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -206,6 +189,27 @@ TEST_F(QuetHetHan, TheTaskSweepsAtOnceAndStopsWithItsOwner) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(lan.load(), sau);
   EXPECT_EQ(sau, 1) << "one sweep within the first period";
+}
+
+// After the first sweep the task sweeps again every period: a date that
+// passes while it runs is acted on without a restart.
+TEST_F(QuetHetHan, TheTaskSweepsAgainEveryPeriod) {
+  std::string a = them("A", "2026-06-01T00:00:00Z");
+  std::string b = them("B", "2026-08-01T00:00:00Z");
+  DongHoDem dem;
+  dem.datUnixNano(nano("2026-07-01T00:00:00Z"));
+  viec_nen::ChayQuetHetHan chay(dem, so, ad, std::chrono::milliseconds(20));
+  for (int i = 0; i < 500 && bat(a); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(bat(a));
+  EXPECT_TRUE(bat(b));
+  dem.datUnixNano(nano("2026-09-01T00:00:00Z"));
+  for (int i = 0; i < 500 && bat(b); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(bat(b)) << "a later sweep locks what passed since the first";
+  EXPECT_GE(dem.lan.load(), 2);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class ApDungDichVuThat : public kiem_thu::CongCuGia {
     if (boQua) return;
     cfg.TenTunnel = "zekvpnthu";
     // sc from the system folder, as the program runs it.
-    platform::datThuMucCongCuHeThong("");
+    mt.datThuMucCongCu("");
     xoaDichVu();
     cai(kWg);
     cai(kWireGuard);

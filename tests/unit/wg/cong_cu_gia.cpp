@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "support/chuong_trinh_phu.h"
 
 namespace fs = std::filesystem;
@@ -39,11 +38,10 @@ void CongCuGia::SetUp() {
   ghiHet(platform::noiDuongDan(thuMucWG, kDauHieu), "");
   thuMucSc_ = platform::noiDuongDan(goc, "bin");
   fs::create_directories(fs::u8path(thuMucSc_));
-  platform::datThuMucCongCuHeThong(thuMucSc_);
+  mt.datThuMucCongCu(thuMucSc_);
 }
 
 void CongCuGia::TearDown() {
-  platform::datThuMucCongCuHeThong("");
   if (!boQua) {
     std::error_code ec;
     fs::remove_all(fs::u8path(thuMucWG), ec);

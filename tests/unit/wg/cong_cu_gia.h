@@ -5,7 +5,7 @@
 // ZEKVPN_WIREGUARD_DIR; on Windows the fixed "C:\Program Files\WireGuard",
 // used only when absent or left by an earlier run of these tests (a marker
 // file tells), so a real WireGuard is never touched. sc: a temporary folder
-// that system tools are run from for the test's duration.
+// that the fake seam runs system tools from.
 #pragma once
 
 #include <string>
@@ -41,7 +41,7 @@ class CongCuGia : public ThuMucDuLieuTam {
   std::string gocDieuKhien(CongCu c) const;
 
   // WireGuard over the fixture's registry.
-  DieuKhienWG wg{so};
+  DieuKhienWG wg{mt, so};
 
   std::string thuMucWG;
   bool boQua = false;  // a real WireGuard is installed: the test is skipped

@@ -1,6 +1,9 @@
 // A recording service manager for the install and uninstall steps: one
 // service at most, its settings kept in memory, every call (and every handle
-// closed) appended to `goi`, failures chosen per call.
+// closed) appended to `goi`, failures chosen per call. MoiTruongGia
+// (support/moi_truong_gia.h) hands it out from ketNoiQuanLyDichVu and keeps
+// its own calls (runs, sleeps, connections) in the same `goi`, so the order
+// of all of them shows.
 #pragma once
 
 #include <deque>
