@@ -9,14 +9,14 @@ const h = require('../lib/ho-tro');
 const DIEN_THOAI = h.MAN_HINH.find((m) => m.ten === '390x844').tuyChon;
 const CAO_TOI_THIEU = 40;
 
-// Every button and link drawn as one (.nut) and every header link under sel:
-// those that are too low, outside the window's width, or covered where a
-// finger would touch them.
+// Of the elements sel finds (buttons, links drawn as buttons, fields): those
+// that are too low, outside the window's width, or covered where a finger
+// would touch them.
 function nutKhongBamDuoc(page, sel, caoToiThieu) {
   return page.locator(sel).evaluateAll((ds, cao) => ds.map((e) => {
     e.scrollIntoView({ block: 'center' });
     const r = e.getBoundingClientRect();
-    const ten = `${e.textContent.trim()} (${Math.round(r.width)}x${Math.round(r.height)} at ${Math.round(r.x)})`;
+    const ten = `${e.name || e.textContent.trim()} (${Math.round(r.width)}x${Math.round(r.height)} at ${Math.round(r.x)})`;
     if (r.height < cao) return `${ten}: too low`;
     if (r.left < 0 || r.right > document.documentElement.clientWidth) return `${ten}: outside the window`;
     const tren = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
@@ -64,10 +64,11 @@ describe('tren dien thoai', () => {
       for (const b of [nut, 'Xóa']) assert.ok(await dong.getByRole('button', { name: b, exact: true }).isVisible(), `${ten}: ${b}`);
     }
     assert.deepEqual(await nutKhongBamDuoc(page, '.nut, .top .phai a', CAO_TOI_THIEU), []);
+    // The fields too, the search and its choices among them.
+    assert.deepEqual(await nutKhongBamDuoc(page, '.boc input:not([type=hidden]), .boc select', CAO_TOI_THIEU), []);
     assert.equal(await cuonNgang(page), 0, 'the dashboard does not scroll sideways');
     await page.evaluate(() => window.scrollTo(0, 0));
     await h.chupAnh(page, 'dien-thoai-danh-sach');
-    await h.chupAnhDocs(page, 'dien-thoai');
   });
 
   it('keeps the view page and the settings page within the phone\'s width', async () => {
