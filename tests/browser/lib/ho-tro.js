@@ -106,11 +106,12 @@ async function chupAnh(page, ten) {
   await page.screenshot({ path: path.join(THU_MUC_ANH, `${ten}.png`), fullPage: true });
 }
 
-// Refreshes a committed screenshot in docs/ when ZEKVPN_DOCS=1.
-async function chupAnhDocs(page, ten) {
+// Refreshes a committed screenshot in docs/ when ZEKVPN_DOCS=1: the whole
+// page, or only the window when trangDu is false.
+async function chupAnhDocs(page, ten, trangDu = true) {
   if (!LAM_MOI_DOCS || !THU_MUC_DOCS) return;
   fs.mkdirSync(THU_MUC_DOCS, { recursive: true });
-  await page.screenshot({ path: path.join(THU_MUC_DOCS, `${ten}.png`), fullPage: true });
+  await page.screenshot({ path: path.join(THU_MUC_DOCS, `${ten}.png`), fullPage: trangDu });
 }
 
 function docCauHinh() {

@@ -66,8 +66,12 @@ describe('gio dau tien cua quan tri vien', () => {
 
   it('warns on the view page, above the QR code, that the file is not usable without an endpoint', async () => {
     const page = await moTrang(h.MAN_HINH[0].tuyChon);
-    await page.locator('form[action="/them"] input[name="ten"]').fill('Phòng khám Tâm An');
-    await h.guiVaCho(page, () => page.getByRole('button', { name: '+ Thêm' }).click());
+    for (const [ten, ghiChu] of [['Công ty Minh Phát', 'Kế toán'], ['Cửa hàng Hoa Mai', ''], ['Phòng khám Tâm An', 'Quầy lễ tân']]) {
+      await page.locator('form[action="/them"] input[name="ten"]').fill(ten);
+      await page.locator('form[action="/them"] input[name="ghi_chu"]').fill(ghiChu);
+      await h.guiVaCho(page, () => page.getByRole('button', { name: '+ Thêm' }).click());
+    }
+    await h.chupAnhDocs(page, 'sau-thao-tac');
     await h.guiVaCho(page, () => h.dongMayKhach(page, 'Phòng khám Tâm An').getByRole('link', { name: 'Xem' }).click());
     const canhBao = page.locator('#chua-diem-cuoi');
     assert.match((await canhBao.innerText()).trim(), /^⚠️ Chưa đặt Điểm cuối: cấu hình này chưa dùng được\./);
@@ -80,6 +84,14 @@ describe('gio dau tien cua quan tri vien', () => {
     assert.ok(await page.locator(BANNER).isVisible(), 'the banner is on every page');
     await h.chupAnh(page, 'xem-chua-diem-cuoi');
     await h.chupAnhDocs(page, 'xem-chua-diem-cuoi');
+
+    // The same list on a phone, one client online, for the guide.
+    const khoa = JSON.parse(fs.readFileSync(path.join(mc.duLieu, 'rededo.json'), 'utf8'))
+      .peers.find((p) => p.ten === 'Công ty Minh Phát').khoa_cong;
+    fs.writeFileSync(path.join(mc.wg, 'online'), `${khoa}\n`);
+    const dienThoai = await moTrang(h.MAN_HINH[1].tuyChon);
+    await dienThoai.locator('#danh-sach').evaluate((e) => e.scrollIntoView({ block: 'start' }));
+    await h.chupAnhDocs(dienThoai, 'dien-thoai', false);
   });
 
   it('changes the password only when typed twice alike, then drops the banner and the note', async () => {

@@ -94,7 +94,6 @@ describe('thong bao sau moi thao tac', () => {
           const cua = page.viewportSize();
           assert.ok(hop.y >= 0 && hop.y + hop.height <= cua.height,
             `${b.viec}: the row at ${hop.y}..${hop.y + hop.height} of a ${cua.height} px window`);
-          if (b.viec === 'add' && mh.ten === '1280x900') await h.chupAnhDocs(page, 'sau-thao-tac');
         }
 
         await page.reload();
