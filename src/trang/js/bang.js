@@ -58,7 +58,7 @@
   }
 
   function ve(tt) {
-    datChu(document.querySelector('#danh-sach > p.mo'),
+    datChu(document.getElementById('tong'),
            'Tổng lưu lượng: nhận ' + tt.tong_nhan + ' • gửi ' + tt.tong_gui);
     tt.may.forEach(veMay);
     daCapNhat();

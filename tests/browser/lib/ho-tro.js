@@ -39,12 +39,14 @@ async function dongTrinhDuyet() {
 // A fresh context (no cookies) and page. Every dialog is recorded in
 // page.hopThoai and answered by page.traLoiHopThoai ('dismiss' unless a test
 // says otherwise); requests that would leave loopback are aborted and
-// recorded in page.raNgoai.
-async function trangMoi(trinhDuyet) {
+// recorded in page.raNgoai. tuyChon adds to or overrides the context's
+// options (a viewport, a phone's touch screen).
+async function trangMoi(trinhDuyet, tuyChon = {}) {
   const ctx = await trinhDuyet.newContext({
     acceptDownloads: true,
     viewport: { width: 1100, height: 800 },
     locale: 'vi-VN',
+    ...tuyChon,
   });
   const page = await ctx.newPage();
   page.setDefaultTimeout(10000);
@@ -104,11 +106,12 @@ async function chupAnh(page, ten) {
   await page.screenshot({ path: path.join(THU_MUC_ANH, `${ten}.png`), fullPage: true });
 }
 
-// Refreshes a committed screenshot in docs/ when ZEKVPN_DOCS=1.
-async function chupAnhDocs(page, ten) {
+// Refreshes a committed screenshot in docs/ when ZEKVPN_DOCS=1: the whole
+// page, or only the window when trangDu is false.
+async function chupAnhDocs(page, ten, trangDu = true) {
   if (!LAM_MOI_DOCS || !THU_MUC_DOCS) return;
   fs.mkdirSync(THU_MUC_DOCS, { recursive: true });
-  await page.screenshot({ path: path.join(THU_MUC_DOCS, `${ten}.png`), fullPage: true });
+  await page.screenshot({ path: path.join(THU_MUC_DOCS, `${ten}.png`), fullPage: trangDu });
 }
 
 function docCauHinh() {
@@ -154,8 +157,39 @@ async function veBang(page) {
   await page.goto(`${URL_GOC}/`);
 }
 
+// The two screens the pages are made for: a desktop window and a phone.
+const MAN_HINH = [
+  { ten: '1280x900', tuyChon: { viewport: { width: 1280, height: 900 } } },
+  { ten: '390x844', tuyChon: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true } },
+];
+
+// The notice an action left on the dashboard, by its colour: green (done),
+// orange (done, with a warning), red (refused or failed); null when none.
+async function thongBaoViec(page) {
+  const o = page.locator('.boc > .toast, .boc > .canhbao[role="status"]')
+    .filter({ hasNotText: 'Đang nạp cấu hình' });
+  const n = await o.count();
+  if (n === 0) return null;
+  if (n > 1) throw new Error(`${n} notices on one page`);
+  return o.evaluate((e) => ({
+    chu: e.textContent.trim(),
+    mau: e.classList.contains('toast') ? (e.classList.contains('loi') ? 'do' : 'xanh') : 'cam',
+    vai: e.getAttribute('role'),
+  }));
+}
+
+// Runs hanhDong, which starts a navigation of the main frame, and waits for
+// the page it lands on.
+async function guiVaCho(page, hanhDong) {
+  const dieuHuong = page.waitForEvent('framenavigated', { predicate: (f) => f === page.mainFrame() });
+  await hanhDong();
+  await dieuHuong;
+  await page.waitForLoadState('load');
+}
+
 module.exports = {
   URL_GOC, THU_MUC_DU_LIEU, THU_MUC_WG,
   moTrinhDuyet, dongTrinhDuyet, trangMoi, matKhauBanDau, dienDangNhap, dangNhap, trangDaDangNhap, chupAnh, chupAnhDocs,
   docCauHinh, mayKhachTheoTen, cauHinhTunnel, cauHinhKhachMongDoi, dongMayKhach, veBang,
+  MAN_HINH, thongBaoViec, guiVaCho,
 };

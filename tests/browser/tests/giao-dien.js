@@ -74,9 +74,10 @@ describe('giao dien bang dieu khien', () => {
       for (const ten of [t.nut, 'Xóa']) {
         assert.ok(await dong.getByRole('button', { name: ten, exact: true }).isVisible(), `${t.ten}: ${ten}`);
       }
-      // The actions stay on one line.
-      const cao = await dong.locator('td').last().evaluate((td) => td.getBoundingClientRect().height);
-      assert.ok(cao < 60, `${t.ten}: actions cell ${cao}px high`);
+      // The actions stay on one line (the cell itself is as high as the row).
+      const dinh = await dong.locator('td').last().locator('.nut')
+        .evaluateAll((nut) => nut.map((n) => Math.round(n.getBoundingClientRect().top)));
+      assert.equal(new Set(dinh).size, 1, `${t.ten}: actions at the heights ${dinh}`);
     }
     // The list header sums the rows: only the online client moved data.
     const tong = await page.getByText(/^Tổng lưu lượng:/).innerText();

@@ -96,16 +96,28 @@ describe('ngay het han', () => {
     assert.equal(await dong.getByText('Đã khóa').count(), 0);
     await h.chupAnh(page, 'het-han-da-khoa');
 
-    await guiVaCho(page, () => dong.getByRole('button', { name: 'Mở', exact: true }).click());
-    assert.equal(new URL(page.url()).searchParams.get('tb'),
+    // Instead of "Mở" the row offers "Gia hạn": the view page's expiry form.
+    assert.equal(await dong.getByRole('button', { name: 'Mở', exact: true }).count(), 0);
+    assert.equal(await dong.getByRole('link', { name: 'Gia hạn' }).getAttribute('href'),
+      `/xem?id=${encodeURIComponent(m.id)}#han-dung`);
+    // An unlock sent anyway (a page left open from before) is refused.
+    const moKhoa = await page.request.post(`${h.URL_GOC}/bat`, {
+      form: { id: m.id }, headers: { Origin: h.URL_GOC }, maxRedirects: 0,
+    });
+    assert.equal(moKhoa.status(), 303);
+    await h.veBang(page);
+    assert.equal(await page.locator('.toast.loi').innerText(),
       'Loi: may khach da het han, hay doi ngay het han truoc khi mo khoa');
-    assert.equal(await page.locator('.toast.loi').count(), 1);
     assert.equal(h.mayKhachTheoTen(m.ten).bat, false);
 
     // Moving the date lets it be unlocked.
     dong = h.dongMayKhach(page, m.ten);
-    await guiVaCho(page, () => dong.getByRole('link', { name: 'Xem' }).click());
+    await guiVaCho(page, () => dong.getByRole('link', { name: 'Gia hạn' }).click());
+    assert.equal(new URL(page.url()).hash, '#han-dung');
     await page.locator('form[action="/hethan"] input[name="het_han"]').fill('2099-06-07T08:09');
+    // The stored date has seconds; a whole minute typed over it is still a valid entry.
+    assert.equal(await page.locator('form[action="/hethan"] input[name="het_han"]')
+      .evaluate((e) => e.validationMessage), '');
     await guiVaCho(page, () => page.getByRole('button', { name: 'Lưu hạn' }).click());
     dong = h.dongMayKhach(page, m.ten);
     assert.equal(await dong.locator('.badge.hethan').count(), 0);

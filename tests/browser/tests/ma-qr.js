@@ -49,7 +49,8 @@ describe('ma QR cua cau hinh', () => {
       page.waitForEvent('download'),
       page.getByRole('link', { name: '⬇ Tải file .conf' }).click(),
     ]);
-    assert.equal(tai.suggestedFilename(), `${ten}.conf`);
+    // WireGuard for Windows takes the tunnel's name from the file's: plain letters.
+    assert.equal(tai.suggestedFilename(), 'Nha-thuoc-Duc-Hanh-Phu-Nhuan.conf');
     const conf = fs.readFileSync(await tai.path(), 'utf8');
     assert.equal(conf, h.cauHinhKhachMongDoi(h.docCauHinh(), m));
     assert.equal(giaiMa(anh), conf);

@@ -77,8 +77,7 @@ describe('may khach tren bang dieu khien', () => {
   it('does not add a client whose name is only blanks, and says why', async () => {
     const truoc = h.docCauHinh().peers.length;
     await themMayKhach(page, '   ', 'khong ten');
-    assert.match(page.url(),
-      new RegExp(`^${h.URL_GOC}/\\?tb=Loi%3A\\+thieu\\+ten&ky=[0-9a-f]{64}$`));
+    assert.equal(page.url(), `${h.URL_GOC}/`, 'the notice comes in a cookie, not in the address');
     assert.equal(h.docCauHinh().peers.length, truoc);
     assert.equal(await page.locator('.toast.loi').innerText(), 'Loi: thieu ten');
   });

@@ -5,6 +5,8 @@ const assert = require('node:assert/strict');
 const h = require('../lib/ho-tro');
 
 const o = (page, ten) => page.locator(`form[action="/thietlap"] input[name="${ten}"]`);
+// The save's refusals, without the banner that stays until the initial password is changed.
+const canhBaoLuu = (page) => page.locator('.canhbao:not(#mat-khau-ban-dau)');
 
 async function moThietLap(page) {
   await h.veBang(page);
@@ -120,7 +122,7 @@ describe('thiet lap', () => {
     assert.equal(moi.diem_cuoi, 'vpn.sai-cong.vn:51820', 'the other fields still save');
     assert.equal(moi.dia_chi_web, diaChiWeb);
     assert.equal(moi.admin_hash, cfg.admin_hash);
-    const thongBao = (await page.locator('.canhbao').allInnerTexts()).map((t) => t.trim());
+    const thongBao = (await canhBaoLuu(page).allInnerTexts()).map((t) => t.trim());
     assert.equal(thongBao.length, 2, JSON.stringify(thongBao));
     assert.match(thongBao[0], /^Địa chỉ web quản trị/);
     assert.match(thongBao[1], /^Mật khẩu mới phải có ít nhất 8 ký tự/);
@@ -137,7 +139,7 @@ describe('thiet lap', () => {
     assert.equal(moi.diem_cuoi, cfg.diem_cuoi);
     assert.equal(moi.dia_chi_web, diaChiWeb);
     assert.equal(moi.cong_lang, 51822, 'the other fields still save');
-    const thongBao = (await page.locator('.canhbao').allInnerTexts()).map((t) => t.trim());
+    const thongBao = (await canhBaoLuu(page).allInnerTexts()).map((t) => t.trim());
     assert.equal(thongBao.length, 2, JSON.stringify(thongBao));
     assert.match(thongBao[0], /^Điểm cuối phải có dạng .*vpn\.congty\.vn:51820 .*\[2001:db8::1\]:51820/);
     assert.match(thongBao[1], /^Địa chỉ web quản trị phải là localhost hoặc một địa chỉ IP của chính máy này/);
@@ -156,7 +158,7 @@ describe('thiet lap', () => {
     const moi = h.docCauHinh();
     assert.equal(moi.admin_hash, cfg.admin_hash, 'the password did not change');
     assert.equal(moi.diem_cuoi, 'vpn.hien-tai.vn:51820');
-    assert.equal((await page.locator('.canhbao').innerText()).trim(),
+    assert.equal((await canhBaoLuu(page).innerText()).trim(),
       'Mật khẩu hiện tại trống hoặc không đúng: mật khẩu chưa đổi.');
     await luu(page, { mat_khau_moi: '         ' }, ['mat_khau_trang']);
     assert.equal(h.docCauHinh().admin_hash, cfg.admin_hash);

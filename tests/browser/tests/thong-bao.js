@@ -61,9 +61,8 @@ describe('thong bao khi hanh dong that bai', () => {
     for (const c of cases) {
       await h.veBang(page);
       await them(page, c.ten, c.hetHan);
-      const u = new URL(page.url());
-      assert.equal(u.pathname, '/', c.loi);
-      assert.equal(u.searchParams.get('tb'), c.loi);
+      // The notice comes in a cookie: the address stays the plain dashboard.
+      assert.equal(page.url(), `${h.URL_GOC}/`, c.loi);
       assert.deepEqual(await thongBao(page), { chu: c.loi, loi: true, mau: DO }, c.loi);
     }
     assert.equal(h.docCauHinh().peers.length, truoc);
@@ -84,7 +83,9 @@ describe('thong bao khi hanh dong that bai', () => {
       // A change whose apply fails keeps the change and tells the failure.
       await them(page, 'Them khi WireGuard hong');
       const sau = await thongBao(page);
-      assert.ok(sau.chu.startsWith('Loi: syncconf loi: '), sau.chu);
+      assert.ok(sau.chu.startsWith('Đã thêm «Them khi WireGuard hong» (thay đổi đã được lưu), ' +
+        'nhưng nạp vào WireGuard lỗi: syncconf loi: '), sau.chu);
+      assert.ok(sau.chu.endsWith('Bấm "Áp dụng" để nạp lại.'), sau.chu);
       assert.equal(sau.loi, true);
       assert.equal(h.mayKhachTheoTen('Them khi WireGuard hong').bat, true);
     } finally {
@@ -94,11 +95,13 @@ describe('thong bao khi hanh dong that bai', () => {
     assert.deepEqual(await thongBao(page),
       { chu: 'Da cap nhat cau hinh (khong lam rot may dang ket noi).', loi: false, mau: XANH });
 
-    // A successful action has no notice at all.
+    // A successful action says what it did, in green, once.
     const m = h.mayKhachTheoTen('Them khi WireGuard hong');
     await guiVaCho(page, () => h.dongMayKhach(page, m.ten).getByRole('button', { name: 'Xóa', exact: true })
       .evaluate((b) => b.form.submit()));
     assert.equal(page.url(), `${h.URL_GOC}/`);
+    assert.deepEqual(await thongBao(page), { chu: 'Đã xóa «Them khi WireGuard hong»', loi: false, mau: XANH });
+    await page.reload();
     assert.equal(await page.locator('.toast').count(), 0);
   });
 
@@ -163,7 +166,7 @@ describe('thong bao khi het dia chi', () => {
 
   it('says that no VPN address is left', async () => {
     await them(trang, 'May thu 254');
-    assert.equal(new URL(trang.url()).searchParams.get('tb'), 'Loi: het dia chi VPN trong dai');
+    assert.equal(trang.url(), `${url}/`);
     assert.deepEqual(await thongBao(trang), { chu: 'Loi: het dia chi VPN trong dai', loi: true, mau: DO });
     assert.equal(await trang.getByRole('heading', { name: 'Danh sách máy khách (253)' }).count(), 1);
   });

@@ -249,7 +249,7 @@ TEST_F(Bang, RowsShowTrafficAndEndpointAndTheHeaderTheirTotals) {
   EXPECT_EQ(cacLanGoi(kWg).size(), 1u);
   EXPECT_TRUE(co(html, "<th>Kết nối cuối</th><th>Lưu lượng</th><th></th>"));
   // 1536 + 512 received, 3355443 + 1 GiB sent.
-  EXPECT_TRUE(co(html, "<p class=\"mo\">Tổng lưu lượng: nhận 2,0 KiB • gửi 1,0 GiB</p>"));
+  EXPECT_TRUE(co(html, "<p class=\"mo\" id=\"tong\">Tổng lưu lượng: nhận 2,0 KiB • gửi 1,0 GiB</p>"));
   // The endpoint goes under the last handshake (no handshake here: "—").
   const std::string kLuuLuong = "</td>\n<td class=\"mo\" style=\"white-space:nowrap\">";
   const std::string ca[] = {
