@@ -378,6 +378,11 @@ TEST_F(HanhDong, EveryActionReturnsToTheViewItsFormCarried) {
                          w);
        },
        ""},
+      {"sua",
+       [&](web::TraLoi& w) {
+         web::xuLySua(ud, post("/sua", voi({{"id", id}, {"ten", "A"}, {"ghi_chu", "moi"}})), w);
+       },
+       ""},
       {"xoa loi",
        [&](web::TraLoi& w) {
          web::xuLyXoa(ud, post("/xoa", voi({{"id", "khong-co"}})), w);
@@ -413,14 +418,20 @@ TEST_F(HanhDong, EveryActionReturnsToTheViewItsFormCarried) {
   }
 }
 
-TEST_F(HanhDong, TheViewPageLeadsBackToTheViewAndItsExpiryFormCarriesIt) {
+TEST_F(HanhDong, TheViewPageLeadsBackToTheViewAndItsFormsCarryIt) {
   std::string id = them("A");
   web::TraLoi w = chay(web::xuLyXem, get("/xem?id=" + id + "&q=a%26b&trang=2"));
   ASSERT_EQ(w.trangThai, 200);
   EXPECT_TRUE(co(w.than, "<a href=\"/?q=a%26b&amp;trang=2\">← Về danh sách</a>"));
-  EXPECT_TRUE(co(w.than,
-                 "<input type=\"hidden\" name=\"q\" value=\"a&amp;b\"><input type=\"hidden\" "
-                 "name=\"trang\" value=\"2\">"));
+  // Both forms of the page, the expiry and the name form, carry it.
+  const std::string an =
+      "<input type=\"hidden\" name=\"q\" value=\"a&amp;b\"><input type=\"hidden\" "
+      "name=\"trang\" value=\"2\">";
+  for (const char* form : {"action=\"/hethan\"", "action=\"/sua\""}) {
+    size_t o = w.than.find(form);
+    ASSERT_NE(o, std::string::npos) << form;
+    EXPECT_EQ(w.than.find(an, o), w.than.find('\n', o) + 1) << form;
+  }
   w = chay(web::xuLyXem, get("/xem?id=" + id));
   EXPECT_TRUE(co(w.than, "<a href=\"/\">← Về danh sách</a>"));
 }
