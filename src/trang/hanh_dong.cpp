@@ -115,9 +115,9 @@ ThongBaoViec daLuuTen(const SoDangKy& so, const std::string& chu, const MayKhach
 }
 
 // The apply after a change: only a failure is worth telling.
-Loi apDungSauThayDoi(UngDungWeb& ud) {
+Loi apDungSauThayDoi(UngDungWeb& ud, const YeuCau& r) {
   KetQua<std::string> kq = ud.wg().apDung();
-  if (kq.loi) ghiViecLoi(ud.moiTruong(), "Ap dung loi:", kq.loi);
+  if (kq.loi) ghiViecLoi(ud.nhatKy(r), "Ap dung loi:", kq.loi);
   return kq.loi;
 }
 
@@ -143,12 +143,12 @@ void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   KetQua<MayKhach> kq = themTuForm(ud.so(), r);
   // A refused add (empty name, no free address, ...) is not applied.
   if (kq.loi) {
-    ghiViecLoi(ud.moiTruong(), "Them may khach loi:", kq.loi);
+    ghiViecLoi(ud.nhatKy(r), "Them may khach loi:", kq.loi);
     return veBang(r, w, thongBaoLoi(kq.loi, ""));
   }
   const MayKhach& m = kq.giaTri;
-  ghiViecMayKhach(ud.moiTruong(), "Them may khach:", m.Ten, m.Id, m.HetHan ? "het_han=" + m.HetHan->rfc3339() : "");
-  Loi loiApDung = apDungSauThayDoi(ud);
+  ghiViecMayKhach(ud.nhatKy(r), "Them may khach:", m.Ten, m.Id, m.HetHan ? "het_han=" + m.HetHan->rfc3339() : "");
+  Loi loiApDung = apDungSauThayDoi(ud, r);
   veBang(r, w, daLuuTen(ud.so(), "Đã thêm " + trongNgoac(m.Ten), m, loiApDung));
 }
 
@@ -158,9 +158,9 @@ void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat) {
   std::string ten = tenMay(ud.so(), id).value_or("");
   Loi loi = datBat(ud.so(), id, bat);
   std::string viec = bat ? "Mo khoa may khach" : "Khoa may khach";
-  ghiViecMayKhach(ud.moiTruong(), viec + (loi ? " loi:" : ":"), ten, id, loi.text());
+  ghiViecMayKhach(ud.nhatKy(r), viec + (loi ? " loi:" : ":"), ten, id, loi.text());
   // Applied in every case, as the record may differ from what WireGuard runs.
-  Loi loiApDung = apDungSauThayDoi(ud);
+  Loi loiApDung = apDungSauThayDoi(ud, r);
   if (loi) return veBang(r, w, thongBaoLoi(loi, id));
   veBang(r, w, daLuu((bat ? "Đã mở khóa " : "Đã khóa ") + trongNgoac(ten), id, loiApDung));
 }
@@ -171,8 +171,8 @@ void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   std::optional<std::string> ten = tenMay(ud.so(), id);
   Loi loi = xoaMayKhach(ud.so(), id);
   if (!loi && !ten) loi = Loi("khong thay may khach");
-  ghiViecMayKhach(ud.moiTruong(), loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
-  Loi loiApDung = apDungSauThayDoi(ud);
+  ghiViecMayKhach(ud.nhatKy(r), loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
+  Loi loiApDung = apDungSauThayDoi(ud, r);
   if (loi) return veBang(r, w, thongBaoLoi(loi, ""));
   veBang(r, w, daLuu("Đã xóa " + trongNgoac(*ten), "", loiApDung));
 }
@@ -191,11 +191,11 @@ void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   kq.loi = hetHan.loi;
   if (!kq.loi) kq = datHetHan(ud.so(), id, hetHan.giaTri);
   if (kq.loi) {
-    ghiViecMayKhach(ud.moiTruong(), "Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id, kq.loi.text());
+    ghiViecMayKhach(ud.nhatKy(r), "Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id, kq.loi.text());
     return veBang(r, w, thongBaoLoi(kq.loi, id));
   }
   const std::optional<ThoiDiem>& moi = kq.giaTri.HetHan;
-  ghiViecMayKhach(ud.moiTruong(), "Doi ngay het han:", kq.giaTri.Ten, id,
+  ghiViecMayKhach(ud.nhatKy(r), "Doi ngay het han:", kq.giaTri.Ten, id,
                   moi ? "het_han=" + moi->rfc3339() : "bo ngay het han");
   // The enabled flag did not change: WireGuard runs the same peers.
   veBang(r, w, daLuu("Đã lưu hạn dùng của " + trongNgoac(kq.giaTri.Ten), id, Loi()));
@@ -207,10 +207,10 @@ void xuLySua(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   std::optional<std::string> cu = tenMay(ud.so(), id);
   KetQua<MayKhach> kq = suaMayKhach(ud.so(), id, r.giaTriForm("ten"), r.giaTriForm("ghi_chu"));
   if (kq.loi) {
-    ghiViecMayKhach(ud.moiTruong(), "Sua may khach loi:", cu.value_or(""), id, kq.loi.text());
+    ghiViecMayKhach(ud.nhatKy(r), "Sua may khach loi:", cu.value_or(""), id, kq.loi.text());
     return veBang(r, w, thongBaoLoi(kq.loi, cu ? id : ""));
   }
-  ghiViecMayKhach(ud.moiTruong(), "Sua may khach:", kq.giaTri.Ten, id, "ten cu: " + cu.value_or(""));
+  ghiViecMayKhach(ud.nhatKy(r), "Sua may khach:", kq.giaTri.Ten, id, "ten cu: " + cu.value_or(""));
   // The peers WireGuard runs are the same: the server text's comment line
   // follows at the next apply.
   veBang(r, w,
@@ -255,9 +255,9 @@ void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (!laThayDoiHopLe(r)) return veBang(r, w);
   KetQua<std::string> kq = ud.wg().apDung();
   if (kq.loi) {
-    ghiViecLoi(ud.moiTruong(), "Ap dung loi:", kq.loi);
+    ghiViecLoi(ud.nhatKy(r), "Ap dung loi:", kq.loi);
   } else {
-    ghiViec(ud.moiTruong(), "Ap dung:", kq.giaTri);
+    ghiViec(ud.nhatKy(r), "Ap dung:", kq.giaTri);
   }
   std::string thongBao = kq.loi ? "Loi: " + kq.loi.text() : kq.giaTri;
   w.chuyenHuong(303, voiCheDoXem(r, duongDanThongBao(r, thongBao)));

@@ -210,12 +210,12 @@ Loi luuThietLap(SoDangKy& so, ThietLapMoi& m, std::vector<std::string>& doi) {
 }
 
 // The initial password's note, once that password no longer works.
-void xoaGhiChuMatKhau(const SoDangKy& so) {
-  std::string duongDan = platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau);
-  platform::MoiTruong& mt = so.moiTruong();
+void xoaGhiChuMatKhau(UngDungWeb& ud, const YeuCau& r) {
+  std::string duongDan = platform::noiDuongDan(ud.so().thuMuc(), kTenFileMatKhauBanDau);
+  platform::MoiTruong& mt = ud.moiTruong();
   KetQua<platform::ThongTinFile> tt = mt.thongTin(duongDan);
   if (tt.loi) return;  // already gone
-  if (Loi loi = mt.xoaFile(duongDan)) ghiViecLoi(mt, "Xoa file mat khau ban dau loi:", loi);
+  if (Loi loi = mt.xoaFile(duongDan)) ghiViecLoi(ud.nhatKy(r), "Xoa file mat khau ban dau loi:", loi);
 }
 
 // The refusals the page has a notice for.
@@ -270,26 +270,26 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   std::string tuChoi = moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai);
   if (loi) {
     // Nothing was stored: the page keeps the old values and says why.
-    ghiViecLoi(ud.moiTruong(), "Luu thiet lap loi:", loi);
+    ghiViecLoi(ud.nhatKy(r), "Luu thiet lap loi:", loi);
     w.chuyenHuong(303, "/thietlap?" + thamSoThongBao(r, "tb", "Loi: " + loi.text()));
     return;
   }
-  ghiViec(ud.moiTruong(),
+  ghiViec(ud.nhatKy(r),
           "Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
   // A new password ends every session but this one: whoever knew the old
   // one is logged out.
   if (!moi.hash.empty()) {
     ud.phien().xoaPhienKhac(r);
-    xoaGhiChuMatKhau(ud.so());
+    xoaGhiChuMatKhau(ud, r);
   }
   KetQua<std::string> apDungKq = ud.wg().apDung();
-  if (apDungKq.loi) ghiViecLoi(ud.moiTruong(), "Ap dung loi:", apDungKq.loi);
+  if (apDungKq.loi) ghiViecLoi(ud.nhatKy(r), "Ap dung loi:", apDungKq.loi);
   std::string noiDen = "/thietlap?luu=1";
   for (const std::string& ten : moi.sai) noiDen += "&sai=" + ten;
   // cai-dat opened the old port: the rule follows the new one.
   if (std::find(doi.begin(), doi.end(), "cong_lang") != doi.end()) {
     if (Loi loiTuongLua = ud.tuongLua().doiCongTuongLua()) {
-      ghiViecLoi(ud.moiTruong(), "Loi tuong lua:", loiTuongLua);
+      ghiViecLoi(ud.nhatKy(r), "Loi tuong lua:", loiTuongLua);
       noiDen += "&" + thamSoThongBao(r, "tuong_lua", "Loi: " + loiTuongLua.text());
     }
   }

@@ -29,10 +29,12 @@ std::string khoaThietBi(platform::MoiTruong& mt, const std::string& thuMuc) {
 
 }  // namespace
 
-UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg)
+UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
+                       lich_su::LichSu* lichSu)
     : mt_(mt),
       so_(so),
       wg_(wg),
+      lichSu_(lichSu),
       phien_(mt),
       gioiHan_(mt),
       cua_(CookieThietBi(khoaThietBi(mt, so.thuMuc())), mt),
@@ -63,6 +65,12 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg)
   r.dangKy("/js/", canDangNhap(XuLy(xuLyJs)));
   r.dangKy(kTienToBoCai,
            canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBoCai(mt_, yc, w); }));
+}
+
+NhatKyViec UngDungWeb::nhatKy(const YeuCau& r) {
+  // One administrator for now: the session's account is the stored one.
+  std::string taiKhoan = so_.doc([](const CauHinh& cfg) { return cfg.AdminUser; });
+  return NhatKyViec{mt_, lichSu_, taiKhoan, r.diaChiKhach};
 }
 
 XuLy UngDungWeb::canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&)) {
@@ -122,7 +130,7 @@ bool thuLaiNghe(platform::MoiTruong& mt, web::MayChu& mc, const web::DiaChiNghe&
 }  // namespace
 
 Loi batDauWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg, const TuyChonWeb& tuyChon) {
-  web::UngDungWeb ud(mt, so, wg);
+  web::UngDungWeb ud(mt, so, wg, tuyChon.lichSu);
   if (Loi loi = ud.napMau()) return loi;
   std::string diaChi = so.doc([](const CauHinh& cfg) { return cfg.DiaChiWeb; });
   KetQua<web::DiaChiNghe> dc = web::tachDiaChi(diaChi);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cai/tuong_lua.h"
+#include "lich_su/lich_su.h"
 #include "data/so_dang_ky.h"
 #include "may_chu/dinh_tuyen.h"
 #include "may_chu/may_chu.h"
@@ -15,6 +16,7 @@
 #include "platform/moi_truong.h"
 #include "trang/cua_dang_nhap.h"
 #include "trang/gioi_han_dang_nhap.h"
+#include "trang/nhat_ky_viec.h"
 #include "trang/phien.h"
 #include "trang/theo_doi_mat_khau.h"
 #include "trang/xu_ly.h"
@@ -27,8 +29,10 @@ class UngDungWeb {
   // mt, so and wg outlive the application. mt's monotonic clock times the
   // sessions, the login limiter and the login gate, and takes the log lines.
   // Reads the device cookies' key from the data folder, making it on first
-  // need.
-  UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg);
+  // need. lichSu (not owned, outlives the application) is the history the
+  // pages read and the actions are stored in; null: none.
+  UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
+             lich_su::LichSu* lichSu = nullptr);
   UngDungWeb(const UngDungWeb&) = delete;
   UngDungWeb& operator=(const UngDungWeb&) = delete;
 
@@ -43,6 +47,10 @@ class UngDungWeb {
   platform::MoiTruong& moiTruong() { return mt_; }
   SoDangKy& so() { return so_; }
   DieuKhienWG& wg() { return wg_; }
+  lich_su::LichSu* lichSu() { return lichSu_; }  // null: no history
+  // The activity log for an action that r asked for: the account of its
+  // session and the browser's address.
+  NhatKyViec nhatKy(const YeuCau& r);
   BoPhien& phien() { return phien_; }
   GioiHanDangNhap& gioiHan() { return gioiHan_; }
   TuongLuaTheoCong& tuongLua() { return tuongLua_; }
@@ -56,6 +64,7 @@ class UngDungWeb {
   platform::MoiTruong& mt_;
   SoDangKy& so_;
   DieuKhienWG& wg_;
+  lich_su::LichSu* lichSu_;
   BoPhien phien_;
   GioiHanDangNhap gioiHan_;  // failed logins per address, user name and device
   CuaDangNhap cua_;          // the login route
@@ -80,6 +89,7 @@ struct TuyChonWeb {
   std::chrono::milliseconds thuLaiNghe{0};      // 0: no second try
   std::chrono::milliseconds ngheThayTheSau{0};  // 0: the stored address only
   std::string diaChiThayThe = web::kDiaChiMacDinh;
+  lich_su::LichSu* lichSu = nullptr;  // the history, when there is one; not owned
 };
 
 // Builds the web application over mt, so and wg, parses the pages, prints "ZEK

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "data/so_dang_ky.h"
+#include "lich_su/lich_su.h"
 #include "platform/loi.h"
 #include "platform/moi_truong.h"
 #include "wg/ap_dung.h"
@@ -31,19 +32,22 @@ ApDungQuet apDungQuetCua(DieuKhienWG& wg);
 // stays in the tunnel until an apply succeeds, so ad.choApDung keeps it until
 // then. A failed save is logged and changes nothing; the next sweep tries
 // again. Returns how many clients were locked.
-KetQua<size_t> quetHetHan(platform::MoiTruong& mt, SoDangKy& so, const ApDungQuet& ad);
+// lichSu (may be null) also stores each line as an event.
+KetQua<size_t> quetHetHan(platform::MoiTruong& mt, SoDangKy& so, const ApDungQuet& ad,
+                          lich_su::LichSu* lichSu = nullptr);
 
 // The time between sweeps: a date is acted on within this time of passing.
 constexpr std::chrono::milliseconds kChuKyQuet = std::chrono::seconds(10);
 
 // The sweep on a task of its own for as long as this object lives: the first
 // sweep at once, then one every chuKy. The destructor stops the task and
-// waits for a sweep under way to end. mt and so outlive the object. Built
+// waits for a sweep under way to end. mt, so and lichSu outlive the object. Built
 // beside the web server and ended with it.
 class ChayQuetHetHan {
  public:
   ChayQuetHetHan(platform::MoiTruong& mt, SoDangKy& so, ApDungQuet ad,
-                 std::chrono::milliseconds chuKy = kChuKyQuet);
+                 std::chrono::milliseconds chuKy = kChuKyQuet,
+                 lich_su::LichSu* lichSu = nullptr);
   ~ChayQuetHetHan();
   ChayQuetHetHan(const ChayQuetHetHan&) = delete;
   ChayQuetHetHan& operator=(const ChayQuetHetHan&) = delete;

@@ -170,7 +170,8 @@ class ExpiryTest(unittest.TestCase):
         self.assertEqual(s.post(cookie, "/tat", {"id": cid}), (303, "/"))
         self.assertEqual(s.post(cookie, "/bat", {"id": cid}), (303, "/"))
         self.assertEqual(s.raw_config(), before)
-        self.assertEqual(s.log_lines("Them may khach:"), ['Them may khach: "Cong ty A" id=' + cid])
+        self.assertEqual(s.log_lines("Them may khach:"),
+                         ['Them may khach: "Cong ty A" id=' + cid + ' tai_khoan=admin tu=127.0.0.1'])
         self.assertEqual(len(s.log_lines("Khoa may khach:")), 1)
         self.assertEqual(len(s.log_lines("Mo khoa may khach:")), 1)
 

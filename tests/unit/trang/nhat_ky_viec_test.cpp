@@ -29,6 +29,7 @@ class NhatKyViec : public kiem_thu::TrangWeb {
   static web::YeuCau postCoCookie(const std::string& url, web::CapGiaTri than) {
     web::YeuCau r = post(url, std::move(than));
     r.tieuDe.emplace_back("Cookie", "rededo_sess=bimatphiencuatoi");
+    r.diaChiKhach = "192.0.2.7";
     return r;
   }
 
@@ -47,7 +48,8 @@ TEST_F(NhatKyViec, EachActionWritesOneLineNamingTheClient) {
   const std::string id = m.Id;
   std::vector<std::string> dong = dongMoi();
   ASSERT_EQ(dong.size(), 1u);
-  EXPECT_EQ(dong[0], "Them may khach: \"Công ty Á\" id=" + id + " het_han=" + m.HetHan->rfc3339());
+  EXPECT_EQ(dong[0], "Them may khach: \"Công ty Á\" id=" + id + " het_han=" + m.HetHan->rfc3339() +
+                         " tai_khoan=admin tu=192.0.2.7");
 
   struct Ca {
     const char* moTa;
@@ -144,19 +146,19 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
   };
   const Ca cac[] = {
       {{{"diem_cuoi", "cu.vd:51820"}, {"cong_lang", "51820"}, {"dia_chi_web", kiem_thu::kHost}},
-       "Luu thiet lap: khong doi truong nao"},
+       "Luu thiet lap: khong doi truong nao tai_khoan=admin tu=192.0.2.7"},
       {{{"diem_cuoi", "moi.vd:51820"},
         {"cong_lang", "51821"},
         {"dia_chi_web", kiem_thu::kHost},
         {"mat_khau_moi", "MatKhauBiMat123"},
         {"mat_khau_nhap_lai", "MatKhauBiMat123"},
         {"mat_khau_hien_tai", "MatKhauCu123"}},
-       "Luu thiet lap: diem_cuoi cong_lang mat_khau_moi"},
+       "Luu thiet lap: diem_cuoi cong_lang mat_khau_moi tai_khoan=admin tu=192.0.2.7"},
       {{{"diem_cuoi", "moi.vd:51820"},
         {"cong_lang", "99999"},
         {"dia_chi_web", kiem_thu::kHost},
         {"mat_khau_moi", "ngan"}},
-       "Luu thiet lap: khong doi truong nao, tu choi cong_lang mat_khau_moi"},
+       "Luu thiet lap: khong doi truong nao, tu choi cong_lang mat_khau_moi tai_khoan=admin tu=192.0.2.7"},
   };
   for (const Ca& ca : cac) {
     web::TraLoi w;
@@ -171,6 +173,34 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
         cfg.AdminHash, cfg.AdminSalt, std::string("moi.vd")}) {
     EXPECT_EQ(tatCa.find(bimat), std::string::npos) << bimat;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each line is also an event of the history: who, from where, what, to which
+// client and with what result, without the line's punctuation.
+TEST_F(NhatKyViec, EachActionIsStoredAsAnEventBesideItsLine) {
+  mt.datUnixNano(1800000000LL * 1000000000);
+  web::TraLoi w;
+  web::xuLyThem(ud, postCoCookie("/them", {{"ten", "Công ty Á"}}), w);
+  ASSERT_EQ(cfg.Peers.size(), 1u);
+  const std::string id = cfg.Peers[0].Id;
+  web::xuLyBatTat(ud, postCoCookie("/tat", {{"id", "khong-co"}}), w, false);
+  std::vector<lich_su::SuKien> sk = lichSu.daGhi();
+  ASSERT_EQ(sk.size(), 2u);
+  EXPECT_EQ(sk[0].thoiDiem, 1800000000);
+  EXPECT_EQ(sk[0].taiKhoan, "admin");
+  EXPECT_EQ(sk[0].diaChi, "192.0.2.7");
+  EXPECT_EQ(sk[0].viec, "Them may khach");
+  EXPECT_EQ(sk[0].tenMay, "Công ty Á");
+  EXPECT_EQ(sk[0].idMay, id);
+  EXPECT_FALSE(sk[0].loi);
+  EXPECT_EQ(sk[1].viec, "Khoa may khach loi");
+  EXPECT_EQ(sk[1].idMay, "khong-co");
+  EXPECT_EQ(sk[1].ketQua, "khong thay may khach");
+  EXPECT_TRUE(sk[1].loi);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "trang/thong_bao.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
+#include "support/lich_su_gia.h"
 #include "wg/cong_cu_gia.h"
 
 namespace kiem_thu {
@@ -35,7 +36,8 @@ class TrangWeb : public CongCuGia {
 
   // The sessions', the login limiter's and the gate's clock is mt's
   // monotonic one: a test may set it.
-  web::UngDungWeb ud{mt, so, wg};
+  LichSuGia lichSu;  // what the pages read and the actions store
+  web::UngDungWeb ud{mt, so, wg, &lichSu};
 
   // A request with the path and query of url, from this site's own page.
   static web::YeuCau yeuCau(const std::string& phuongThuc, const std::string& url,

@@ -11,6 +11,7 @@
 
 #include "data/het_han.h"
 #include "data/may_khach.h"
+#include "support/lich_su_gia.h"
 #include "support/thu_muc_tam.h"
 
 namespace {
@@ -68,7 +69,8 @@ TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
   EXPECT_TRUE(dongNhatKy().empty());
 
   mt.datUnixNano(nano("2026-06-01T12:00:00+07:00"));
-  kq = viec_nen::quetHetHan(mt, so, ad);
+  kiem_thu::LichSuGia lichSu;
+  kq = viec_nen::quetHetHan(mt, so, ad, &lichSu);
   EXPECT_EQ(kq.giaTri, 2u);
   EXPECT_EQ(soLanApDung, 1);
   EXPECT_EQ(batKhiApDung, (std::vector<bool>{false, false, true, true}));
@@ -80,6 +82,13 @@ TEST_F(QuetHetHan, LocksOnlyWhatHasPassedWithOneApplyForAllOfThem) {
                               "Het han, da khoa may khach: \"Cong ty B\" id=" + b,
                               "Ap dung sau het han: Da cap nhat",
                           }));
+  // The program acted, not an account: its events name none.
+  std::vector<lich_su::SuKien> sk = lichSu.daGhi();
+  ASSERT_EQ(sk.size(), 3u);
+  EXPECT_EQ(sk[0].viec, "Het han, da khoa may khach");
+  EXPECT_EQ(sk[0].idMay, a);
+  EXPECT_EQ(sk[2].ketQua, "Da cap nhat");
+  for (const lich_su::SuKien& e : sk) EXPECT_TRUE(e.taiKhoan.empty() && e.diaChi.empty());
 
   // Already locked: the next sweep at the same time does nothing.
   EXPECT_EQ(viec_nen::quetHetHan(mt, so, ad).giaTri, 0u);
