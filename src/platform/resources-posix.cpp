@@ -12,15 +12,7 @@ namespace platform {
 // Thread stacks keep the default size on purpose: glibc keeps up to 40 MiB of
 // ended threads' stacks for reuse, each with its top pages resident, so
 // smaller stacks would leave more of them held after a burst.
-//
-// Blocks from 256 KiB up (a status dump, a page, the record's text) are
-// mapped for themselves and unmapped when freed. Left to itself, glibc raises
-// that bar to the largest block freed so far and then keeps such blocks in
-// the heap, where the free pages between live ones stay resident.
-void gioiHanVungNho(int soVung) {
-  mallopt(M_ARENA_MAX, soVung);
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-}
+void gioiHanVungNho(int soVung) { mallopt(M_ARENA_MAX, soVung); }
 
 void traBoNhoRanh() { malloc_trim(0); }
 

@@ -6,9 +6,8 @@
 
 namespace platform {
 
-// Lets every thread share at most soVung heaps of the C library, and has
-// large blocks handed back to the system as soon as they are freed. Call
-// before the threads it should govern are started.
+// Lets every thread share at most soVung heaps of the C library. Call before
+// the threads it should govern are started.
 void gioiHanVungNho(int soVung);
 
 // Hands the free pages of the C library's heaps back to the system.
