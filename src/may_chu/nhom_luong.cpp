@@ -81,8 +81,7 @@ bool NhomLuong::choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& giu) {
     // megabytes of them between the blocks that live on. Not while a job
     // runs: it would take those pages again at once, each a page fault.
     const bool traSom = canTraBoNho_ && kTraBoNhoSau < choRanh_;
-    tho.cv.wait_for(giu, traSom ? kTraBoNhoSau : choRanh_,
-                    [&] { return tho.viec || dung_; });
+    tho.cv.wait_for(giu, traSom ? kTraBoNhoSau : choRanh_, [&] { return tho.viec || dung_; });
     if (tho.viec) return true;
     if (dung_) break;
     if (traSom) {

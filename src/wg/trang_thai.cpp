@@ -112,9 +112,9 @@ BangTrangThai docDump(const std::string& dump) {
     }
     if (n < 7) continue;
     std::string_view diemCuoi = truong[2] == "(none)" ? std::string_view() : truong[2];
-    muc.emplace_back(std::string(truong[0]),
-                     TrangThaiPeer{docSo(truong[4]), docSo(truong[5]), docSo(truong[6]),
-                                   std::string(diemCuoi)});
+    muc.emplace_back(
+        std::string(truong[0]),
+        TrangThaiPeer{docSo(truong[4]), docSo(truong[5]), docSo(truong[6]), std::string(diemCuoi)});
   }
   return BangTrangThai(std::move(muc));
 }

@@ -135,8 +135,8 @@ TEST_F(SoDangKyLuu, TheSharedSearchTextsFollowEveryChange) {
   const std::string diaChiB = timMayKhach(so.banSao(), idB)->DiaChiVPN;
   EXPECT_EQ(chu(), (std::vector<std::string>{"a\n\n" + diaChiA, "b\n\n" + diaChiB}));
   ASSERT_FALSE(suaMayKhach(so, idA, "Đường Công ty", "Ghi Chú").loi);
-  EXPECT_EQ(chu(), (std::vector<std::string>{"b\n\n" + diaChiB,
-                                             "duong cong ty\nghi chu\n" + diaChiA}));
+  EXPECT_EQ(chu(),
+            (std::vector<std::string>{"b\n\n" + diaChiB, "duong cong ty\nghi chu\n" + diaChiA}));
 }
 
 // A list handed out keeps the state it was built from through every later

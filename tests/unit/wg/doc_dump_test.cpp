@@ -113,8 +113,8 @@ TEST(DocDump, NumbersOutsideTheRulesReadAsZeroOrTheNearestLimit) {
 // Loads that share a dump share its table: a copy is a handle, and a
 // change made through one copy never shows in the others.
 TEST(BangTrangThai, CopiesShareTheTableAndAChangeCopiesItFirst) {
-  const BangTrangThai goc = docDump(kGiaoDien + dongPeer("k2=", "1", "2", "3") +
-                                    dongPeer("k1=", "4", "5", "6"));
+  const BangTrangThai goc =
+      docDump(kGiaoDien + dongPeer("k2=", "1", "2", "3") + dongPeer("k1=", "4", "5", "6"));
   BangTrangThai ban = goc;
   EXPECT_EQ(&*ban.begin(), &*goc.begin()) << "a copy holds the same entries";
   std::vector<std::string> khoa;
