@@ -228,9 +228,20 @@ def one_size(exe, clients):
         dashboard(port, cookie, 10)  # warm-up
         time.sleep(0.3)
         idle = rss_kib(proc.pid)
-        page = dashboard(port, cookie, loads)
+        cpu = {}
+
+        def timed(name, n, f):
+            # Processor time per call, the server's own and its children's:
+            # steadier than wall time on a busy machine.
+            own0, kids0 = cpu_ms(proc.pid)
+            t = f()
+            own1, kids1 = cpu_ms(proc.pid)
+            cpu[name] = "%.1f/%.1f" % ((own1 - own0) / n, (kids1 - kids0) / n)
+            return t
+
+        page = timed("dashboard", loads, lambda: dashboard(port, cookie, loads))
         # "khach 0001" selects May khach 00010 .. 00019.
-        search = dashboard(port, cookie, loads, "/?q=khach+0001")
+        search = timed("search", loads, lambda: dashboard(port, cookie, loads, "/?q=khach+0001"))
         peak = [0]
         stop = threading.Event()
 
@@ -248,8 +259,10 @@ def one_size(exe, clients):
             w.join()
         stop.set()
         s.join()
-        add = post_times(port, cookie, 20, "/them", lambda i: {"ten": "Them %d" % i})
-        lock = post_times(port, cookie, 20, "/tat", lambda i: {"id": "id%06d" % (i * 7 + 1)})
+        add = timed("add", 20, lambda: post_times(port, cookie, 20, "/them",
+                                                  lambda i: {"ten": "Them %d" % i}))
+        lock = timed("lock", 20, lambda: post_times(port, cookie, 20, "/tat",
+                                                    lambda i: {"id": "id%06d" % (i * 7 + 1)}))
         size = os.path.getsize(os.path.join(data, "rededo.json"))
         wg_exe = os.path.join(env["ZEKVPN_WIREGUARD_DIR"], "wg.exe")
         t0 = time.perf_counter()
@@ -263,6 +276,10 @@ def one_size(exe, clients):
             "search selecting 10, p50 (ms)": "%.2f" % pct(search, 0.5),
             "add one client, p50 (ms)": "%.2f" % pct(add, 0.5),
             "lock one client, p50 (ms)": "%.2f" % pct(lock, 0.5),
+            "processor ms, server/child: page": cpu["dashboard"],
+            "  search selecting 10": cpu["search"],
+            "  add one client": cpu["add"],
+            "  lock one client": cpu["lock"],
             "memory idle (MiB)": "%.1f" % (idle / 1024),
             "memory peak, 8 readers (MiB)": "%.1f" % (peak[0] / 1024),
             "rededo.json (KiB)": "%.0f" % (size / 1024),

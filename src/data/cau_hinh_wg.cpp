@@ -9,12 +9,17 @@ std::string cauHinhMayChu(const CauHinh& cfg, bool full) {
   s += "PrivateKey = " + motDong(cfg.KhoaRiengMC) + "\n";
   if (full) s += "Address = " + motDong(cfg.DiaChiMC) + "/" + std::to_string(cfg.MaskMang) + "\n";
   s += "ListenPort = " + std::to_string(cfg.CongLang) + "\n";
+  // Appended piece by piece: ten thousand peers are written on every apply.
+  s.reserve(s.size() + cfg.Peers.size() * 128);
   for (const MayKhach& m : cfg.Peers) {
     if (!m.Bat) continue;
-    s += "\n[Peer]\n";
-    s += "# " + motDong(m.Ten) + "\n";
-    s += "PublicKey = " + motDong(m.KhoaCong) + "\n";
-    s += "AllowedIPs = " + motDong(m.DiaChiVPN) + "/32\n";
+    s += "\n[Peer]\n# ";
+    s += motDong(m.Ten);
+    s += "\nPublicKey = ";
+    s += motDong(m.KhoaCong);
+    s += "\nAllowedIPs = ";
+    s += motDong(m.DiaChiVPN);
+    s += "/32\n";
   }
   return s;
 }

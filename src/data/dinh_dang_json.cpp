@@ -45,7 +45,15 @@ void vietChuoi(const std::string& v, std::string& ra) {
   }
   static const char kHex[] = "0123456789abcdef";
   ra += '"';
-  for (char c : v) {
+  // Runs of characters that need no escape are copied whole.
+  size_t dau = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const char c = v[i];
+    const bool thuong = static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\' &&
+                        c != '<' && c != '>' && c != '&';
+    if (thuong) continue;
+    ra.append(v, dau, i - dau);
+    dau = i + 1;
     switch (c) {
       case '"':
         ra += "\\\"";
@@ -78,15 +86,12 @@ void vietChuoi(const std::string& v, std::string& ra) {
         ra += "\\u0026";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          ra += "\\u00";
-          ra += kHex[(c >> 4) & 15];
-          ra += kHex[c & 15];
-        } else {
-          ra += c;
-        }
+        ra += "\\u00";
+        ra += kHex[(c >> 4) & 15];
+        ra += kHex[c & 15];
     }
   }
+  ra.append(v, dau, std::string::npos);
   ra += '"';
 }
 

@@ -94,7 +94,8 @@ Loi xoaMayKhach(SoDangKy& so, const std::string& id) {
 
 std::vector<MayKhach> danhSachSapXep(const SoDangKy& so) {
   // The shared list is sorted already: a copy of it is the answer.
-  return *so.danhSachChung();
+  std::shared_ptr<const DanhSachChung> ds = so.danhSachChung();
+  return std::vector<MayKhach>(ds->begin(), ds->end());
 }
 
 std::vector<MayKhach> sapXepTheoTen(const std::vector<MayKhach>& ban) {

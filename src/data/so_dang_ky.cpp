@@ -20,9 +20,10 @@ Loi SoDangKy::napCauHinh() {
   if (Loi loi = giaiMaCauHinh(docFile.giaTri.bytes, moi)) return loi.boc("doc cau hinh loi");
   if (Loi loi = kiemTraCauHinh(moi)) return loi.boc("doc cau hinh loi");
   std::lock_guard<std::mutex> giu(mu_);
+  daDoi();
+  giaoMangCuKhongKhoa();
   ch_ = std::move(moi);
   dauVet_ = sha256(docFile.giaTri.bytes);
-  daDoi();
   return Loi();
 }
 
@@ -37,22 +38,30 @@ Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
   nhanTaiKhoanKhongKhoa(ban);
   if (Loi loi = sua(ban)) return loi;
   if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;
-  ch_ = std::move(ban);
   daDoi();
+  giaoMangCuKhongKhoa();
+  ch_ = std::move(ban);
   return Loi();
 }
 
-std::shared_ptr<const std::vector<MayKhach>> SoDangKy::danhSachChung() const {
-  std::vector<MayKhach> ban;
+std::shared_ptr<const DanhSachChung> SoDangKy::danhSachChung() const {
+  std::shared_ptr<const void> giuMang;
+  const MayKhach* dau;
+  size_t n;
   uint64_t theHe;
   {
     std::lock_guard<std::mutex> giu(mu_);
     if (dsChung_) return dsChung_;
-    ban = ch_.Peers;
+    if (!oGiu_) oGiu_ = std::make_shared<std::vector<MayKhach>>();
+    giuMang = oGiu_;
+    dau = ch_.Peers.data();
+    n = ch_.Peers.size();
     theHe = theHe_;
   }
-  // Sorted without the lock; kept only when no change came meanwhile.
-  auto ds = std::make_shared<const std::vector<MayKhach>>(sapXepTheoTen(ban));
+  // Sorted and folded without the lock: the array is never changed, and a
+  // change that replaces it meanwhile hands it to giuMang. Kept only when no
+  // change came meanwhile.
+  auto ds = std::make_shared<const DanhSachChung>(dau, n, std::move(giuMang));
   std::lock_guard<std::mutex> giu(mu_);
   if (theHe == theHe_ && !dsChung_) dsChung_ = ds;
   return ds;

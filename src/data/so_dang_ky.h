@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "data/danh_sach_chung.h"
 #include "platform/loi.h"
 #include "platform/moi_truong.h"
 
@@ -67,11 +68,14 @@ class SoDangKy {
   // then checks logins against the new password. True when they changed. A
   // file that cannot be read or decoded changes nothing.
   bool dongBoTaiKhoan();
-  // The clients sorted by name (data/may_khach.h, danhSachSapXep's order),
-  // shared and never changed: built on the first read after a change, so
-  // that the dashboard's loads neither copy nor sort the list. Holds the lock
-  // while it takes or builds it.
-  std::shared_ptr<const std::vector<MayKhach>> danhSachChung() const;
+  // The clients sorted by name (data/may_khach.h, danhSachSapXep's order)
+  // with their search texts (data/danh_sach_chung.h), shared and never
+  // changed: built on the first read after a change, so that the dashboard's
+  // loads neither copy, sort nor fold the list. It points into the record's
+  // own client array, which a change hands over to the lists still holding
+  // it instead of freeing it. Holds the lock only to take the list or the
+  // array.
+  std::shared_ptr<const DanhSachChung> danhSachChung() const;
 
   // Saves the record as it is (a change that edits nothing).
   Loi luuCauHinh() {
@@ -84,6 +88,13 @@ class SoDangKy {
   // at once when it is taken again.
   CauHinh& banGhiKhongKhoa() {
     daDoi();
+    // A list handed out keeps the array it points into; the record goes on
+    // with a copy.
+    if (oGiu_ && oGiu_.use_count() > 1) {
+      std::vector<MayKhach> ban = ch_.Peers;
+      giaoMangCuKhongKhoa();
+      ch_.Peers = std::move(ban);
+    }
     return ch_;
   }
 
@@ -103,8 +114,19 @@ class SoDangKy {
   std::string dauVet_;
   // danhSachChung's list; none until a read builds it. Guarded by mu_, as
   // is the count of changes that tells a list built meanwhile is stale.
-  mutable std::shared_ptr<const std::vector<MayKhach>> dsChung_;
+  mutable std::shared_ptr<const DanhSachChung> dsChung_;
   uint64_t theHe_ = 0;
+  // Held by every list built on ch_.Peers' present array: it receives that
+  // array when ch_.Peers is replaced while a list still points into it.
+  // Guarded by mu_.
+  mutable std::shared_ptr<std::vector<MayKhach>> oGiu_;
+  // Moves ch_.Peers' array into oGiu_ when a list holds it (ch_.Peers is
+  // then empty), and starts a new slot for the next list. Caller holds mu_
+  // and replaces ch_.Peers next.
+  void giaoMangCuKhongKhoa() {
+    if (oGiu_ && oGiu_.use_count() > 1) oGiu_->swap(ch_.Peers);
+    oGiu_.reset();
+  }
   void daDoi() {
     dsChung_.reset();
     ++theHe_;

@@ -46,7 +46,7 @@ bool coKyTu(const std::string& s, F thu) {
 
 }  // namespace
 
-std::string catKhoangTrang(const std::string& s) {
+std::string_view catKhoangTrangXem(const std::string& s) {
   size_t dau = 0;
   while (dau < s.size()) {
     char32_t c;
@@ -64,8 +64,10 @@ std::string catKhoangTrang(const std::string& s) {
     if (!platform::utf8::giaiMa(s, k, c, n) || k + n != cuoi || !laKhoangTrang(c)) break;
     cuoi = k;
   }
-  return s.substr(dau, cuoi - dau);
+  return std::string_view(s).substr(dau, cuoi - dau);
 }
+
+std::string catKhoangTrang(const std::string& s) { return std::string(catKhoangTrangXem(s)); }
 
 bool coKyTuDieuKhien(const std::string& s) { return coKyTu(s, laDieuKhien); }
 

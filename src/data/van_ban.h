@@ -2,11 +2,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/loi.h"
 
 // s without Unicode white space at either end.
 std::string catKhoangTrang(const std::string& s);
+// The same part of s without copying it: a view into s.
+std::string_view catKhoangTrangXem(const std::string& s);
 
 // True when s holds a control character (C0, DEL, C1) or a line or paragraph
 // separator: such a value could break a line of a WireGuard text.

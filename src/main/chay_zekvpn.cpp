@@ -11,6 +11,7 @@
 #include "data/so_dang_ky.h"
 #include "dich_vu/dich_vu.h"
 #include "platform/bao_ve_thu_muc.h"
+#include "platform/resources.h"
 #include "trang/ung_dung_web.h"
 #include "viec_nen/ap_dung_dau.h"
 #include "viec_nen/quet_het_han.h"
@@ -88,6 +89,9 @@ int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonChay
     int ma = argc > 1 ? goKhiKhongNap(mt, argv[1], thuMuc, loi) : -1;
     return ma >= 0 ? ma : thatBai(mt, "Loi nap cau hinh:", loi);
   }
+  // The file's parse tree, many times the record's size, is free now: its
+  // pages go back before the long run instead of staying with the heap.
+  platform::traBoNhoRanh();
   if (argc > 1) {
     int ma = chayLenh(mt, argv[1], so, wg);
     if (ma >= 0) {

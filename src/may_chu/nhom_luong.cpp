@@ -6,6 +6,12 @@
 #include "platform/resources.h"
 
 namespace web {
+namespace {
+
+// How long the pool waits without a new job before it trims the heap.
+constexpr std::chrono::milliseconds kTraBoNhoSau{100};
+
+}  // namespace
 
 NhomLuong::NhomLuong(size_t giuLai, std::chrono::milliseconds choRanh)
     : giuLai_(giuLai), choRanh_(choRanh) {}
@@ -70,9 +76,23 @@ bool NhomLuong::choViecKhongKhoa(Tho& tho, std::unique_lock<std::mutex>& giu) {
   }
   ranh_.push_back(&tho);
   for (;;) {
-    tho.cv.wait_for(giu, choRanh_, [&] { return tho.viec || dung_; });
+    // Soon after the last job has ended, a free worker hands the heap's free
+    // pages back: a burst of page loads over ten thousand clients leaves
+    // megabytes of them between the blocks that live on. Not while a job
+    // runs: it would take those pages again at once, each a page fault.
+    const bool traSom = canTraBoNho_ && kTraBoNhoSau < choRanh_;
+    tho.cv.wait_for(giu, traSom ? kTraBoNhoSau : choRanh_, [&] { return tho.viec || dung_; });
     if (tho.viec) return true;
     if (dung_) break;
+    if (traSom) {
+      if (canTraBoNho_ && ranh_.size() == soSongKhongKhoa()) {
+        canTraBoNho_ = false;
+        giu.unlock();
+        platform::traBoNhoRanh();
+        giu.lock();
+      }
+      continue;  // the quiet spell that ends a worker is counted afresh
+    }
     if (soSongKhongKhoa() > giuLai_) {
       tho.xong = true;  // counted as gone from now on; joined by another
       break;

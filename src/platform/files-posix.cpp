@@ -56,6 +56,13 @@ KetQua<NoiDungFile> docFile(const std::string& duongDan) {
     return kq;
   }
   kq.giaTri.tonTai = true;
+  // Room for the whole file at once: a record of ten thousand clients is
+  // three megabytes, read on every change.
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      st.st_size < (off_t{1} << 30)) {
+    kq.giaTri.bytes.reserve(static_cast<size_t>(st.st_size) + 1);
+  }
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd.get(), buf, sizeof buf);

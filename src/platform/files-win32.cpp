@@ -3,6 +3,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,12 @@ KetQua<NoiDungFile> docFile(const std::string& duongDan) {
     return kq;
   }
   kq.giaTri.tonTai = true;
+  // Room for the whole file at once: a record of ten thousand clients is
+  // three megabytes, read on every change.
+  LARGE_INTEGER co{};
+  if (GetFileSizeEx(h.get(), &co) && co.QuadPart > 0 && co.QuadPart < (int64_t{1} << 30)) {
+    kq.giaTri.bytes.reserve(static_cast<size_t>(co.QuadPart) + 1);
+  }
   char buf[65536];
   for (;;) {
     DWORD n = 0;

@@ -75,7 +75,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
     }
   }
   // The registry's shared list in name order: nothing copied per load.
-  const std::shared_ptr<const std::vector<MayKhach>> ds = ud.so().danhSachChung();
+  const std::shared_ptr<const DanhSachChung> ds = ud.so().danhSachChung();
   int64_t bayGio = ud.moiTruong().unixNanoBayGio();
   const CheDoXem v = cheDoTuTruyVan(r);
   const LuaChonBang chon = chonMay(*ds, tt, bayGio, v);

@@ -5,8 +5,10 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "data/bo_dau.h"
+#include "data/danh_sach_chung.h"
 #include "data/het_han.h"
 
 namespace web {
@@ -21,11 +23,9 @@ std::vector<std::string> tuKhoa(const std::string& q) {
   return ra;
 }
 
-bool khop(const MayKhach& m, const std::vector<std::string>& tu) {
-  if (tu.empty()) return true;
-  std::string chu = boDau(m.Ten) + "\n" + boDau(m.GhiChu) + "\n" + m.DiaChiVPN;
+bool khop(std::string_view chu, const std::vector<std::string>& tu) {
   for (const std::string& t : tu) {
-    if (chu.find(t) == std::string::npos) return false;
+    if (chu.find(t) == std::string_view::npos) return false;
   }
   return true;
 }
@@ -102,12 +102,17 @@ int64_t congLuuLuong(int64_t a, int64_t b) {
   return a > std::numeric_limits<int64_t>::max() - b ? std::numeric_limits<int64_t>::max() : a + b;
 }
 
-LuaChonBang chonMay(const std::vector<MayKhach>& ds, const TrangThaiWG& tt, int64_t bayGio,
-                    const CheDoXem& v) {
+namespace {
+
+// chu(i): the search text of ds[i], asked only when there is a search.
+template <class DS, class F>
+LuaChonBang chonMayVoi(const DS& ds, const F& chu, const TrangThaiWG& tt, int64_t bayGio,
+                       const CheDoXem& v) {
   LuaChonBang ra;
   const std::vector<std::string> tu = tuKhoa(v.q);
-  for (const MayKhach& m : ds) {
-    if (!khop(m, tu)) continue;
+  for (size_t i = 0; i < ds.size(); ++i) {
+    const MayKhach& m = ds[i];
+    if (!tu.empty() && !khop(chu(i), tu)) continue;
     MayDaChon d;
     d.may = &m;
     auto it = tt.peers.find(m.KhoaCong);
@@ -146,6 +151,20 @@ LuaChonBang chonMay(const std::vector<MayKhach>& ds, const TrangThaiWG& tt, int6
   }
   sapXep(ra.may, v.sap);
   return ra;
+}
+
+}  // namespace
+
+LuaChonBang chonMay(const std::vector<MayKhach>& ds, const TrangThaiWG& tt, int64_t bayGio,
+                    const CheDoXem& v) {
+  return chonMayVoi(
+      ds, [&](size_t i) { return chuTimKiem(ds[i]); }, tt, bayGio, v);
+}
+
+LuaChonBang chonMay(const DanhSachChung& ds, const TrangThaiWG& tt, int64_t bayGio,
+                    const CheDoXem& v) {
+  return chonMayVoi(
+      ds, [&](size_t i) { return ds.chuTimKiemCua(i); }, tt, bayGio, v);
 }
 
 TrangBang chiaTrang(int64_t n, int64_t trang) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "data/danh_sach_chung.h"
 #include "trang/che_do_xem.h"
 #include "wg/trang_thai.h"
 
@@ -41,8 +42,12 @@ struct LuaChonBang {
   int64_t tongNhan = 0, tongGui = 0;
 };
 
-// ds in name order (danhSachSapXep); bayGio in Unix nanoseconds.
+// ds in name order (danhSachSapXep); bayGio in Unix nanoseconds. The first
+// folds each client's search text on the call; the second reads the shared
+// list's, folded once per change of the registry.
 LuaChonBang chonMay(const std::vector<MayKhach>& ds, const TrangThaiWG& tt, int64_t bayGio,
+                    const CheDoXem& v);
+LuaChonBang chonMay(const DanhSachChung& ds, const TrangThaiWG& tt, int64_t bayGio,
                     const CheDoXem& v);
 
 // The rows of page v.trang (clamped to 1..soTrang) of a selection of n

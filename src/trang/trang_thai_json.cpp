@@ -18,7 +18,7 @@ namespace web {
 void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau&, TraLoi& w) {
   TrangThaiWG tt = ud.wg().trangThaiWG();
   // The registry's shared list in name order: nothing copied per request.
-  const std::shared_ptr<const std::vector<MayKhach>> ds = ud.so().danhSachChung();
+  const std::shared_ptr<const DanhSachChung> ds = ud.so().danhSachChung();
   int64_t bayGio = ud.moiTruong().unixNanoBayGio();
   nlohmann::ordered_json may = nlohmann::ordered_json::array();
   int64_t tongNhan = 0, tongGui = 0;

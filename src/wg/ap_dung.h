@@ -98,7 +98,7 @@ class DieuKhienWG {
   platform::MoiTruong& mt_;
   SoDangKy& so_;
   LanLuot lanLuot_;
-  ChiaSeLanChay lanTrangThai_;
+  ChiaSeLanChay<BangTrangThai> lanTrangThai_;
   std::atomic<bool> apDungDau_{false};
   MayChoApDung hetHanCho_;
 };

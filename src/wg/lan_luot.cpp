@@ -6,15 +6,7 @@ namespace {
 
 // The job's result; an exception it throws becomes an error, so that it
 // reaches every waiter and the turn passes on.
-KetQua<std::string> chayBat(const LanLuot::Viec& viec) {
-  try {
-    return viec();
-  } catch (const std::exception& e) {
-    return {"", Loi(std::string("loi bat ngo: ") + e.what())};
-  } catch (...) {
-    return {"", Loi("loi bat ngo")};
-  }
-}
+KetQua<std::string> chayBat(const LanLuot::Viec& viec) { return chayBatLoi<std::string>(viec); }
 
 }  // namespace
 
@@ -32,24 +24,6 @@ KetQua<std::string> LanLuot::chay(const Viec& viec) {
   giu.lock();
   dangChay_ = false;
   daPhuc_ = phuc;
-  ketQua_ = kq;
-  xong_.notify_all();
-  return kq;
-}
-
-KetQua<std::string> ChiaSeLanChay::chay(const Viec& viec) {
-  std::unique_lock<std::mutex> giu(mu_);
-  if (dangChay_) {
-    const uint64_t cho = soLanXong_ + 1;
-    xong_.wait(giu, [&] { return soLanXong_ >= cho; });
-    return ketQua_;
-  }
-  dangChay_ = true;
-  giu.unlock();
-  KetQua<std::string> kq = chayBat(viec);
-  giu.lock();
-  dangChay_ = false;
-  ++soLanXong_;
   ketQua_ = kq;
   xong_.notify_all();
   return kq;

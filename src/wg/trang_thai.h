@@ -3,8 +3,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "wg/thoi_han.h"
 
@@ -15,8 +19,36 @@ struct TrangThaiPeer {
   std::string DiemCuoi;  // the address it last connected from; "" when none
 };
 
-// Peers by public key, exactly as WireGuard prints it.
-using BangTrangThai = std::map<std::string, TrangThaiPeer>;
+// Peers by public key, exactly as WireGuard prints it, in key order: a map's
+// reading interface over one sorted array. Copies share the array, so the
+// page loads that share one dump share one table; a change through
+// operator[] copies it first when it is shared. Reading one table from
+// several threads is safe; changing it is not.
+class BangTrangThai {
+ public:
+  using value_type = std::pair<std::string, TrangThaiPeer>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+  using iterator = const_iterator;
+
+  BangTrangThai() = default;
+  BangTrangThai(std::initializer_list<value_type> muc);
+  // Entries in any order; of a repeated key the last one stays.
+  explicit BangTrangThai(std::vector<value_type> muc);
+
+  const_iterator begin() const;
+  const_iterator end() const;
+  size_t size() const { return muc_ ? muc_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const_iterator find(std::string_view khoa) const;
+  size_t count(std::string_view khoa) const { return find(khoa) == end() ? 0 : 1; }
+  // The peer of khoa; std::out_of_range when there is none, as std::map.
+  const TrangThaiPeer& at(std::string_view khoa) const;
+  // The peer of khoa, added when missing (for building a table by hand).
+  TrangThaiPeer& operator[](const std::string& khoa);
+
+ private:
+  std::shared_ptr<std::vector<value_type>> muc_;  // sorted by key, keys unique
+};
 
 struct TrangThaiWG {
   BangTrangThai peers;    // empty when dangChay is false
@@ -24,8 +56,8 @@ struct TrangThaiWG {
 };
 
 // DieuKhienWG::trangThaiWG (wg/ap_dung.h) runs the dump, or shares the one
-// already running; it holds the registry's lock only to read the tunnel name.
-// The result belongs to the caller. A dump that has not ended after its time
+// already running, parsed once for all who share it; it holds the registry's
+// lock only to read the tunnel name. A dump that has not ended after its time
 // limit (kHanTrangThaiWG unless told) is ended and counts as failed (dangChay
 // false).
 

@@ -96,17 +96,17 @@ namespace {
 // The shared list in name order: one list per state of the record, replaced
 // by every change that is kept and never edited in place.
 TEST_F(SoDangKyLuu, TheSharedListFollowsEveryKeptChangeAndIsNeverEdited) {
-  auto ten = [](const std::vector<MayKhach>& ds) {
+  auto ten = [](const auto& ds) {
     std::vector<std::string> ra;
     for (const MayKhach& m : ds) ra.push_back(m.Ten + (m.Bat ? "" : " (khoa)"));
     return ra;
   };
-  std::shared_ptr<const std::vector<MayKhach>> truoc = so.danhSachChung();
+  std::shared_ptr<const DanhSachChung> truoc = so.danhSachChung();
   EXPECT_EQ(ten(*truoc), (std::vector<std::string>{"A", "B (khoa)"}));
   EXPECT_EQ(so.danhSachChung(), truoc) << "taken again without a change: the same list";
 
   ASSERT_FALSE(datBat(so, idB, true));
-  std::shared_ptr<const std::vector<MayKhach>> sau = so.danhSachChung();
+  std::shared_ptr<const DanhSachChung> sau = so.danhSachChung();
   EXPECT_EQ(ten(*sau), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(ten(*truoc), (std::vector<std::string>{"A", "B (khoa)"}))
       << "a list once handed out stays as it was";
@@ -117,6 +117,37 @@ TEST_F(SoDangKyLuu, TheSharedListFollowsEveryKeptChangeAndIsNeverEdited) {
   ASSERT_FALSE(xoaMayKhach(so, idA));
   EXPECT_EQ(ten(*so.danhSachChung()), (std::vector<std::string>{"B"}));
   EXPECT_EQ(ten(danhSachSapXep(so)), (std::vector<std::string>{"B"}));
+}
+
+// The search texts are folded once per change, beside the list they belong
+// to: a rename is found by its new name at once, never by the old one.
+TEST_F(SoDangKyLuu, TheSharedSearchTextsFollowEveryChange) {
+  auto chu = [&] {
+    std::shared_ptr<const DanhSachChung> ds = so.danhSachChung();
+    std::vector<std::string> ra;
+    for (size_t i = 0; i < ds->size(); ++i) {
+      EXPECT_EQ(ds->chuTimKiemCua(i), chuTimKiem((*ds)[i]));
+      ra.emplace_back(ds->chuTimKiemCua(i));
+    }
+    return ra;
+  };
+  const std::string diaChiA = timMayKhach(so.banSao(), idA)->DiaChiVPN;
+  const std::string diaChiB = timMayKhach(so.banSao(), idB)->DiaChiVPN;
+  EXPECT_EQ(chu(), (std::vector<std::string>{"a\n\n" + diaChiA, "b\n\n" + diaChiB}));
+  ASSERT_FALSE(suaMayKhach(so, idA, "Đường Công ty", "Ghi Chú").loi);
+  EXPECT_EQ(chu(),
+            (std::vector<std::string>{"b\n\n" + diaChiB, "duong cong ty\nghi chu\n" + diaChiA}));
+}
+
+// A list handed out keeps the state it was built from through every later
+// change, also one made through the record itself.
+TEST_F(SoDangKyLuu, AListHandedOutOutlivesTheStateItWasBuiltFrom) {
+  std::shared_ptr<const DanhSachChung> truoc = so.danhSachChung();
+  const MayKhach* a = &(*truoc)[0];
+  so.banGhiKhongKhoa().Peers[0].Ten = "Z";
+  ASSERT_FALSE(xoaMayKhach(so, idA));
+  EXPECT_EQ(a->Ten, "A");
+  EXPECT_EQ((*so.danhSachChung())[0].Ten, "B");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "wg/trang_thai.h"
 
@@ -53,6 +55,9 @@ TEST(DocDump, ReadsPeersAsWireGuardPrintsThem) {
       {"seven fields accepted, six skipped",
        kGiaoDien + "k7=\tp\te\ta\t1\t2\t3\n" + "k6=\tp\te\ta\t1\t2\n",
        {{"k7=", {1, 2, 3, "e"}}}},
+      {"a trailing tab ends an empty seventh field",
+       kGiaoDien + "k7=\tp\te\ta\t1\t2\t\n" + "k6=\tp\te\ta\t1\n",
+       {{"k7=", {1, 2, 0, "e"}}}},
       {"blank and short lines between peers skipped",
        kGiaoDien + "\n" + "rac\n" + dongPeer("k1=", "1", "2", "3"),
        {{"k1=", {1, 2, 3, "203.0.113.5:4242"}}}},
@@ -103,6 +108,28 @@ TEST(DocDump, NumbersOutsideTheRulesReadAsZeroOrTheNearestLimit) {
     EXPECT_EQ(b["k="].Nhan, so) << chu;
     EXPECT_EQ(b["k="].Gui, so) << chu;
   }
+}
+
+// Loads that share a dump share its table: a copy is a handle, and a
+// change made through one copy never shows in the others.
+TEST(BangTrangThai, CopiesShareTheTableAndAChangeCopiesItFirst) {
+  const BangTrangThai goc =
+      docDump(kGiaoDien + dongPeer("k2=", "1", "2", "3") + dongPeer("k1=", "4", "5", "6"));
+  BangTrangThai ban = goc;
+  EXPECT_EQ(&*ban.begin(), &*goc.begin()) << "a copy holds the same entries";
+  std::vector<std::string> khoa;
+  for (const auto& [k, p] : goc) khoa.push_back(k);
+  EXPECT_EQ(khoa, (std::vector<std::string>{"k1=", "k2="})) << "in key order";
+
+  ban["k1="].Gui = 99;
+  ban["k0="].Nhan = 7;
+  EXPECT_EQ(goc.at("k1=").Gui, 6);
+  EXPECT_EQ(goc.count("k0="), 0u);
+  EXPECT_EQ(ban.at("k1=").Gui, 99);
+  EXPECT_EQ(ban.begin()->first, "k0=");
+  EXPECT_EQ(ban.size(), 3u);
+  EXPECT_THROW((void)goc.at("khong"), std::out_of_range);
+  EXPECT_TRUE(BangTrangThai().find("k1=") == BangTrangThai().end());
 }
 
 }  // namespace

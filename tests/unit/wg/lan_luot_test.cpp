@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -134,6 +135,52 @@ TEST(ChiaSeLanChay, AThrowingRunIsAnErrorAndLaterCallsRun) {
   kq = chung.chay([] { return KetQua<std::string>{"ok", Loi()}; });
   EXPECT_FALSE(kq.loi);
   EXPECT_EQ(kq.giaTri, "ok");
+}
+
+// The shared result is the callers' alone once they have it: nothing of a
+// run (a parsed dump of ten thousand peers) stays behind in the runner.
+TEST(ChiaSeLanChay, KeepsNoResultOnceEveryWaiterHasIt) {
+  ChiaSeLanChay<std::shared_ptr<int>> chung;
+  std::weak_ptr<int> conLai;
+  {
+    KetQua<std::shared_ptr<int>> mot = chung.chay([] {
+      return KetQua<std::shared_ptr<int>>{std::make_shared<int>(1), Loi()};
+    });
+    conLai = mot.giaTri;
+  }
+  EXPECT_TRUE(conLai.expired()) << "a call alone";
+
+  std::mutex mu;
+  std::condition_variable cv;
+  bool dangChay = false, thaRa = false;
+  auto viec = [&] {
+    std::unique_lock<std::mutex> k(mu);
+    dangChay = true;
+    cv.notify_all();
+    cv.wait(k, [&] { return thaRa; });
+    return KetQua<std::shared_ptr<int>>{std::make_shared<int>(2), Loi()};
+  };
+  KetQua<std::shared_ptr<int>> dau, sau;
+  std::thread t1([&] { dau = chung.chay(viec); });
+  {
+    std::unique_lock<std::mutex> k(mu);
+    cv.wait(k, [&] { return dangChay; });
+  }
+  std::thread t2([&] { sau = chung.chay(viec); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard<std::mutex> k(mu);
+    thaRa = true;
+  }
+  cv.notify_all();
+  t1.join();
+  t2.join();
+  ASSERT_TRUE(dau.giaTri && sau.giaTri);
+  EXPECT_EQ(dau.giaTri, sau.giaTri) << "the waiter shares the run's result";
+  conLai = dau.giaTri;
+  dau = {};
+  sau = {};
+  EXPECT_TRUE(conLai.expired()) << "a run with a waiter";
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ TEST_F(TrangThaiChung, LoadsDuringARunWaitForItAndShareItsResult) {
     EXPECT_TRUE(tt.dangChay);
     ASSERT_EQ(tt.peers.count("PEER"), 1u);
     EXPECT_EQ(tt.peers.at("PEER").Gui, 20);
+    // Parsed once for all of them: ten thousand peers are not parsed, nor
+    // held, once per waiting load.
+    EXPECT_EQ(&tt.peers.at("PEER"), &ra[0].peers.at("PEER"));
   }
 }
 
