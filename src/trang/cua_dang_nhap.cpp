@@ -37,7 +37,7 @@ std::optional<TaiKhoan> khopTaiKhoan(const SoDangKy& so, const std::string& user
 bool khopHaiBuoc(UngDungWeb& ud, const TaiKhoan& tk, const YeuCau& r) {
   if (tk.Totp.empty()) return true;
   platform::MoiTruong& mt = ud.moiTruong();
-  KetQuaMa kq = kiemTraMaHaiBuoc(ud.so(), ud.buocDaDung(), tk, r.giaTriForm("ma"),
+  KetQuaMa kq = kiemTraMaHaiBuoc(ud.so(), ud.buocDaNhan(), tk, r.giaTriForm("ma"),
                                  mt.unixNanoBayGio() / 1000000000);
   if (kq == KetQuaMa::DuPhong) {
     ghiViec(NhatKyViec{mt, ud.lichSu(), tk.Ten, r.diaChiKhach}, "Dang nhap bang ma du phong:",

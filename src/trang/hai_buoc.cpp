@@ -9,7 +9,7 @@
 
 namespace web {
 
-bool BuocDaDung::nhan(const std::string& taiKhoan, int64_t buoc) {
+bool BuocDaNhan::nhan(const std::string& taiKhoan, int64_t buoc) {
   std::lock_guard<std::mutex> giu(mu_);
   auto it = buoc_.find(taiKhoan);
   if (it != buoc_.end() && buoc <= it->second) return false;
@@ -17,10 +17,10 @@ bool BuocDaDung::nhan(const std::string& taiKhoan, int64_t buoc) {
   return true;
 }
 
-KetQuaMa kiemTraMaHaiBuoc(SoDangKy& so, BuocDaDung& daDung, const TaiKhoan& tk,
+KetQuaMa kiemTraMaHaiBuoc(SoDangKy& so, BuocDaNhan& daNhan, const TaiKhoan& tk,
                           const std::string& ma, int64_t unixGiay) {
   if (std::optional<int64_t> buoc = khopTotp(tk.Totp, ma, buocTotp(unixGiay))) {
-    return daDung.nhan(tk.Ten, *buoc) ? KetQuaMa::Totp : KetQuaMa::Sai;
+    return daNhan.nhan(tk.Ten, *buoc) ? KetQuaMa::Totp : KetQuaMa::Sai;
   }
   std::optional<size_t> i = timMaDuPhong(tk.MaDuPhong, ma);
   if (!i) return KetQuaMa::Sai;

@@ -19,7 +19,7 @@
 
 namespace web {
 
-class BuocDaDung {
+class BuocDaNhan {
  public:
   // True when buoc is later than every step taiKhoan used before; it then
   // becomes the last used.
@@ -39,7 +39,7 @@ enum class KetQuaMa {
 // Checks ma for the account tk, whose TOTP is on, at unixGiay. A recovery
 // code is spent by one change of so, which fails (Sai) when a concurrent
 // login spent it first or the save fails.
-KetQuaMa kiemTraMaHaiBuoc(SoDangKy& so, BuocDaDung& daDung, const TaiKhoan& tk,
+KetQuaMa kiemTraMaHaiBuoc(SoDangKy& so, BuocDaNhan& daNhan, const TaiKhoan& tk,
                           const std::string& ma, int64_t unixGiay);
 
 }  // namespace web

@@ -51,7 +51,7 @@ void BoPhien::taoPhien(TraLoi& w, const std::string& taiKhoan, const std::string
                                           "; Path=/; HttpOnly; SameSite=Lax");
 }
 
-std::optional<std::string> BoPhien::taiKhoanCua(const YeuCau& r, bool suDung) {
+std::optional<std::string> BoPhien::taiKhoanCua(const YeuCau& r, bool hoatDong) {
   std::optional<std::string> token = r.cookie(kTenCookiePhien);
   if (!token) return std::nullopt;
   int64_t bayGio = mt_.donDieuNano();
@@ -62,7 +62,7 @@ std::optional<std::string> BoPhien::taiKhoanCua(const YeuCau& r, bool suDung) {
     phien_.erase(it);
     return std::nullopt;
   }
-  if (suDung) it->second.lanCuoi = bayGio;
+  if (hoatDong) it->second.lanCuoi = bayGio;
   return it->second.taiKhoan;
 }
 

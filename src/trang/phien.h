@@ -50,9 +50,9 @@ class BoPhien {
   // header to w.
   void taoPhien(TraLoi& w, const std::string& taiKhoan = "", const std::string& diaChi = "");
   // The account of the live session r carries; nullopt without one. An
-  // ended one is deleted here. suDung: the request counts as a use (a page's
+  // ended one is deleted here. hoatDong: the request counts as a use (a page's
   // own background refresh does not).
-  std::optional<std::string> taiKhoanCua(const YeuCau& r, bool suDung = true);
+  std::optional<std::string> taiKhoanCua(const YeuCau& r, bool hoatDong = true);
   bool daDangNhap(const YeuCau& r) { return taiKhoanCua(r).has_value(); }
   // The id of the session r carries, live or not; "" without a cookie.
   static std::string idCua(const YeuCau& r);

@@ -6,6 +6,7 @@
 // turning TOTP on (with a code of the secret shown) or off (with a current
 // code), changing the password, ending a session of its own or all the
 // others. Every change is logged with the account that made it.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,10 +40,10 @@ std::string gioBatDau(platform::MoiTruong& mt, int64_t unixNs) {
   int64_t nam = 0;
   int thang = 0, ngayThang = 0;
   ngayThangTuEpoch(ngay, nam, thang, ngayThang);
-  char s[40];
-  std::snprintf(s, sizeof s, "%02d:%02d:%02d %02d/%02d/%04lld", static_cast<int>(trongNgay / 3600),
+  char s[96];
+  std::snprintf(s, sizeof s, "%02d:%02d:%02d %02d/%02d/%04d", static_cast<int>(trongNgay / 3600),
                 static_cast<int>(trongNgay / 60 % 60), static_cast<int>(trongNgay % 60), ngayThang,
-                thang, static_cast<long long>(nam));
+                thang, static_cast<int>(nam));
   return s;
 }
 
@@ -135,7 +136,7 @@ void batTotp(UngDungWeb& ud, const YeuCau& r, const std::string& ten, TraLoi& w)
   int64_t buoc = buocTotp(ud.moiTruong().unixNanoBayGio() / 1000000000);
   std::optional<int64_t> khop;
   if (!giai.loi && giai.giaTri.size() >= 10) khop = khopTotp(khoa, r.giaTriForm("ma"), buoc);
-  if (!khop || !ud.buocDaDung().nhan(ten, *khop)) {
+  if (!khop || !ud.buocDaNhan().nhan(ten, *khop)) {
     w.chuyenHuong(
         303, diTaiKhoan(r, "loi",
                         "Mã xác thực không đúng: chưa bật xác thực hai bước. Hãy thử mã mới."));
@@ -171,7 +172,7 @@ void tatTotp(UngDungWeb& ud, const YeuCau& r, const std::string& ten, TraLoi& w)
     return;
   }
   int64_t giay = ud.moiTruong().unixNanoBayGio() / 1000000000;
-  if (kiemTraMaHaiBuoc(ud.so(), ud.buocDaDung(), *tk, r.giaTriForm("ma"), giay) == KetQuaMa::Sai) {
+  if (kiemTraMaHaiBuoc(ud.so(), ud.buocDaNhan(), *tk, r.giaTriForm("ma"), giay) == KetQuaMa::Sai) {
     ghiViec(ud.nhatKy(r), "Tat xac thuc hai buoc loi:", "ma sai");
     w.chuyenHuong(303, diTaiKhoan(r, "loi", "Mã xác thực không đúng: xác thực hai bước vẫn bật."));
     return;

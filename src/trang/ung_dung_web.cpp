@@ -118,14 +118,14 @@ void UngDungWeb::dangKy(const std::string& mau, void (*h)(UngDungWeb&, const Yeu
 void UngDungWeb::dangKy(const std::string& mau, XuLy h) {
   const QuyenTuyen* q = quyenTuyen(mau);
   const QuyenCan can = q != nullptr ? q->can : QuyenCan::QuanTri;
-  const bool suDung = q == nullptr || !q->tuDong;
+  const bool hoatDong = q == nullptr || !q->tuDong;
   if (can == QuyenCan::Mo) {
     dinhTuyen_.dangKy(mau, std::move(h));
     return;
   }
-  dinhTuyen_.dangKy(mau, [this, can, suDung, h = std::move(h)](const YeuCau& r, TraLoi& w) {
+  dinhTuyen_.dangKy(mau, [this, can, hoatDong, h = std::move(h)](const YeuCau& r, TraLoi& w) {
     theoDoi_.kiemTra(false);
-    std::optional<std::string> ten = phien_.taiKhoanCua(r, suDung);
+    std::optional<std::string> ten = phien_.taiKhoanCua(r, hoatDong);
     std::optional<std::string> vaiTro;
     if (ten) {
       vaiTro = so_.doc([&](const CauHinh& cfg) -> std::optional<std::string> {

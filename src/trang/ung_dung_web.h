@@ -71,7 +71,7 @@ class UngDungWeb {
   // The account of the live session r carries; "" without one.
   std::string taiKhoan(const YeuCau& r) { return phien_.taiKhoanCua(r, false).value_or(""); }
   BoPhien& phien() { return phien_; }
-  BuocDaDung& buocDaDung() { return buocDaDung_; }
+  BuocDaNhan& buocDaNhan() { return buocDaNhan_; }
   GioiHanDangNhap& gioiHan() { return gioiHan_; }
   TuongLuaTheoCong& tuongLua() { return tuongLua_; }
   TheoDoiMatKhau& theoDoiMatKhau() { return theoDoi_; }
@@ -90,7 +90,7 @@ class UngDungWeb {
   DieuKhienWG& wg_;
   lich_su::LichSu* lichSu_;
   BoPhien phien_;
-  BuocDaDung buocDaDung_;    // the last TOTP step each account used
+  BuocDaNhan buocDaNhan_;    // the last TOTP step each account used
   GioiHanDangNhap gioiHan_;  // failed logins per address, user name and device
   CuaDangNhap cua_;          // the login route
   TheoDoiMatKhau theoDoi_;   // a password reset from the console ends the sessions

@@ -129,7 +129,7 @@ TEST_F(PhienTest, EndsAfterAnHourUnusedAndABackgroundRefreshIsNoUse) {
   constexpr int64_t kPhut = 60LL * 1000000000;
   struct Buoc {
     int64_t phut;  // minutes after login
-    bool suDung;   // a request that counts as use
+    bool hoatDong;  // a request that counts as use
     bool conSong;
   };
   const Buoc cac[] = {
@@ -141,7 +141,7 @@ TEST_F(PhienTest, EndsAfterAnHourUnusedAndABackgroundRefreshIsNoUse) {
   YeuCau yc = voiCookie("rededo_sess=" + token);
   for (const Buoc& b : cac) {
     mt.datDonDieu(1000 + b.phut * kPhut);
-    EXPECT_EQ(bo.taiKhoanCua(yc, b.suDung).has_value(), b.conSong) << b.phut << " minutes";
+    EXPECT_EQ(bo.taiKhoanCua(yc, b.hoatDong).has_value(), b.conSong) << b.phut << " minutes";
   }
   EXPECT_EQ(soPhien(), 0u) << "the idle session is deleted when presented";
 }
