@@ -24,6 +24,19 @@ struct MayKhach {
   std::optional<ThoiDiem> HetHan;
 };
 
+// A further administrator account (data/tai_khoan.h). The password is hashed
+// as the primary administrator's is.
+struct TaiKhoan {
+  std::string Ten;
+  std::string Hash;
+  std::string Salt;
+  std::string VaiTro;  // kVaiTroQuanTri or kVaiTroChiXem
+  // The second factor: the TOTP secret in base32, empty while it is off, and
+  // the recovery codes not yet spent, each "salt:hash" (data/ma_du_phong.h).
+  std::string Totp;
+  std::vector<std::string> MaDuPhong;
+};
+
 // The whole lasting state. A plain value: the owner guards it.
 struct CauHinh {
   std::string KhoaRiengMC;
@@ -35,8 +48,14 @@ struct CauHinh {
   std::string AdminUser;
   std::string AdminSalt;
   std::string AdminHash;
+  // The primary administrator's second factor, as TaiKhoan's. Both are left
+  // out of the file while empty, so a file without them keeps its bytes.
+  std::string AdminTotp;
+  std::vector<std::string> AdminMaDuPhong;
   std::string DiaChiWeb;
   std::string TenTunnel;
+  // The further accounts; left out of the file while there is none.
+  std::vector<TaiKhoan> DsTaiKhoan;
   std::vector<MayKhach> Peers;
   // The file held `null` (or nothing) for the client list; it is written
   // back that way until the first client is added.

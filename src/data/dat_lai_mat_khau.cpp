@@ -1,5 +1,7 @@
 #include "data/dat_lai_mat_khau.h"
 
+#include <vector>
+
 #include "data/cau_hinh.h"
 #include "data/khoi_tao.h"
 #include "data/mat_ma.h"
@@ -19,6 +21,9 @@ KetQua<MatKhauMoi> datLaiMatKhau(SoDangKy& so) {
     cfg.AdminSalt = salt;
     cfg.AdminHash = hash;
     moi.taiKhoan = cfg.AdminUser;
+    moi.tatTotp = !cfg.AdminTotp.empty();
+    cfg.AdminTotp.clear();
+    cfg.AdminMaDuPhong.clear();
     return Loi();
   });
   if (loi) return {{}, loi};
@@ -29,12 +34,13 @@ KetQua<MatKhauMoi> datLaiMatKhau(SoDangKy& so) {
 
 std::string bangDatLai(const MatKhauMoi& moi) {
   const std::string vach(50, '=');
+  std::vector<std::string> dong = {vach, " ZEK VPN - DAT LAI MAT KHAU",
+                                   "   Tai khoan quan tri : " + moi.taiKhoan,
+                                   "   Mat khau           : " + moi.matKhau};
+  if (moi.tatTotp) dong.push_back("   Xac thuc hai buoc  : da tat (bat lai trong muc Tai khoan)");
+  dong.push_back("   (Dang nhap xong doi mat khau trong muc Thiet lap)");
+  dong.push_back(vach);
   std::string ra;
-  for (const std::string& dong :
-       {vach, std::string(" ZEK VPN - DAT LAI MAT KHAU"), "   Tai khoan quan tri : " + moi.taiKhoan,
-        "   Mat khau           : " + moi.matKhau,
-        std::string("   (Dang nhap xong doi mat khau trong muc Thiet lap)"), vach}) {
-    ra += dong + "\n";
-  }
+  for (const std::string& d : dong) ra += d + "\n";
   return ra;
 }

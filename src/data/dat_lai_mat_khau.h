@@ -13,11 +13,14 @@ class SoDangKy;
 struct MatKhauMoi {
   std::string taiKhoan;  // AdminUser
   std::string matKhau;   // shown once, never stored
+  bool tatTotp = false;  // the account's second factor was on and is now off
 };
 
 // Sets a new random password (10 characters, a new salt) for the
 // administrator account, with the record read again just before, and deletes
-// the initial password's note, which no longer works.
+// the initial password's note, which no longer works. The account's second
+// factor is turned off too: whoever needs this way back in has often lost
+// the authenticator with the password.
 KetQua<MatKhauMoi> datLaiMatKhau(SoDangKy& so);
 
 // The console text that shows it, in the form of the first-run banner (LF line

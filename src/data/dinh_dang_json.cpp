@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "data/cau_hinh.h"
 #include "data/phan_tich_json.h"
@@ -237,6 +238,44 @@ Loi docMayKhach(const json& v, MayKhach& m) {
   return docDoiTuong(v, "may khach", bang);
 }
 
+Loi docDsChuoi(const std::string& khoa, const json& v, std::vector<std::string>& ra) {
+  ra.clear();
+  if (v.is_null()) return Loi();
+  if (!v.is_array()) return saiKieu(khoa, "mang chuoi", v);
+  for (const json& phanTu : v) {
+    if (!phanTu.is_string()) return saiKieu(khoa, "mang chuoi", phanTu);
+    ra.push_back(phanTu.get<std::string>());
+  }
+  return Loi();
+}
+
+Loi docTaiKhoan(const json& v, TaiKhoan& tk) {
+  BangTruong bang = {
+      truong("ten", tk.Ten, docChuoi),   truong("hash", tk.Hash, docChuoi),
+      truong("salt", tk.Salt, docChuoi), truong("vai_tro", tk.VaiTro, docChuoi),
+      truong("totp", tk.Totp, docChuoi), truong("ma_du_phong", tk.MaDuPhong, docDsChuoi),
+  };
+  return docDoiTuong(v, "tai khoan", bang);
+}
+
+Loi docDsTaiKhoan(const json& v, CauHinh& ch) {
+  ch.DsTaiKhoan.clear();
+  if (v.is_null()) return Loi();
+  if (!v.is_array()) return saiKieu("tai_khoan", "mang", v);
+  for (const json& phanTu : v) {
+    TaiKhoan tk;
+    if (Loi loi = docTaiKhoan(phanTu, tk)) return loi;
+    ch.DsTaiKhoan.push_back(tk);
+  }
+  return Loi();
+}
+
+json mangChuoi(const std::vector<std::string>& ds) {
+  json ra = json::array();
+  for (const std::string& s : ds) ra.push_back(s);
+  return ra;
+}
+
 Loi docPeers(const json& v, CauHinh& ch) {
   ch.Peers.clear();
   ch.PeersNull = v.is_null();
@@ -263,8 +302,26 @@ KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
   j["admin_user"] = ch.AdminUser;
   j["admin_salt"] = ch.AdminSalt;
   j["admin_hash"] = ch.AdminHash;
+  // The fields added later are left out while unset, so that a file
+  // written before them is written back byte for byte.
+  if (!ch.AdminTotp.empty()) j["admin_totp"] = ch.AdminTotp;
+  if (!ch.AdminMaDuPhong.empty()) j["admin_ma_du_phong"] = mangChuoi(ch.AdminMaDuPhong);
   j["dia_chi_web"] = ch.DiaChiWeb;
   j["ten_tunnel"] = ch.TenTunnel;
+  if (!ch.DsTaiKhoan.empty()) {
+    json ds = json::array();
+    for (const TaiKhoan& tk : ch.DsTaiKhoan) {
+      json o;
+      o["ten"] = tk.Ten;
+      o["hash"] = tk.Hash;
+      o["salt"] = tk.Salt;
+      o["vai_tro"] = tk.VaiTro;
+      if (!tk.Totp.empty()) o["totp"] = tk.Totp;
+      if (!tk.MaDuPhong.empty()) o["ma_du_phong"] = mangChuoi(tk.MaDuPhong);
+      ds.push_back(std::move(o));
+    }
+    j["tai_khoan"] = std::move(ds);
+  }
   if (ch.PeersNull && ch.Peers.empty()) {
     j["peers"] = nullptr;
   } else {
@@ -299,6 +356,9 @@ Loi giaiMaCauHinh(const std::string& bytes, CauHinh& ch) {
       truong("admin_user", ch.AdminUser, docChuoi),
       truong("admin_salt", ch.AdminSalt, docChuoi),
       truong("admin_hash", ch.AdminHash, docChuoi),
+      truong("admin_totp", ch.AdminTotp, docChuoi),
+      truong("admin_ma_du_phong", ch.AdminMaDuPhong, docDsChuoi),
+      {"tai_khoan", [&](const json& x) { return docDsTaiKhoan(x, ch); }},
       truong("dia_chi_web", ch.DiaChiWeb, docChuoi),
       truong("ten_tunnel", ch.TenTunnel, docChuoi),
       {"peers", [&](const json& x) { return docPeers(x, ch); }},

@@ -1,6 +1,7 @@
 #include "data/kiem_tra_cau_hinh.h"
 
 #include "data/kiem_tra_dia_chi.h"
+#include "data/tai_khoan.h"
 #include "platform/ten_thiet_bi.h"
 #include "platform/url.h"
 
@@ -50,5 +51,5 @@ Loi kiemTraCauHinh(const CauHinh& ch) {
   // file, against which no password would be accepted.
   if (ch.AdminHash.empty()) return Loi("truong \"admin_hash\" rong");
   if (ch.AdminSalt.empty()) return Loi("truong \"admin_salt\" rong");
-  return Loi();
+  return kiemTraTaiKhoan(ch);
 }

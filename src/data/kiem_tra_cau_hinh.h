@@ -15,5 +15,6 @@ bool laTenTunnelHopLe(const std::string& ten);
 
 // The first harmful value of ch: a tunnel name as above, a prefix length
 // outside 8..30, a listen port outside 1..65535, a server VPN address that
-// is not IPv4 (laIPv4), an empty password hash or salt.
+// is not IPv4 (laIPv4), an empty password hash or salt, a further account
+// that kiemTraTaiKhoan refuses.
 Loi kiemTraCauHinh(const CauHinh& ch);

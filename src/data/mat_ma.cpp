@@ -44,19 +44,31 @@ std::string sha256(const std::string& bytes) {
   return ra;
 }
 
-std::string hmacSha256(const std::string& khoa, const std::string& noiDung) {
+namespace {
+
+std::string hmac(int thuatToan, size_t doDai, const std::string& khoa, const std::string& noiDung) {
   khoiDong();
-  std::string ra(32, '\0');
+  std::string ra(doDai, '\0');
   size_t n = ra.size();
   gcry_mac_hd_t h = nullptr;
-  // HMAC-SHA-256 takes any key and cannot fail but for memory; a failure
-  // gives an empty text, which no check accepts.
-  if (gcry_mac_open(&h, GCRY_MAC_HMAC_SHA256, 0, nullptr) != 0) return "";
+  // HMAC takes any key and cannot fail but for memory; a failure gives an
+  // empty text, which no check accepts.
+  if (gcry_mac_open(&h, thuatToan, 0, nullptr) != 0) return "";
   bool tot = gcry_mac_setkey(h, khoa.data(), khoa.size()) == 0 &&
              gcry_mac_write(h, noiDung.data(), noiDung.size()) == 0 &&
              gcry_mac_read(h, ra.data(), &n) == 0 && n == ra.size();
   gcry_mac_close(h);
   return tot ? ra : "";
+}
+
+}  // namespace
+
+std::string hmacSha256(const std::string& khoa, const std::string& noiDung) {
+  return hmac(GCRY_MAC_HMAC_SHA256, 32, khoa, noiDung);
+}
+
+std::string hmacSha1(const std::string& khoa, const std::string& noiDung) {
+  return hmac(GCRY_MAC_HMAC_SHA1, 20, khoa, noiDung);
 }
 
 bool bangNhauDeuThoiGian(const std::string& a, const std::string& b) {

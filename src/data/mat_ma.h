@@ -39,6 +39,9 @@ void byteNgauNhien(void* buf, size_t n);       // stops the process if the sourc
 std::string sha256(const std::string& bytes);  // 32 raw bytes
 // HMAC-SHA-256 of noiDung under khoa: 32 raw bytes.
 std::string hmacSha256(const std::string& khoa, const std::string& noiDung);
+// HMAC-SHA-1 of noiDung under khoa: 20 raw bytes (the one-time codes of
+// data/totp.h; SHA-1 is what authenticator apps compute).
+std::string hmacSha1(const std::string& khoa, const std::string& noiDung);
 // a == b, in a time that depends on their lengths only.
 bool bangNhauDeuThoiGian(const std::string& a, const std::string& b);
 std::string maHex(const std::string& bytes);   // lowercase hex

@@ -92,11 +92,14 @@ bool SoDangKy::nhanTaiKhoanKhongKhoa(CauHinh& ch) {
   CauHinh tep;
   if (giaiMaCauHinh(docFile.giaTri.bytes, tep) || kiemTraCauHinh(tep)) return false;
   if (tep.AdminUser == ch.AdminUser && tep.AdminSalt == ch.AdminSalt &&
-      tep.AdminHash == ch.AdminHash) {
+      tep.AdminHash == ch.AdminHash && tep.AdminTotp == ch.AdminTotp &&
+      tep.AdminMaDuPhong == ch.AdminMaDuPhong) {
     return false;
   }
   ch.AdminUser = std::move(tep.AdminUser);
   ch.AdminSalt = std::move(tep.AdminSalt);
   ch.AdminHash = std::move(tep.AdminHash);
+  ch.AdminTotp = std::move(tep.AdminTotp);
+  ch.AdminMaDuPhong = std::move(tep.AdminMaDuPhong);
   return true;
 }

@@ -63,7 +63,8 @@ class SoDangKy {
   // from the console meanwhile.
   Loi thayDoi(const std::function<Loi(CauHinh&)>& sua);
 
-  // Takes AdminUser, AdminSalt and AdminHash over from rededo.json when another
+  // Takes the primary administrator's credentials (AdminUser, AdminSalt,
+  // AdminHash and the second factor's fields) over from rededo.json when another
   // process (dat-lai-mat-khau) has changed them there: the running program
   // then checks logins against the new password. True when they changed. A
   // file that cannot be read or decoded changes nothing.

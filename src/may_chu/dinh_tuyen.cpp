@@ -29,6 +29,12 @@ std::string lamSachDuongDan(const std::string& duongDan) {
 
 void BoDinhTuyen::dangKy(const std::string& mau, XuLy xuLy) { mau_[mau] = std::move(xuLy); }
 
+std::vector<std::string> BoDinhTuyen::cacMau() const {
+  std::vector<std::string> ra;
+  for (const auto& [m, h] : mau_) ra.push_back(m);
+  return ra;
+}
+
 const XuLy* BoDinhTuyen::timXuLy(const std::string& duongDan) const {
   auto it = mau_.find(duongDan);
   if (it != mau_.end()) return &it->second;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "may_chu/http.h"
 
@@ -24,6 +25,9 @@ class BoDinhTuyen {
 
   // Answers r into w.
   void phucVu(const YeuCau& r, TraLoi& w) const;
+
+  // The registered patterns, in order.
+  std::vector<std::string> cacMau() const;
 
  private:
   const XuLy* timXuLy(const std::string& duongDan) const;

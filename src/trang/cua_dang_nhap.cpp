@@ -4,27 +4,46 @@
 
 #include "data/mat_ma.h"
 #include "data/so_dang_ky.h"
+#include "data/tai_khoan.h"
 #include "may_chu/dia_chi_khach.h"
 #include "may_chu/nguon_yeu_cau.h"
 #include "platform/nhat_ky.h"
 #include "trang/gioi_han_dang_nhap.h"
+#include "trang/hai_buoc.h"
+#include "trang/nhat_ky_viec.h"
 #include "trang/phien.h"
 #include "trang/ung_dung_web.h"
 
 namespace web {
 namespace {
 
-bool khopTaiKhoan(const SoDangKy& so, const std::string& user, const std::string& pass) {
-  std::string adminUser, salt, hash;
+// The account whose name and password these are.
+std::optional<TaiKhoan> khopTaiKhoan(const SoDangKy& so, const std::string& user,
+                                     const std::string& pass) {
+  std::optional<TaiKhoan> tk;
+  std::string salt, hash;
   so.doc([&](const CauHinh& cfg) {
-    adminUser = cfg.AdminUser;
-    salt = cfg.AdminSalt;
-    hash = cfg.AdminHash;
+    tk = timTaiKhoan(cfg, user);
+    salt = tk ? tk->Salt : cfg.AdminSalt;
+    hash = tk ? tk->Hash : cfg.AdminHash;
   });
   // The password is hashed whatever the user name, so that the time of the
   // answer does not tell whether the name was right.
   bool khopMatKhau = kiemTraMatKhau(pass, salt, hash);
-  return khopMatKhau && user == adminUser;
+  return khopMatKhau && tk ? tk : std::nullopt;
+}
+
+// The account's second factor, when it has one: right or not.
+bool khopHaiBuoc(UngDungWeb& ud, const TaiKhoan& tk, const YeuCau& r) {
+  if (tk.Totp.empty()) return true;
+  platform::MoiTruong& mt = ud.moiTruong();
+  KetQuaMa kq = kiemTraMaHaiBuoc(ud.so(), ud.buocDaNhan(), tk, r.giaTriForm("ma"),
+                                 mt.unixNanoBayGio() / 1000000000);
+  if (kq == KetQuaMa::DuPhong) {
+    ghiViec(NhatKyViec{mt, ud.lichSu(), tk.Ten, r.diaChiKhach}, "Dang nhap bang ma du phong:",
+            "con " + std::to_string(tk.MaDuPhong.size() - 1) + " ma");
+  }
+  return kq != KetQuaMa::Sai;
 }
 
 // Whole seconds, rounded up, of a wait in nanoseconds.
@@ -96,11 +115,14 @@ void CuaDangNhap::xuLy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     hienTuChoi(ud, w, soGiay(cho), user);
     return;
   }
-  if (khopTaiKhoan(ud.so(), user, r.giaTriForm("pass"))) {
+  std::optional<TaiKhoan> tk = khopTaiKhoan(ud.so(), user, r.giaTriForm("pass"));
+  // A wrong code fails as a wrong password does: the page does not tell
+  // which of them was wrong, and the password stays unconfirmed.
+  if (tk && khopHaiBuoc(ud, *tk, r)) {
     gioiHan.thanhCong(khoa);
     gioiHan.thanhCong(khoaLuotThu(r.diaChiKhach, user, std::nullopt));
     mt_.ghiNhatKy({"Dang nhap thanh cong tu", diaChi});
-    ud.phien().taoPhien(w);
+    ud.phien().taoPhien(w, tk->Ten, diaChi);
     std::string giaTri = thietBi ? cookie_.giaTri(*thietBi, user) : cookie_.taoGiaTri(user);
     w.tieuDe.emplace_back("Set-Cookie", CookieThietBi::setCookie(giaTri));
     w.chuyenHuong(303, "/");

@@ -6,6 +6,10 @@
 // - any other counts against its address (every loopback address is one) and
 //   against the user name, so neither rotating addresses nor naming the
 //   account from many of them gets more tries (gioi_han_dang_nhap.h);
+// - the password is checked against the account of that user name (the
+//   primary administrator or a further one); an account with TOTP on also
+//   needs a current unused code or a recovery code in the field `ma`, and a
+//   wrong one fails and counts exactly as a wrong password;
 // - a right login clears the address, the user name and the device, and gives
 //   the browser its device cookie.
 // Each outcome is logged with the client's address, never with what was

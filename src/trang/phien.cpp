@@ -1,5 +1,6 @@
 #include "trang/phien.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 
@@ -9,6 +10,13 @@
 #include "trang/ung_dung_web.h"
 
 namespace web {
+
+namespace {
+
+// A digest, so that a page can name a session without holding its token.
+std::string idToken(const std::string& token) { return maHex(sha256(token)).substr(0, 16); }
+
+}  // namespace
 
 XuLy canDangNhap(BoPhien& phien, XuLy h) {
   return [&phien, h = std::move(h)](const YeuCau& r, TraLoi& w) {
@@ -20,29 +28,47 @@ XuLy canDangNhap(BoPhien& phien, XuLy h) {
   };
 }
 
-void BoPhien::taoPhien(TraLoi& w) {
+void BoPhien::nhanPhien(const std::string& token, const std::string& taiKhoan,
+                        const std::string& diaChi) {
+  Muc m;
+  m.id = idToken(token);
+  m.taiKhoan = taiKhoan;
+  m.diaChi = diaChi;
+  m.batDauUnixNs = mt_.unixNanoBayGio();
+  m.lanCuoi = mt_.donDieuNano();
+  m.hetHan = m.lanCuoi + kThoiHanPhienNs;
+  std::lock_guard<std::mutex> giu(mu_);
+  phien_[token] = std::move(m);
+}
+
+void BoPhien::taoPhien(TraLoi& w, const std::string& taiKhoan, const std::string& diaChi) {
   unsigned char bytes[24];
   byteNgauNhien(bytes, sizeof bytes);
   std::string token = maHex(std::string(reinterpret_cast<char*>(bytes), sizeof bytes));
-  int64_t hetHan = mt_.donDieuNano() + kThoiHanPhienNs;
-  {
-    std::lock_guard<std::mutex> giu(mu_);
-    phien_[token] = hetHan;
-  }
+  nhanPhien(token, taiKhoan, diaChi);
   // Appended, not replaced: a handler may already have set other cookies.
   w.tieuDe.emplace_back("Set-Cookie", std::string(kTenCookiePhien) + "=" + token +
                                           "; Path=/; HttpOnly; SameSite=Lax");
 }
 
-bool BoPhien::daDangNhap(const YeuCau& r) {
+std::optional<std::string> BoPhien::taiKhoanCua(const YeuCau& r, bool hoatDong) {
   std::optional<std::string> token = r.cookie(kTenCookiePhien);
-  if (!token) return false;
+  if (!token) return std::nullopt;
   int64_t bayGio = mt_.donDieuNano();
   std::lock_guard<std::mutex> giu(mu_);
   auto it = phien_.find(*token);
-  if (it != phien_.end() && bayGio <= it->second) return true;
-  if (it != phien_.end()) phien_.erase(it);
-  return false;
+  if (it == phien_.end()) return std::nullopt;
+  if (!conSongKhongKhoa(it->second, bayGio)) {
+    phien_.erase(it);
+    return std::nullopt;
+  }
+  if (hoatDong) it->second.lanCuoi = bayGio;
+  return it->second.taiKhoan;
+}
+
+std::string BoPhien::idCua(const YeuCau& r) {
+  std::optional<std::string> token = r.cookie(kTenCookiePhien);
+  return token ? idToken(*token) : "";
 }
 
 bool BoPhien::xoaPhien(const YeuCau& r) {
@@ -54,15 +80,67 @@ bool BoPhien::xoaPhien(const YeuCau& r) {
 
 void BoPhien::xoaPhienKhac(const YeuCau& r) {
   std::optional<std::string> token = r.cookie(kTenCookiePhien);
+  if (!token) return;
   std::lock_guard<std::mutex> giu(mu_);
+  auto cua = phien_.find(*token);
+  if (cua == phien_.end()) return;
+  const std::string taiKhoan = cua->second.taiKhoan;
   for (auto it = phien_.begin(); it != phien_.end();) {
-    it = (token && it->first == *token) ? std::next(it) : phien_.erase(it);
+    bool xoa = it->first != *token && it->second.taiKhoan == taiKhoan;
+    it = xoa ? phien_.erase(it) : std::next(it);
   }
+}
+
+std::optional<std::string> BoPhien::xoaTheoId(const std::string& id,
+                                              const std::optional<std::string>& taiKhoan) {
+  std::lock_guard<std::mutex> giu(mu_);
+  for (auto it = phien_.begin(); it != phien_.end(); ++it) {
+    if (it->second.id != id) continue;
+    if (taiKhoan && it->second.taiKhoan != *taiKhoan) return std::nullopt;
+    std::string cua = it->second.taiKhoan;
+    phien_.erase(it);
+    return cua;
+  }
+  return std::nullopt;
+}
+
+size_t BoPhien::xoaCuaTaiKhoan(const std::string& taiKhoan) {
+  std::lock_guard<std::mutex> giu(mu_);
+  size_t dem = 0;
+  for (auto it = phien_.begin(); it != phien_.end();) {
+    bool xoa = it->second.taiKhoan == taiKhoan;
+    dem += xoa;
+    it = xoa ? phien_.erase(it) : std::next(it);
+  }
+  return dem;
 }
 
 void BoPhien::xoaHet() {
   std::lock_guard<std::mutex> giu(mu_);
   phien_.clear();
+}
+
+std::vector<ThongTinPhien> BoPhien::danhSach(const std::optional<std::string>& taiKhoan) {
+  int64_t bayGio = mt_.donDieuNano();
+  std::vector<ThongTinPhien> ra;
+  {
+    std::lock_guard<std::mutex> giu(mu_);
+    for (auto it = phien_.begin(); it != phien_.end();) {
+      const Muc& m = it->second;
+      if (!conSongKhongKhoa(m, bayGio)) {
+        it = phien_.erase(it);
+        continue;
+      }
+      if (!taiKhoan || m.taiKhoan == *taiKhoan) {
+        ra.push_back({m.id, m.taiKhoan, m.diaChi, m.batDauUnixNs, bayGio - m.lanCuoi});
+      }
+      ++it;
+    }
+  }
+  std::sort(ra.begin(), ra.end(), [](const ThongTinPhien& a, const ThongTinPhien& b) {
+    return a.batDauUnixNs < b.batDauUnixNs;
+  });
+  return ra;
 }
 
 size_t BoPhien::soPhien() {

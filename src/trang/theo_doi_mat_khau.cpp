@@ -24,9 +24,12 @@ bool TheoDoiMatKhau::kiemTra(bool epDoc) {
   }
   if (hash == daThay_) return false;
   daThay_ = std::move(hash);
-  phien_.xoaHet();
+  // The other accounts' passwords did not change: their sessions stay.
+  phien_.xoaCuaTaiKhoan(so_.doc([](const CauHinh& cfg) { return cfg.AdminUser; }));
   gioiHan_.xoaHet();
-  mt_.ghiNhatKy({"Mat khau quan tri da dat lai: ket thuc moi phien, xoa gioi han dang nhap"});
+  mt_.ghiNhatKy(
+      {"Mat khau quan tri da dat lai: ket thuc moi phien cua tai khoan nay, xoa gioi "
+       "han dang nhap"});
   return true;
 }
 

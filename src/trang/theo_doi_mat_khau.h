@@ -1,8 +1,9 @@
 // The administrator's password as the running site sees it. The console
 // command dat-lai-mat-khau writes a new one into rededo.json while the service
 // may be running; the site notices it here, takes it over from the file, ends
-// every session and clears the login limiter, so whoever was logged in with
-// the old password is out and the administrator can log in at once.
+// every session of that account (the other accounts' stay) and clears the
+// login limiter, so whoever was logged in with the old password is out and
+// the administrator can log in at once.
 //
 // Owned by the web application (trang/ung_dung_web.h). Its lock is taken
 // before the registry's, never while holding it.
@@ -31,8 +32,8 @@ class TheoDoiMatKhau {
 
   // Before a request is let in: reads the file's credentials (every time with
   // epDoc, as a login does; otherwise at most once per kKhoangDocNs), and when
-  // the password is no longer the one last seen, ends every session and
-  // clears the login limiter. True when it did.
+  // the password is no longer the one last seen, ends every session of the
+  // primary administrator and clears the login limiter. True when it did.
   bool kiemTra(bool epDoc);
 
   // Runs luu, a save of this site that may change the password itself (the

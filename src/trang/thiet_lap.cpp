@@ -21,6 +21,7 @@
 #include "data/khoi_tao.h"
 #include "data/kiem_tra_dia_chi.h"
 #include "data/mat_ma.h"
+#include "data/tai_khoan.h"
 #include "data/van_ban.h"
 #include "may_chu/dia_chi_khach.h"
 #include "may_chu/http.h"
@@ -42,9 +43,6 @@
 
 namespace web {
 namespace {
-
-// A new administrator password has at least this many characters.
-constexpr size_t kMatKhauToiThieu = 8;
 
 // A leading decimal integer: spaces and tabs skipped, one optional sign, then
 // digits up to the first other character. False without a digit or when the
@@ -110,6 +108,14 @@ const char* saiMatKhauHienTai(UngDungWeb& ud, const YeuCau& r) {
   return "mat_khau_hien_tai";
 }
 
+// True when r's session is of an account other than the primary
+// administrator.
+bool laTaiKhoanKhac(UngDungWeb& ud, const YeuCau& r) {
+  std::string ten = ud.taiKhoan(r);
+  return !ten.empty() &&
+         !ud.so().doc([&](const CauHinh& cfg) { return laTaiKhoanChinh(cfg, ten); });
+}
+
 // A settings form read and checked, before anything is stored.
 struct ThietLapMoi {
   std::string diemCuoi, diaChiWeb, salt, hash;
@@ -161,7 +167,9 @@ ThietLapMoi docThietLap(UngDungWeb& ud, const YeuCau& r) {
   }
   // The password is hashed here, before the lock is taken: the hash is slow
   // on purpose, and nothing else needs to wait for it.
-  std::string matKhau = r.giaTriForm("mat_khau_moi");
+  // The primary administrator's password: another administrator changes its
+  // own on the account page, and the field is not even read for it.
+  std::string matKhau = laTaiKhoanKhac(ud, r) ? "" : r.giaTriForm("mat_khau_moi");
   if (!matKhau.empty() && platform::utf8::soKyTu(matKhau) < kMatKhauToiThieu) {
     m.sai.push_back("mat_khau_moi");
   } else if (!matKhau.empty() && catKhoangTrang(matKhau).empty()) {
@@ -242,6 +250,7 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     d.set("Cfg", duLieuCfg(ud.so()));
     d.set("Luu", r.giaTriQuery("luu") == "1");
     d.set("MatKhauBanDau", conMatKhauBanDau(ud.so()));
+    d.set("TaiKhoanKhac", laTaiKhoanKhac(ud, r));
     // A failed save's notice, as the dashboard shows a failed action's.
     std::string loiLuu = docThongBao(r, "tb");
     if (!loiLuu.empty()) d.set("LoiLuu", loiLuu);
@@ -276,8 +285,8 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   }
   ghiViec(ud.nhatKy(r),
           "Luu thiet lap:", (doi.empty() ? "khong doi truong nao" : noiTen(doi)) + tuChoi);
-  // A new password ends every session but this one: whoever knew the old
-  // one is logged out.
+  // A new password ends every session of the account but this one: whoever
+  // knew the old one is logged out.
   if (!moi.hash.empty()) {
     ud.phien().xoaPhienKhac(r);
     xoaGhiChuMatKhau(ud, r);

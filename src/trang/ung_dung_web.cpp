@@ -1,10 +1,12 @@
 #include "trang/ung_dung_web.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "data/mat_ma.h"
+#include "data/tai_khoan.h"
 #include "may_chu/bao_ve.h"
 #include "may_chu/may_chu.h"
 #include "platform/paths.h"
@@ -13,6 +15,38 @@
 namespace web {
 
 namespace {
+
+// The role table: every route and what it asks of a request. A view-only
+// account may look (the dashboard, its refresh, the page scripts, the
+// history) and manage its own account; everything else changes something
+// or shows private keys (the configuration view and download), and needs an
+// administrator.
+const QuyenTuyen kQuyenTuyen[] = {
+    {"/login", QuyenCan::Mo},
+    {"/logout", QuyenCan::Mo},
+    {"/", QuyenCan::ChiXem},
+    {"/trangthai.json", QuyenCan::ChiXem, true},
+    {"/js/", QuyenCan::ChiXem},
+    {"/taikhoan", QuyenCan::ChiXem},  // its own account only
+    // The history pages.
+    {"/lichsu", QuyenCan::ChiXem},
+    {"/lichsu.csv", QuyenCan::ChiXem},
+    {"/nhatky", QuyenCan::ChiXem},
+    {"/nhatky.csv", QuyenCan::ChiXem},
+    // Changes, private keys, settings, installers, other accounts.
+    {"/them", QuyenCan::QuanTri},
+    {"/bat", QuyenCan::QuanTri},
+    {"/tat", QuyenCan::QuanTri},
+    {"/xoa", QuyenCan::QuanTri},
+    {"/hethan", QuyenCan::QuanTri},
+    {"/sua", QuyenCan::QuanTri},
+    {"/taifile", QuyenCan::QuanTri},
+    {"/xem", QuyenCan::QuanTri},
+    {"/apdung", QuyenCan::QuanTri},
+    {"/thietlap", QuyenCan::QuanTri},
+    {"/taikhoan/sua", QuyenCan::QuanTri},
+    {kTienToBoCai, QuyenCan::QuanTri},
+};
 
 // The device cookies' key from the data folder. Should it be unwritable,
 // a key for this run alone: the site still works, and the cookies it gives
@@ -28,6 +62,13 @@ std::string khoaThietBi(platform::MoiTruong& mt, const std::string& thuMuc) {
 }
 
 }  // namespace
+
+const QuyenTuyen* quyenTuyen(const std::string& mau) {
+  for (const QuyenTuyen& q : kQuyenTuyen) {
+    if (mau == q.mau) return &q;
+  }
+  return nullptr;
+}
 
 UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
                        lich_su::LichSu* lichSu)
@@ -48,40 +89,67 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
     cua_.xuLy(*this, yc, w);
   });
   r.dangKy("/logout", [this](const YeuCau& yc, TraLoi& w) { xuLyDangXuat(*this, yc, w); });
-  r.dangKy("/", canDangNhap(xuLyBang));
-  r.dangKy("/them", canDangNhap(xuLyThem));
-  r.dangKy("/bat",
-           canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, true); }));
-  r.dangKy("/tat",
-           canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, false); }));
-  r.dangKy("/xoa", canDangNhap(xuLyXoa));
-  r.dangKy("/hethan", canDangNhap(xuLyHetHan));
-  r.dangKy("/sua", canDangNhap(xuLySua));
-  r.dangKy("/trangthai.json", canDangNhap(xuLyTrangThaiJson));
-  r.dangKy("/taifile", canDangNhap(xuLyTaiFile));
-  r.dangKy("/xem", canDangNhap(xuLyXem));
-  r.dangKy("/apdung", canDangNhap(xuLyApDung));
-  r.dangKy("/thietlap", canDangNhap(xuLyThietLap));
-  r.dangKy("/js/", canDangNhap(XuLy(xuLyJs)));
-  r.dangKy(kTienToBoCai,
-           canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBoCai(mt_, yc, w); }));
+  dangKy("/", xuLyBang);
+  dangKy("/them", xuLyThem);
+  dangKy("/bat", [this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, true); });
+  dangKy("/tat", [this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, false); });
+  dangKy("/xoa", xuLyXoa);
+  dangKy("/hethan", xuLyHetHan);
+  dangKy("/sua", xuLySua);
+  dangKy("/trangthai.json", xuLyTrangThaiJson);
+  dangKy("/taifile", xuLyTaiFile);
+  dangKy("/xem", xuLyXem);
+  dangKy("/apdung", xuLyApDung);
+  dangKy("/thietlap", xuLyThietLap);
+  dangKy("/taikhoan", xuLyTaiKhoan);
+  dangKy("/taikhoan/sua", xuLySuaTaiKhoan);
+  dangKy("/js/", XuLy(xuLyJs));
+  dangKy(kTienToBoCai, [this](const YeuCau& yc, TraLoi& w) { xuLyBoCai(mt_, yc, w); });
 }
 
 NhatKyViec UngDungWeb::nhatKy(const YeuCau& r) {
-  // One administrator for now: the session's account is the stored one.
-  std::string taiKhoan = so_.doc([](const CauHinh& cfg) { return cfg.AdminUser; });
-  return NhatKyViec{mt_, lichSu_, taiKhoan, r.diaChiKhach};
+  return NhatKyViec{mt_, lichSu_, taiKhoan(r), r.diaChiKhach};
 }
 
-XuLy UngDungWeb::canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&)) {
-  return canDangNhap([this, h](const YeuCau& r, TraLoi& w) { h(*this, r, w); });
+void UngDungWeb::dangKy(const std::string& mau, void (*h)(UngDungWeb&, const YeuCau&, TraLoi&)) {
+  dangKy(mau, [this, h](const YeuCau& r, TraLoi& w) { h(*this, r, w); });
 }
 
-XuLy UngDungWeb::canDangNhap(XuLy h) {
-  return [this, h = web::canDangNhap(phien_, std::move(h))](const YeuCau& r, TraLoi& w) {
+void UngDungWeb::dangKy(const std::string& mau, XuLy h) {
+  const QuyenTuyen* q = quyenTuyen(mau);
+  const QuyenCan can = q != nullptr ? q->can : QuyenCan::QuanTri;
+  const bool hoatDong = q == nullptr || !q->tuDong;
+  if (can == QuyenCan::Mo) {
+    dinhTuyen_.dangKy(mau, std::move(h));
+    return;
+  }
+  dinhTuyen_.dangKy(mau, [this, can, hoatDong, h = std::move(h)](const YeuCau& r, TraLoi& w) {
     theoDoi_.kiemTra(false);
-    h(r, w);
-  };
+    std::optional<std::string> ten = phien_.taiKhoanCua(r, hoatDong);
+    std::optional<std::string> vaiTro;
+    if (ten) {
+      vaiTro = so_.doc([&](const CauHinh& cfg) -> std::optional<std::string> {
+        std::optional<TaiKhoan> tk = timTaiKhoan(cfg, *ten);
+        return tk ? std::optional<std::string>(tk->VaiTro) : std::nullopt;
+      });
+    }
+    // A session of an account removed meanwhile is no session.
+    if (!vaiTro) {
+      w.chuyenHuong(303, "/login");
+    } else if (can == QuyenCan::QuanTri && *vaiTro != kVaiTroQuanTri) {
+      tuChoiVaiTro(r, *ten, w);
+    } else {
+      h(r, w);
+    }
+  });
+}
+
+void UngDungWeb::tuChoiVaiTro(const YeuCau& r, const std::string& taiKhoan, TraLoi& w) {
+  // The path alone: a query may hold what no log should.
+  ghiViec(NhatKyViec{mt_, lichSu_, taiKhoan, r.diaChiKhach},
+          "Tu choi tai khoan chi xem:", r.phuongThuc + " " + r.duongDan);
+  hienTrang(w, "cam.html", DuLieuTrang());
+  w.trangThai = 403;
 }
 
 }  // namespace web

@@ -6,16 +6,18 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "cai/tuong_lua.h"
-#include "lich_su/lich_su.h"
 #include "data/so_dang_ky.h"
+#include "lich_su/lich_su.h"
 #include "may_chu/dinh_tuyen.h"
 #include "may_chu/may_chu.h"
 #include "platform/loi.h"
 #include "platform/moi_truong.h"
 #include "trang/cua_dang_nhap.h"
 #include "trang/gioi_han_dang_nhap.h"
+#include "trang/hai_buoc.h"
 #include "trang/nhat_ky_viec.h"
 #include "trang/phien.h"
 #include "trang/theo_doi_mat_khau.h"
@@ -23,6 +25,19 @@
 #include "wg/ap_dung.h"
 
 namespace web {
+
+// What a route asks of a request: nothing (the login and logout routes), a
+// session of any account, or a session of a kVaiTroQuanTri account.
+enum class QuyenCan { Mo, ChiXem, QuanTri };
+struct QuyenTuyen {
+  const char* mau;  // the route's pattern
+  QuyenCan can;
+  // The page's own background refresh: not a use that keeps a session alive.
+  bool tuDong = false;
+};
+// The role table's row of a route pattern; nullptr when it has none, and
+// the route is then registered as QuyenCan::QuanTri.
+const QuyenTuyen* quyenTuyen(const std::string& mau);
 
 class UngDungWeb {
  public:
@@ -40,6 +55,8 @@ class UngDungWeb {
   Loi napMau() { return mau_.nap(); }
   // Answers one request through the routes. Any number of tasks at once.
   void phucVu(const YeuCau& r, TraLoi& w) const { dinhTuyen_.phucVu(r, w); }
+  // The registered route patterns.
+  std::vector<std::string> cacTuyen() const { return dinhTuyen_.cacMau(); }
   void hienTrang(TraLoi& w, const std::string& ten, const DuLieuTrang& duLieu) const {
     mau_.hienTrang(w, ten, duLieu);
   }
@@ -51,21 +68,29 @@ class UngDungWeb {
   // The activity log for an action that r asked for: the account of its
   // session and the browser's address.
   NhatKyViec nhatKy(const YeuCau& r);
+  // The account of the live session r carries; "" without one.
+  std::string taiKhoan(const YeuCau& r) { return phien_.taiKhoanCua(r, false).value_or(""); }
   BoPhien& phien() { return phien_; }
+  BuocDaNhan& buocDaNhan() { return buocDaNhan_; }
   GioiHanDangNhap& gioiHan() { return gioiHan_; }
   TuongLuaTheoCong& tuongLua() { return tuongLua_; }
   TheoDoiMatKhau& theoDoiMatKhau() { return theoDoi_; }
 
  private:
-  // h for logged-in requests; the others get 303 to "/login" (see phien.h).
-  XuLy canDangNhap(void (*h)(UngDungWeb&, const YeuCau&, TraLoi&));
-  XuLy canDangNhap(XuLy h);
+  // Registers h under mau behind the login check and the role that the
+  // role table asks for that pattern.
+  void dangKy(const std::string& mau, void (*h)(UngDungWeb&, const YeuCau&, TraLoi&));
+  void dangKy(const std::string& mau, XuLy h);
+  // A refused request of an account without the role: 403, the page that
+  // says why, and a log line.
+  void tuChoiVaiTro(const YeuCau& r, const std::string& taiKhoan, TraLoi& w);
 
   platform::MoiTruong& mt_;
   SoDangKy& so_;
   DieuKhienWG& wg_;
   lich_su::LichSu* lichSu_;
   BoPhien phien_;
+  BuocDaNhan buocDaNhan_;    // the last TOTP step each account used
   GioiHanDangNhap gioiHan_;  // failed logins per address, user name and device
   CuaDangNhap cua_;          // the login route
   TheoDoiMatKhau theoDoi_;   // a password reset from the console ends the sessions

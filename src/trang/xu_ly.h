@@ -57,6 +57,12 @@ void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xem
 void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/apdung"
 void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w);          // "/thietlap"
 void xuLyJs(const YeuCau& r, TraLoi& w);                                // "/js/": the page scripts
+// "/taikhoan": the session's own account (second factor, password, sessions)
+// and, for an administrator, the list of accounts and every session.
+void xuLyTaiKhoan(UngDungWeb& ud, const YeuCau& r, TraLoi& w);
+// "/taikhoan/sua": an administrator's changes to other accounts and their
+// sessions.
+void xuLySuaTaiKhoan(UngDungWeb& ud, const YeuCau& r, TraLoi& w);
 
 void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/trangthai.json"
 

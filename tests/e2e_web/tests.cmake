@@ -54,3 +54,12 @@ if(NOT WIN32)
                    $<TARGET_FILE:zekvpn>)
   set_tests_properties(e2e_web_nhieu_may PROPERTIES TIMEOUT 300)
 endif()
+
+# Administrator accounts: a login with a second factor, a view-only account,
+# a session ended from the account page (native build).
+if(NOT WIN32)
+  add_test(NAME e2e_web_tai_khoan
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/tai_khoan_test.py
+                   $<TARGET_FILE:zekvpn>)
+  set_tests_properties(e2e_web_tai_khoan PROPERTIES TIMEOUT 300)
+endif()

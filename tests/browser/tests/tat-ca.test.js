@@ -5,7 +5,7 @@
 const { describe, after } = require('node:test');
 const h = require('../lib/ho-tro');
 
-const NHOM = ['dang-nhap', 'gio-dau', 'bo-cai', 'ap-dung', 'thong-bao', 'het-han', 'giao-dien', 'may-khach', 'ma-qr',
+const NHOM = ['dang-nhap', 'gio-dau', 'bo-cai', 'ap-dung', 'thong-bao', 'het-han', 'giao-dien', 'may-khach', 'ma-qr', 'tai-khoan',
   'thiet-lap', 'bao-ve', 'sau-thao-tac', 'cap-nhat', 'dien-thoai', 'nhieu-may'];
 const chon = (process.env.ZEKVPN_NHOM || '').split(/\s+/).filter(Boolean);
 for (const ten of chon) {

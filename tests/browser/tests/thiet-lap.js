@@ -55,7 +55,7 @@ describe('thiet lap', () => {
     assert.ok(await page.getByText(
       `Địa chỉ VPN máy chủ: ${cfg.dia_chi_mc}/${cfg.mask_mang} • Cổng ${cfg.cong_lang}/UDP`).isVisible());
     const links = (await page.locator('.top a').allInnerTexts()).map((t) => t.trim());
-    assert.deepEqual(links, ['← Về danh sách', 'Đăng xuất']);
+    assert.deepEqual(links, ['← Về danh sách', '👤 Tài khoản', 'Đăng xuất']);
     for (const luuKhac of ['0', 'true', '1x']) {
       await page.goto(`${h.URL_GOC}/thietlap?luu=${luuKhac}`);
       assert.equal(await page.locator('.toast').count(), 0, `luu=${luuKhac}`);

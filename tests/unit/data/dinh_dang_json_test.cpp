@@ -76,6 +76,69 @@ TEST(DinhDangJson, ReadsBackWhatItWrote) {
   EXPECT_EQ(doc.Peers[0].Tao.lechGiay, 7 * 3600);
 }
 
+TEST(DinhDangJson, AccountFieldsAreWrittenOnlyWhenSetAndReadBack) {
+  CauHinh ch = mauCauHinh();
+  ch.AdminTotp = "JBSWY3DPEHPK3PXP";
+  ch.AdminMaDuPhong = {"s1:h1", "s2:h2"};
+  TaiKhoan xem;
+  xem.Ten = "Bình <xem>";
+  xem.Hash = "h";
+  xem.Salt = "s";
+  xem.VaiTro = "chi_xem";
+  TaiKhoan qt = xem;
+  qt.Ten = "an";
+  qt.VaiTro = "quan_tri";
+  qt.Totp = "MZXW6YQ";
+  qt.MaDuPhong = {"s3:h3"};
+  ch.DsTaiKhoan = {xem, qt};
+  std::string s = maHoaCauHinh(ch).giaTri;
+  const char* const phan[] = {
+      "  \"admin_hash\": \"abc\",\n"
+      "  \"admin_totp\": \"JBSWY3DPEHPK3PXP\",\n"
+      "  \"admin_ma_du_phong\": [\n"
+      "    \"s1:h1\",\n"
+      "    \"s2:h2\"\n"
+      "  ],\n"
+      "  \"dia_chi_web\"",
+      "  \"ten_tunnel\": \"rededo\",\n"
+      "  \"tai_khoan\": [\n"
+      "    {\n"
+      "      \"ten\": \"Bình \\u003cxem\\u003e\",\n"
+      "      \"hash\": \"h\",\n"
+      "      \"salt\": \"s\",\n"
+      "      \"vai_tro\": \"chi_xem\"\n"
+      "    },\n"
+      "    {\n"
+      "      \"ten\": \"an\",\n"
+      "      \"hash\": \"h\",\n"
+      "      \"salt\": \"s\",\n"
+      "      \"vai_tro\": \"quan_tri\",\n"
+      "      \"totp\": \"MZXW6YQ\",\n"
+      "      \"ma_du_phong\": [\n"
+      "        \"s3:h3\"\n"
+      "      ]\n"
+      "    }\n"
+      "  ],\n"
+      "  \"peers\": [\n",
+  };
+  for (const char* p : phan) EXPECT_NE(s.find(p), std::string::npos) << p << "\n---\n" << s;
+
+  CauHinh doc;
+  ASSERT_FALSE(giaiMaCauHinh(s, doc));
+  EXPECT_EQ(maHoaCauHinh(doc).giaTri, s);
+  EXPECT_EQ(doc.AdminTotp, ch.AdminTotp);
+  EXPECT_EQ(doc.AdminMaDuPhong, ch.AdminMaDuPhong);
+  ASSERT_EQ(doc.DsTaiKhoan.size(), 2u);
+  EXPECT_EQ(doc.DsTaiKhoan[0].Ten, "Bình <xem>");
+  EXPECT_EQ(doc.DsTaiKhoan[1].MaDuPhong, qt.MaDuPhong);
+
+  // Turned off again, the file is the one written before them, byte for byte.
+  doc.AdminTotp.clear();
+  doc.AdminMaDuPhong.clear();
+  doc.DsTaiKhoan.clear();
+  EXPECT_EQ(maHoaCauHinh(doc).giaTri, kFileMau);
+}
+
 TEST(DinhDangJson, EmptyListIsBracketsOnTheKeysLine) {
   CauHinh ch = mauCauHinh();
   ch.Peers.clear();

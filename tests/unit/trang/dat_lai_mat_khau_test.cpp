@@ -128,3 +128,40 @@ TEST_F(DatLaiMatKhau, TheCommandPrintsTheBannerAndDropsTheStaleNote) {
 }
 
 }  // namespace
+
+namespace {
+
+// With several accounts the reset is the primary administrator's: its
+// sessions end and its second factor is turned off (the authenticator is
+// often lost with the password); the other accounts keep theirs.
+TEST_F(DatLaiMatKhau, AResetTouchesThePrimaryAdministratorOnly) {
+  cfg.AdminTotp = "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ";
+  cfg.AdminMaDuPhong = {"s:h"};
+  TaiKhoan xem;
+  xem.Ten = "xem";
+  xem.Salt = "salt-xem";
+  xem.Hash = bamMatKhau("mat-khau-xem", xem.Salt);
+  xem.VaiTro = "chi_xem";
+  xem.Totp = "MZXW6YTBOI";
+  cfg.DsTaiKhoan = {xem};
+  ASSERT_FALSE(so.luuCauHinh());
+  ud.phien().nhanPhien("phien-xem", "xem");
+  ASSERT_TRUE(vaoDuoc("phien-thu"));
+
+  MatKhauMoi moi = datLaiTuConsole();
+  EXPECT_TRUE(moi.tatTotp);
+  EXPECT_NE(bangDatLai(moi).find("Xac thuc hai buoc  : da tat"), std::string::npos)
+      << bangDatLai(moi);
+  mt.themThoiGian(2 * kGiay);
+  EXPECT_FALSE(vaoDuoc("phien-thu"));
+  EXPECT_TRUE(vaoDuoc("phien-xem")) << "another account's session stays";
+  EXPECT_EQ(phienCua(dangNhap(moi.matKhau)).size(), 48u) << "no code asked any more";
+  EXPECT_TRUE(cfg.AdminTotp.empty());
+  EXPECT_TRUE(cfg.AdminMaDuPhong.empty());
+  ASSERT_EQ(cfg.DsTaiKhoan.size(), 1u);
+  EXPECT_EQ(cfg.DsTaiKhoan[0].Totp, "MZXW6YTBOI");
+  EXPECT_EQ(bangDatLai({"admin", "x", false}).find("Xac thuc"), std::string::npos)
+      << "the banner names the second factor only when it was on";
+}
+
+}  // namespace

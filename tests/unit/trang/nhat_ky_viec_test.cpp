@@ -11,6 +11,11 @@ namespace {
 
 class NhatKyViec : public kiem_thu::TrangWeb {
  protected:
+  void SetUp() override {
+    TrangWeb::SetUp();
+    ud.phien().nhanPhien("bimatphiencuatoi", "admin");
+  }
+
   // The lines written since the last call, without their time stamps.
   std::vector<std::string> dongMoi() {
     std::string s = mt.nhatKy();

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "support/moi_truong_gia.h"
 
@@ -41,6 +44,12 @@ class PhienTest : public ::testing::Test {
 TEST_F(PhienTest, HetHanSauDung8GioVaBiXoa) {
   std::string token = dangNhap();
   YeuCau yc = voiCookie("rededo_sess=" + token);
+  // Used every 50 minutes, so that it never sits idle for an hour: use
+  // does not extend the eight hours.
+  for (int64_t t = 1000; t < 1000 + kThoiHanPhienNs; t += 50LL * 60 * 1000000000) {
+    mt.datDonDieu(t);
+    ASSERT_TRUE(bo.daDangNhap(yc));
+  }
   mt.datDonDieu(1000 + kThoiHanPhienNs);
   EXPECT_TRUE(bo.daDangNhap(yc)) << "accepted at exactly eight hours";
   EXPECT_EQ(soPhien(), 1u);
@@ -114,6 +123,64 @@ TEST_F(PhienTest, CanDangNhapChuyenVeLogin) {
   h(voiCookie("rededo_sess=" + dangNhap()), w2);
   EXPECT_TRUE(daChay);
   EXPECT_EQ(w2.than, "ok");
+}
+
+TEST_F(PhienTest, EndsAfterAnHourUnusedAndABackgroundRefreshIsNoUse) {
+  constexpr int64_t kPhut = 60LL * 1000000000;
+  struct Buoc {
+    int64_t phut;  // minutes after login
+    bool hoatDong;  // a request that counts as use
+    bool conSong;
+  };
+  const Buoc cac[] = {
+      {59, true, true},     // used: the hour starts again
+      {118, false, true},   // 59 idle minutes: still alive; a refresh is no use
+      {120, false, false},  // 61 minutes since the last use
+  };
+  std::string token = dangNhap();
+  YeuCau yc = voiCookie("rededo_sess=" + token);
+  for (const Buoc& b : cac) {
+    mt.datDonDieu(1000 + b.phut * kPhut);
+    EXPECT_EQ(bo.taiKhoanCua(yc, b.hoatDong).has_value(), b.conSong) << b.phut << " minutes";
+  }
+  EXPECT_EQ(soPhien(), 0u) << "the idle session is deleted when presented";
+}
+
+TEST_F(PhienTest, SessionsBelongToAccountsAndEndByIdOrAccount) {
+  auto phien = [this](const std::string& taiKhoan, const std::string& diaChi) {
+    TraLoi w;
+    bo.taoPhien(w, taiKhoan, diaChi);
+    std::string c = w.tieuDe.at(0).second;
+    return voiCookie(c.substr(0, c.find(';')));
+  };
+  YeuCau a1 = phien("an", "10.0.0.1"), a2 = phien("an", "10.0.0.2"), b = phien("binh", "10.0.0.3");
+  EXPECT_EQ(bo.taiKhoanCua(a1), "an");
+  EXPECT_EQ(bo.taiKhoanCua(b), "binh");
+
+  std::vector<ThongTinPhien> cuaAn = bo.danhSach(std::string("an"));
+  ASSERT_EQ(cuaAn.size(), 2u);
+  EXPECT_EQ(bo.danhSach(std::nullopt).size(), 3u);
+  EXPECT_EQ(cuaAn[0].diaChi, "10.0.0.1");
+  EXPECT_EQ(cuaAn[0].id, BoPhien::idCua(a1));
+  EXPECT_EQ(cuaAn[0].id.size(), 16u);
+  EXPECT_EQ(cuaAn[0].id.find(a1.cookie(kTenCookiePhien)->substr(0, 16)), std::string::npos)
+      << "the id does not give the token away";
+
+  // Another account's session is not ended by id in an account's name.
+  EXPECT_FALSE(bo.xoaTheoId(BoPhien::idCua(b), std::string("an")));
+  EXPECT_TRUE(bo.daDangNhap(b));
+  EXPECT_EQ(bo.xoaTheoId(BoPhien::idCua(a2), std::string("an")), "an");
+  EXPECT_FALSE(bo.daDangNhap(a2));
+
+  YeuCau a3 = phien("an", "10.0.0.4");
+  bo.xoaPhienKhac(a1);
+  EXPECT_TRUE(bo.daDangNhap(a1));
+  EXPECT_FALSE(bo.daDangNhap(a3));
+  EXPECT_TRUE(bo.daDangNhap(b)) << "the other sessions of the same account only";
+
+  EXPECT_EQ(bo.xoaCuaTaiKhoan("binh"), 1u);
+  EXPECT_FALSE(bo.daDangNhap(b));
+  EXPECT_TRUE(bo.daDangNhap(a1));
 }
 
 TEST(PhanTichCookie, BoQuaCookieHong) {

@@ -67,7 +67,9 @@ TEST_F(ThietLap, PageShowsTheCurrentSettingsAndTheSavedNoticeOnlyForLuu1) {
   EXPECT_TRUE(co(html, "<div class=\"ma\">PUBKEY+/=</div>"));
   EXPECT_TRUE(co(html, "Địa chỉ VPN máy chủ: 10.0.0.1/24 • Cổng 51820/UDP"));
   EXPECT_TRUE(co(html, "action=\"/thietlap\""));
-  EXPECT_TRUE(co(html, "<a href=\"/\">← Về danh sách</a><a href=\"/logout\">Đăng xuất</a>"));
+  EXPECT_TRUE(co(html,
+                 "<a href=\"/\">← Về danh sách</a><a href=\"/taikhoan\">👤 Tài khoản</a><a "
+                 "href=\"/logout\">Đăng xuất</a>"));
   EXPECT_FALSE(co(html, "SERVERPRIV"));
   EXPECT_FALSE(co(html, "SALTSALT"));
   EXPECT_FALSE(co(html, "Đã lưu thiết lập."));

@@ -32,6 +32,8 @@ class TrangWeb : public CongCuGia {
     cfg.AdminUser = "admin";
     cfg.DiaChiWeb = kHost;
     ASSERT_FALSE(ud.napMau());
+    // The session of trongPhien's cookie, as the administrator's login made it.
+    ud.phien().nhanPhien("phien-thu", "admin");
   }
 
   // The sessions', the login limiter's and the gate's clock is mt's

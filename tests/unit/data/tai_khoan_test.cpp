@@ -1,0 +1,108 @@
+// The accounts of the record: finding them, writing one back, and the
+// further accounts a file may hold without being refused.
+#include "data/tai_khoan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/kiem_tra_cau_hinh.h"
+
+namespace {
+
+std::string lap(const std::string& s, int n) {
+  std::string ra;
+  for (int i = 0; i < n; ++i) ra += s;
+  return ra;
+}
+
+CauHinh hopLe() {
+  CauHinh ch;
+  ch.TenTunnel = "rededo";
+  ch.MaskMang = 24;
+  ch.CongLang = 51820;
+  ch.DiaChiMC = "10.0.0.1";
+  ch.AdminUser = "admin";
+  ch.AdminSalt = "s";
+  ch.AdminHash = "h";
+  TaiKhoan tk;
+  tk.Ten = "xem";
+  tk.Hash = "h";
+  tk.Salt = "s";
+  tk.VaiTro = kVaiTroChiXem;
+  ch.DsTaiKhoan = {tk};
+  return ch;
+}
+
+TEST(TaiKhoan, ThePrimaryIsAlwaysAnAdministratorAndFoundByExactName) {
+  CauHinh ch = hopLe();
+  ch.AdminTotp = "T";
+  std::optional<TaiKhoan> chinh = timTaiKhoan(ch, "admin");
+  ASSERT_TRUE(chinh);
+  EXPECT_EQ(chinh->VaiTro, kVaiTroQuanTri);
+  EXPECT_EQ(chinh->Totp, "T");
+  EXPECT_EQ(timTaiKhoan(ch, "xem")->VaiTro, kVaiTroChiXem);
+  EXPECT_FALSE(timTaiKhoan(ch, "Admin")) << "names keep their case";
+  EXPECT_FALSE(timTaiKhoan(ch, "XEM"));
+  ASSERT_EQ(moiTaiKhoan(ch).size(), 2u);
+  EXPECT_EQ(moiTaiKhoan(ch)[0].Ten, "admin");
+
+  chinh->Hash = "moi";
+  chinh->VaiTro = kVaiTroChiXem;
+  ASSERT_TRUE(ganTaiKhoan(ch, *chinh));
+  EXPECT_EQ(ch.AdminHash, "moi");
+  EXPECT_EQ(timTaiKhoan(ch, "admin")->VaiTro, kVaiTroQuanTri) << "the primary keeps its role";
+  TaiKhoan khong;
+  khong.Ten = "khong-co";
+  EXPECT_FALSE(ganTaiKhoan(ch, khong));
+}
+
+TEST(TaiKhoan, HarmfulAccountsAreRefusedAtLoad) {
+  struct Ca {
+    const char* moTa;
+    void (*sua)(CauHinh&);
+    const char* loi;  // nullptr: loads
+  };
+  const Ca cac[] = {
+      {"valid", [](CauHinh&) {}, nullptr},
+      {"64 characters of two bytes", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = lap("ạ", 64); },
+       nullptr},
+      {"65 characters", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = std::string(65, 'a'); }, "\"ten\""},
+      {"empty name", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = ""; }, "\"ten\""},
+      {"control character", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = "a\nb"; }, "\"ten\""},
+      {"the primary's name", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = "admin"; }, "trung"},
+      {"twice", [](CauHinh& c) { c.DsTaiKhoan.push_back(c.DsTaiKhoan[0]); }, "trung"},
+      {"other case is another name",
+       [](CauHinh& c) {
+         c.DsTaiKhoan.push_back(c.DsTaiKhoan[0]);
+         c.DsTaiKhoan[1].Ten = "XEM";
+       },
+       nullptr},
+      {"unknown role", [](CauHinh& c) { c.DsTaiKhoan[0].VaiTro = "admin"; }, "\"vai_tro\""},
+      {"no role", [](CauHinh& c) { c.DsTaiKhoan[0].VaiTro = ""; }, "\"vai_tro\""},
+      {"empty hash", [](CauHinh& c) { c.DsTaiKhoan[0].Hash = ""; }, "\"hash\""},
+      {"empty salt", [](CauHinh& c) { c.DsTaiKhoan[0].Salt = ""; }, "\"salt\""},
+  };
+  for (const Ca& ca : cac) {
+    CauHinh ch = hopLe();
+    ca.sua(ch);
+    Loi loi = kiemTraCauHinh(ch);
+    if (ca.loi == nullptr) {
+      EXPECT_FALSE(loi) << ca.moTa << ": " << loi.text();
+    } else {
+      EXPECT_NE(loi.text().find(ca.loi), std::string::npos) << ca.moTa << ": " << loi.text();
+    }
+  }
+}
+
+TEST(TaiKhoan, NewPasswordsAndNames) {
+  EXPECT_STREQ(saiMatKhauMoi("1234567"), "mat_khau_ngan");
+  EXPECT_STREQ(saiMatKhauMoi("ạạạạạạạ"), "mat_khau_ngan") << "characters, not bytes";
+  EXPECT_STREQ(saiMatKhauMoi("        "), "mat_khau_trang");
+  EXPECT_EQ(saiMatKhauMoi("12345678"), nullptr);
+  EXPECT_EQ(saiTenTaiKhoan("Bình"), nullptr);
+  EXPECT_NE(saiTenTaiKhoan(""), nullptr);
+  EXPECT_NE(saiTenTaiKhoan("a\tb"), nullptr);
+}
+
+}  // namespace

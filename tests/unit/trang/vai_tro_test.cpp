@@ -1,0 +1,89 @@
+// The role table: every route has a row, a view-only account reaches only
+// what it may see, and a refusal is a 403 page that says why and a log line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "trang/tai_khoan_web.h"
+
+namespace {
+
+using kiem_thu::TaiKhoanWeb;
+
+class VaiTro : public TaiKhoanWeb {};
+
+// A route registered without a row of the table would still need an
+// administrator; this fails until the row says what it needs.
+TEST_F(VaiTro, EveryRouteHasARowOfTheRoleTable) {
+  for (const std::string& mau : ud.cacTuyen()) {
+    EXPECT_NE(web::quyenTuyen(mau), nullptr) << mau << " has no row in the role table";
+  }
+  EXPECT_EQ(web::quyenTuyen("/khong-co"), nullptr);
+}
+
+TEST_F(VaiTro, AViewOnlyAccountSeesButChangesNothing) {
+  std::string id = them("May A");
+  struct Ca {
+    const char* phuongThuc;
+    std::string url;
+    bool choXem;  // allowed to a view-only account
+  };
+  const Ca cac[] = {
+      {"GET", "/", true},
+      {"GET", "/trangthai.json", true},
+      {"GET", "/js/bang.js", true},
+      {"GET", "/taikhoan", true},
+      {"GET", "/xem?id=" + id, false},
+      {"GET", "/taifile?id=" + id, false},
+      {"GET", "/thietlap", false},
+      {"GET", "/bocai/", false},
+      {"POST", "/them", false},
+      {"POST", "/bat", false},
+      {"POST", "/tat", false},
+      {"POST", "/xoa", false},
+      {"POST", "/hethan", false},
+      {"POST", "/sua", false},
+      {"POST", "/apdung", false},
+      {"POST", "/thietlap", false},
+      {"POST", "/taikhoan/sua", false},
+      {"GET", "/taikhoan/sua", false},
+  };
+  for (const Ca& ca : cac) {
+    const std::string moTa = std::string(ca.phuongThuc) + " " + ca.url;
+    web::TraLoi xem = gui(voiCookie(yeuCau(ca.phuongThuc, ca.url, {{"id", id}, {"ten", "B"}}),
+                                    "rededo_sess=phien-xem"));
+    if (ca.choXem) {
+      EXPECT_NE(xem.trangThai, 403) << moTa;
+    } else {
+      EXPECT_EQ(xem.trangThai, 403) << moTa;
+      EXPECT_TRUE(co(xem.than, "Tài khoản chỉ xem không được làm việc này.")) << moTa;
+    }
+    web::TraLoi quanTri = gui(
+        voiCookie(yeuCau(ca.phuongThuc, ca.url, {{"id", "khong-co"}}), "rededo_sess=phien-qt2"));
+    EXPECT_NE(quanTri.trangThai, 403) << moTa << " as an administrator";
+  }
+  ASSERT_EQ(cfg.Peers.size(), 1u) << "nothing was added, removed or renamed";
+  EXPECT_EQ(cfg.Peers[0].Ten, "May A");
+  EXPECT_TRUE(cfg.Peers[0].Bat);
+  EXPECT_TRUE(co(mt.nhatKy(), "Tu choi tai khoan chi xem: POST /them tai_khoan=xem"))
+      << mt.nhatKy();
+}
+
+TEST_F(VaiTro, ARoleTakesEffectAtTheNextRequest) {
+  web::YeuCau r = voiCookie(get("/thietlap"), "rededo_sess=phien-qt2");
+  EXPECT_EQ(gui(r).trangThai, 200);
+  cfg.DsTaiKhoan[0].VaiTro = kVaiTroChiXem;
+  EXPECT_EQ(gui(r).trangThai, 403);
+  cfg.DsTaiKhoan.erase(cfg.DsTaiKhoan.begin());
+  EXPECT_EQ(gui(r).trangThai, 303) << "a removed account's session is no session";
+}
+
+TEST_F(VaiTro, TheActivityLogNamesTheSessionsAccount) {
+  web::TraLoi w = gui(voiCookie(post("/them", {{"ten", "May B"}}), "rededo_sess=phien-qt2"));
+  ASSERT_EQ(w.trangThai, 303);
+  EXPECT_TRUE(co(mt.nhatKy(), "Them may khach: \"May B\"")) << mt.nhatKy();
+  EXPECT_TRUE(co(mt.nhatKy(), "tai_khoan=qt2")) << mt.nhatKy();
+  EXPECT_FALSE(co(mt.nhatKy(), "tai_khoan=admin")) << mt.nhatKy();
+}
+
+}  // namespace
