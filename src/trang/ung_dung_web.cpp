@@ -56,6 +56,7 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
            canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, false); }));
   r.dangKy("/xoa", canDangNhap(xuLyXoa));
   r.dangKy("/hethan", canDangNhap(xuLyHetHan));
+  r.dangKy("/hanmuc", canDangNhap(xuLyHanMuc));
   r.dangKy("/sua", canDangNhap(xuLySua));
   r.dangKy("/trangthai.json", canDangNhap(xuLyTrangThaiJson));
   r.dangKy("/taifile", canDangNhap(xuLyTaiFile));
@@ -63,6 +64,12 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
   r.dangKy("/apdung", canDangNhap(xuLyApDung));
   r.dangKy("/thietlap", canDangNhap(xuLyThietLap));
   r.dangKy("/js/", canDangNhap(XuLy(xuLyJs)));
+  // --- History and activity: pages and downloads that only read ---
+  r.dangKy("/lichsu", canDangNhap(xuLyLichSu));
+  r.dangKy("/lichsu.csv", canDangNhap(xuLyLichSuCsv));
+  r.dangKy("/nhatky", canDangNhap(xuLyNhatKy));
+  r.dangKy("/nhatky.csv", canDangNhap(xuLyNhatKyCsv));
+  // --- end of history and activity ---
   r.dangKy(kTienToBoCai,
            canDangNhap([this](const YeuCau& yc, TraLoi& w) { xuLyBoCai(mt_, yc, w); }));
 }

@@ -51,12 +51,19 @@ void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);              // "/the
 void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat);  // "/bat", "/tat"
 void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xoa"
 void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/hethan"
+void xuLyHanMuc(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/hanmuc"
 void xuLySua(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/sua": name, note
 void xuLyTaiFile(UngDungWeb& ud, const YeuCau& r, TraLoi& w);           // "/taifile"
 void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xem"
 void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/apdung"
 void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w);          // "/thietlap"
 void xuLyJs(const YeuCau& r, TraLoi& w);                                // "/js/": the page scripts
+// The history and the activity log (read only; trang/lich_su_trang.cpp,
+// nhat_ky_trang.cpp, xuat_csv.cpp).
+void xuLyLichSu(UngDungWeb& ud, const YeuCau& r, TraLoi& w);     // "/lichsu?id="
+void xuLyLichSuCsv(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/lichsu.csv?id="
+void xuLyNhatKy(UngDungWeb& ud, const YeuCau& r, TraLoi& w);     // "/nhatky?trang=&q="
+void xuLyNhatKyCsv(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/nhatky.csv"
 
 void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/trangthai.json"
 
