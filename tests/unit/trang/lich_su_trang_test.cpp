@@ -425,3 +425,34 @@ TEST_F(LichSuTrang, UnlockingOverTheQuotaIsRefusedWithTheReasonUntilTheQuotaRise
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LichSuTrang, EveryNewRouteNeedsALogin) {
+  std::string id = them("A");
+  lichSu.ghiSuKien({1, "127.0.0.1", "admin", "Them may khach", "A", id, "", false});
+  const std::vector<std::string> urls = {"/lichsu?id=" + id, "/lichsu.csv?id=" + id, "/nhatky",
+                                         "/nhatky.csv", "/hanmuc"};
+  for (const std::string& url : urls) {
+    web::TraLoi w;
+    ud.phucVu(url == "/hanmuc" ? post(url, {{"id", id}, {"han_muc_gb", "5"}}) : get(url), w);
+    EXPECT_EQ(w.trangThai, 303) << url;
+    EXPECT_EQ(tieuDe(w, "Location"), "/login") << url;
+    EXPECT_FALSE(co(w.than, "Them may khach")) << url;
+  }
+  EXPECT_FALSE(timMayKhach(cfg, id)->HanMucGb.has_value());
+}
+
+TEST_F(LichSuTrang, TheViewPageShowsTheQuotaAndThisMonthsUse) {
+  std::string id = them("A");
+  ASSERT_FALSE(datHanMuc(so, id, 0.5).loi);
+  lichSu.tongThang = {{id, {3 * kMiB, kMiB}}};
+  web::TraLoi w;
+  web::xuLyXem(ud, trongPhien(get("/xem?id=" + id)), w);
+  EXPECT_TRUE(co(w.than, "Hạn mức 0,5 GiB mỗi tháng (nhận + gửi). Tháng này đã dùng 4,0 MiB."));
+  EXPECT_TRUE(co(w.than, "name=\"han_muc_gb\" value=\"0,5\""));
+  EXPECT_TRUE(co(w.than, ">Bỏ hạn mức</button>"));
+  EXPECT_TRUE(co(w.than, "href=\"/lichsu?id=" + id + "\""));
+}
+
+}  // namespace
