@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "data/het_han.h"
 #include "data/may_khach.h"
@@ -62,9 +61,13 @@ KetQua<std::optional<double>> docHanMucGb(const std::string& giaTri) {
 int64_t byteHanMuc(double gb) { return std::llround(gb * kByteMoiGiB); }
 
 std::string hienThiHanMuc(double gb) {
-  // The file's own shortest text of the number, with a decimal comma.
-  std::string s = nlohmann::json(gb).dump();
-  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  // Nine decimals, as many as the form reads, without trailing zeros: never
+  // an exponent, so the shown figure can be sent back as it is.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9f", gb);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
   for (char& c : s) {
     if (c == '.') c = ',';
   }

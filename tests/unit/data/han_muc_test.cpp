@@ -63,7 +63,9 @@ TEST(HanMucGb, BytesAndTheShownFigure) {
   EXPECT_EQ(hienThiHanMuc(0.5), "0,5");
   EXPECT_EQ(hienThiHanMuc(123.45), "123,45");
   // What the page shows reads back as the same quota.
-  for (double gb : {0.1, 0.5, 1.25, 50.0, 999999.999}) {
+  EXPECT_EQ(hienThiHanMuc(1e-9), "0,000000001") << "never an exponent";
+  EXPECT_EQ(hienThiHanMuc(1e6), "1000000");
+  for (double gb : {0.1, 0.5, 1.25, 50.0, 999999.999, 1e-9, 0.000123}) {
     EXPECT_EQ(*docHanMucGb(hienThiHanMuc(gb)).giaTri, gb) << gb;
   }
 }
