@@ -451,7 +451,7 @@ TEST_F(LichSuTrang, TheViewPageShowsTheQuotaAndThisMonthsUse) {
   web::xuLyXem(ud, trongPhien(get("/xem?id=" + id)), w);
   EXPECT_TRUE(co(w.than, "Hạn mức 0,5 GiB mỗi tháng (nhận + gửi). Tháng này đã dùng 4,0 MiB."));
   EXPECT_TRUE(co(w.than, "name=\"han_muc_gb\" value=\"0,5\""));
-  EXPECT_TRUE(co(w.than, ">Bỏ hạn mức</button>"));
+  EXPECT_TRUE(co(w.than, ">Xóa hạn mức</button>"));
   EXPECT_TRUE(co(w.than, "href=\"/lichsu?id=" + id + "\""));
 }
 
