@@ -22,6 +22,11 @@ struct MayKhach {
   ThoiDiem Tao;
   // When set, the moment from which the client is locked (data/het_han.h).
   std::optional<ThoiDiem> HetHan;
+  // When set, the monthly quota in GiB, a positive number (data/han_muc.h).
+  std::optional<double> HanMucGb;
+  // The local month ("2026-12") in which its quota locked it; "" when it is
+  // not locked by its quota.
+  std::string KhoaHanMuc;
 };
 
 // A further administrator account (data/tai_khoan.h). The password is hashed

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "data/han_muc.h"
 #include "data/phan_tich_json.h"
 #include "platform/url.h"
 
@@ -114,9 +115,19 @@ void vietMayKhach(const MayKhach& m, std::string& ra) {
   truong("khoa_rieng", m.KhoaRieng);
   truong("khoa_cong", m.KhoaCong);
   ra += m.Bat ? "      \"bat\": true,\n" : "      \"bat\": false,\n";
-  truong("tao", m.Tao.rfc3339(), !m.HetHan);
-  // Absent when not set, so files without expiry dates keep their bytes.
-  if (m.HetHan) truong("het_han", m.HetHan->rfc3339(), true);
+  // The optional members are absent when not set, so files without them
+  // keep their bytes; the last member present ends without a comma.
+  const bool coHanMuc = m.HanMucGb.has_value();
+  const bool coKhoaHanMuc = !m.KhoaHanMuc.empty();
+  truong("tao", m.Tao.rfc3339(), !m.HetHan && !coHanMuc && !coKhoaHanMuc);
+  if (m.HetHan) truong("het_han", m.HetHan->rfc3339(), !coHanMuc && !coKhoaHanMuc);
+  if (coHanMuc) {
+    // The number as the library writes it (shortest text that reads back).
+    ra += "      \"han_muc_gb\": ";
+    ra += json(*m.HanMucGb).dump();
+    ra += coKhoaHanMuc ? ",\n" : "\n";
+  }
+  if (coKhoaHanMuc) truong("khoa_han_muc", m.KhoaHanMuc, true);
   ra += "    }";
 }
 
@@ -190,6 +201,16 @@ Loi docThoiDiem(const std::string& khoa, const json& v, ThoiDiem& ra) {
   return Loi();
 }
 
+// A quota as the file holds it: a number within the bounds a form accepts.
+Loi docHanMuc(const std::string& khoa, const json& v, std::optional<double>& ra) {
+  if (v.is_null()) return Loi();
+  if (!v.is_number()) return saiKieu(khoa, "so", v);
+  double gb = v.get<double>();
+  if (Loi loi = kiemTraHanMucGb(gb)) return loi.boc("truong \"" + khoa + "\"");
+  ra = gb;
+  return Loi();
+}
+
 Loi docThoiDiemTuyChon(const std::string& khoa, const json& v, std::optional<ThoiDiem>& ra) {
   if (v.is_null()) return Loi();
   ThoiDiem t;
@@ -234,6 +255,8 @@ Loi docMayKhach(const json& v, MayKhach& m) {
       truong("bat", m.Bat, docBool),
       truong("tao", m.Tao, docThoiDiem),
       truong("het_han", m.HetHan, docThoiDiemTuyChon),
+      truong("han_muc_gb", m.HanMucGb, docHanMuc),
+      truong("khoa_han_muc", m.KhoaHanMuc, docChuoi),
   };
   return docDoiTuong(v, "may khach", bang);
 }

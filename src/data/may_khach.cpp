@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/han_muc.h"
 #include "data/het_han.h"
 #include "data/mat_ma.h"
 #include "data/van_ban.h"
@@ -9,7 +10,11 @@
 #include "platform/text.h"
 
 KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::string& ghiChu,
-                              const std::optional<ThoiDiem>& hetHan) {
+                              const std::optional<ThoiDiem>& hetHan,
+                              const std::optional<double>& hanMucGb) {
+  if (hanMucGb) {
+    if (Loi loi = kiemTraHanMucGb(*hanMucGb)) return {{}, loi};
+  }
   MayKhach m;
   Loi loi = so.thayDoi([&](CauHinh& cfg) {
     KetQua<std::string> tenSach = lamSachNhan(ten, "ten", true);
@@ -32,6 +37,7 @@ KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::s
     m.Bat = true;
     m.Tao = ThoiDiem::tuGio(so.moiTruong().bayGio());
     m.HetHan = hetHan;
+    m.HanMucGb = hanMucGb;
     cfg.Peers.push_back(m);
     cfg.PeersNull = false;
     return Loi();
@@ -71,14 +77,20 @@ const MayKhach* timMayKhach(const CauHinh& ch, const std::string& id) {
   return timMayKhach(const_cast<CauHinh&>(ch), id);
 }
 
-Loi datBat(SoDangKy& so, const std::string& id, bool bat) {
+Loi datBat(SoDangKy& so, const std::string& id, bool bat, int64_t dungThang) {
   return so.thayDoi([&](CauHinh& cfg) {
     MayKhach* m = timMayKhach(cfg, id);
     if (m == nullptr) return Loi("khong thay may khach");
     if (bat && !m->Bat && daHetHan(*m, so.moiTruong().unixNanoBayGio())) {
       return Loi("may khach da het han, hay doi ngay het han truoc khi mo khoa");
     }
+    if (bat && !m->Bat && daVuotHanMuc(*m, dungThang)) {
+      return Loi("may khach da dung het han muc thang nay (" + hienThiHanMuc(*m->HanMucGb) +
+                 " GiB), hay nang hoac bo han muc truoc khi mo khoa");
+    }
     m->Bat = bat;
+    // Locked or unlocked by hand: the new month no longer unlocks it.
+    m->KhoaHanMuc.clear();
     return Loi();
   });
 }

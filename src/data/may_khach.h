@@ -14,10 +14,12 @@
 #include "platform/loi.h"
 
 // Adds an enabled client with the next address, a fresh key pair and id, and
-// the expiry date when one is given. Name and note are cleaned and checked by
-// lamSachNhan (van_ban.h); an empty name is "thieu ten". Returns a copy of it.
+// the expiry date and monthly quota (data/han_muc.h) when given. Name and
+// note are cleaned and checked by lamSachNhan (van_ban.h); an empty name is
+// "thieu ten". Returns a copy of it.
 KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::string& ghiChu,
-                              const std::optional<ThoiDiem>& hetHan = std::nullopt);
+                              const std::optional<ThoiDiem>& hetHan = std::nullopt,
+                              const std::optional<double>& hanMucGb = std::nullopt);
 
 // Renames a client and replaces its note, keeping its keys, address, id and
 // dates. Name and note follow the rules of themMayKhach; an unknown id is
@@ -30,9 +32,11 @@ KetQua<MayKhach> suaMayKhach(SoDangKy& so, const std::string& id, const std::str
 MayKhach* timMayKhach(CauHinh& ch, const std::string& id);
 const MayKhach* timMayKhach(const CauHinh& ch, const std::string& id);
 
-// Sets the enabled flag and saves. Enabling a client whose expiry date has
-// passed is refused: the date must move first.
-Loi datBat(SoDangKy& so, const std::string& id, bool bat);
+// Sets the enabled flag by hand and saves, clearing the mark of a lock by
+// its quota. Enabling a locked client is refused when its expiry date has
+// passed (the date must move first) or when dungThang, its bytes of this
+// month, reach its quota (the quota must rise or go first).
+Loi datBat(SoDangKy& so, const std::string& id, bool bat, int64_t dungThang = 0);
 
 // Removes every client with this id and saves (also when none matched).
 Loi xoaMayKhach(SoDangKy& so, const std::string& id);

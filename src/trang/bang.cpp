@@ -1,16 +1,20 @@
 // The dashboard "/" and the relative time of a handshake.
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "data/bo_cai.h"
 #include "data/het_han.h"
+#include "data/lich_dia_phuong.h"
 #include "data/may_khach.h"
+#include "lich_su/dung_thang.h"
 #include "platform/clock.h"
 #include "trang/che_do_xem.h"
 #include "trang/du_lieu_trang.h"
 #include "trang/kich_thuoc.h"
 #include "trang/loc_bang.h"
+#include "trang/o_lich_su.h"
 #include "trang/o_xem_bang.h"
 #include "trang/thong_bao.h"
 #include "trang/ung_dung_web.h"
@@ -83,6 +87,15 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   CheDoXem xem = v;
   xem.trang = t.trang;
 
+  // The history's figures for the rows: last seen, this month's traffic.
+  lich_su::LichSu* ls = ud.lichSu();
+  std::map<std::string, int64_t> lanCuoi;
+  std::map<std::string, int64_t> thangNayCua;
+  if (ls != nullptr) {
+    lanCuoi = ls->lanCuoiThay();
+    thangNayCua = lich_su::dungTuDauThang(ls, thangNay(ud.moiTruong()).dau);
+  }
+
   DuLieuTrang d;
   DuLieuTrang& peers = d["Peers"];
   peers = DuLieuTrang{DuLieuTrang::type::list};
@@ -105,11 +118,15 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
     // Locked because its date has passed (by the sweep, or by hand since).
     dong["HetHanKhoa"] = DuLieuTrang(c.hetHanKhoa);
     // Its lock has not reached WireGuard yet: the sweep tries again.
-    dong["ChuaApDung"] = DuLieuTrang(c.hetHanKhoa && ud.wg().hetHanChoApDung().co(m.Id));
+    dong["ChuaApDung"] = DuLieuTrang((c.hetHanKhoa || (!m.Bat && !m.KhoaHanMuc.empty())) &&
+                                     ud.wg().hetHanChoApDung().co(m.Id));
     // The row the notice is about: marked, and the page script scrolls to it.
     dong["VuaDoi"] = DuLieuTrang(viec && !viec->id.empty() && viec->id == m.Id);
     dong["Online"] = DuLieuTrang(c.online);
     dong["BatTay"] = DuLieuTrang(c.coBatTay ? docKhoangCach(c.khoangCach) : std::string());
+    OLichSu o = oLichSu(m.Id, c.online, c.coBatTay, lanCuoi, thangNayCua, ls != nullptr, bayGio);
+    dong["LanCuoiThay"] = DuLieuTrang(std::move(o.lanCuoiThay));
+    dong["ThangNay"] = DuLieuTrang(std::move(o.thangNay));
   }
   ganCheDoXem(d, xem, t, static_cast<int64_t>(chon.may.size()));
 
@@ -138,6 +155,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
     d["ThongBaoCam"] = DuLieuTrang(viec->loai == LoaiThongBao::CanhBao);
     d["ThongBao"] = DuLieuTrang(viec->chu);
   }
+  d["CanhBaoLichSu"] = DuLieuTrang(ls != nullptr ? ls->canhBao() : std::string());
   d["BoCai"] = std::move(dsBoCai);
   d["CoBoCai"] = DuLieuTrang(!boCai.empty());
   ud.hienTrang(w, "index.html", d);

@@ -1,5 +1,6 @@
 #include "trang/du_lieu_trang.h"
 
+#include "data/han_muc.h"
 #include "data/het_han.h"
 #include "data/khoi_tao.h"
 #include "platform/files.h"
@@ -50,6 +51,9 @@ void ganMay(DuLieuTrang& d, const MayKhach& m) {
   d["Bat"] = DuLieuTrang(m.Bat);
   d["HetHan"] = DuLieuTrang(m.HetHan ? hienThiNgay(*m.HetHan) : std::string());
   d["HetHanO"] = DuLieuTrang(m.HetHan ? giaTriONgay(*m.HetHan) : std::string());
+  d["HanMuc"] = DuLieuTrang(m.HanMucGb ? hienThiHanMuc(*m.HanMucGb) : std::string());
+  // Locked by its quota and by nothing else since.
+  d["HetDungLuong"] = DuLieuTrang(!m.Bat && !m.KhoaHanMuc.empty());
 }
 
 std::string maHoaThamSo(const std::string& s) { return platform::maHoaPhanTram(s, "-._~"); }

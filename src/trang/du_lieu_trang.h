@@ -23,8 +23,10 @@ DuLieuTrang duLieuCfg(const SoDangKy& so);
 bool conMatKhauBanDau(const SoDangKy& so);
 
 // One client as the pages read it: Id, IdURL (Id for "?id="), Ten, GhiChu,
-// DiaChiVPN, Bat, and its expiry date as HetHan (shown) and HetHanO (the
-// date input's value), both empty without one. m is a copy the caller owns.
+// DiaChiVPN, Bat, its expiry date as HetHan (shown) and HetHanO (the date
+// input's value), both empty without one, its monthly quota as HanMuc ("0,5",
+// empty without one) and HetDungLuong (locked by its quota). m is a copy the
+// caller owns.
 DuLieuTrang duLieuMay(const MayKhach& m);
 // The same fields set into d, an object, in place.
 void ganMay(DuLieuTrang& d, const MayKhach& m);

@@ -1,5 +1,5 @@
 // The client actions behind the dashboard: add, lock, unlock, delete, set the
-// expiry date, view and download a client's configuration, and apply the
+// expiry date and the monthly quota, view and download a client's configuration, and apply the
 // configuration.
 //
 // The changing actions act only on a POST from this site (nguon_yeu_cau.h);
@@ -10,16 +10,21 @@
 // cookie (thong_bao.h) naming the client: what was done, or "Loi: " and why
 // it was refused, or what was kept when only the apply failed. Every action
 // writes one activity log line.
+#include <map>
 #include <optional>
 
 #include "data/bo_dau.h"
 #include "data/cau_hinh_wg.h"
+#include "data/han_muc.h"
 #include "data/het_han.h"
+#include "data/lich_dia_phuong.h"
 #include "data/may_khach.h"
+#include "lich_su/dung_thang.h"
 #include "may_chu/nguon_yeu_cau.h"
 #include "platform/clock.h"
 #include "trang/che_do_xem.h"
 #include "trang/du_lieu_trang.h"
+#include "trang/kich_thuoc.h"
 #include "trang/nhat_ky_viec.h"
 #include "trang/o_xem_bang.h"
 #include "trang/ten_file.h"
@@ -133,7 +138,28 @@ KetQua<std::optional<ThoiDiem>> ngayTuForm(platform::MoiTruong& mt, const YeuCau
 KetQua<MayKhach> themTuForm(SoDangKy& so, const YeuCau& r) {
   KetQua<std::optional<ThoiDiem>> hetHan = ngayTuForm(so.moiTruong(), r);
   if (hetHan.loi) return {{}, hetHan.loi};
-  return themMayKhach(so, r.giaTriForm("ten"), r.giaTriForm("ghi_chu"), hetHan.giaTri);
+  KetQua<std::optional<double>> hanMuc = docHanMucGb(r.giaTriForm("han_muc_gb"));
+  if (hanMuc.loi) return {{}, hanMuc.loi};
+  return themMayKhach(so, r.giaTriForm("ten"), r.giaTriForm("ghi_chu"), hetHan.giaTri,
+                      hanMuc.giaTri);
+}
+
+// The client's received plus sent bytes of this local month; 0 without a
+// history.
+int64_t dungThangNay(UngDungWeb& ud, const std::string& id) {
+  if (ud.lichSu() == nullptr) return 0;
+  const ThangDiaPhuong thang = thangNay(ud.moiTruong());
+  std::map<std::string, int64_t> dung = lich_su::dungTuDauThang(ud.lichSu(), thang.dau);
+  auto it = dung.find(id);
+  return it == dung.end() ? 0 : it->second;
+}
+
+std::string moTaThem(const MayKhach& m) {
+  std::string ra = m.HetHan ? "het_han=" + m.HetHan->rfc3339() : "";
+  if (m.HanMucGb) {
+    ra += (ra.empty() ? "" : " ") + std::string("han_muc_gb=") + hienThiHanMuc(*m.HanMucGb);
+  }
+  return ra;
 }
 
 }  // namespace
@@ -147,7 +173,7 @@ void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     return veBang(r, w, thongBaoLoi(kq.loi, ""));
   }
   const MayKhach& m = kq.giaTri;
-  ghiViecMayKhach(ud.nhatKy(r), "Them may khach:", m.Ten, m.Id, m.HetHan ? "het_han=" + m.HetHan->rfc3339() : "");
+  ghiViecMayKhach(ud.nhatKy(r), "Them may khach:", m.Ten, m.Id, moTaThem(m));
   Loi loiApDung = apDungSauThayDoi(ud, r);
   veBang(r, w, daLuuTen(ud.so(), "Đã thêm " + trongNgoac(m.Ten), m, loiApDung));
 }
@@ -156,7 +182,8 @@ void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat) {
   if (!laThayDoiHopLe(r)) return veBang(r, w);
   std::string id = r.giaTriForm("id");
   std::string ten = tenMay(ud.so(), id).value_or("");
-  Loi loi = datBat(ud.so(), id, bat);
+  // Unlocking counts this month's traffic against the client's quota.
+  Loi loi = datBat(ud.so(), id, bat, bat ? dungThangNay(ud, id) : 0);
   std::string viec = bat ? "Mo khoa may khach" : "Khoa may khach";
   ghiViecMayKhach(ud.nhatKy(r), viec + (loi ? " loi:" : ":"), ten, id, loi.text());
   // Applied in every case, as the record may differ from what WireGuard runs.
@@ -199,6 +226,32 @@ void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
                   moi ? "het_han=" + moi->rfc3339() : "bo ngay het han");
   // The enabled flag did not change: WireGuard runs the same peers.
   veBang(r, w, daLuu("Đã lưu hạn dùng của " + trongNgoac(kq.giaTri.Ten), id, Loi()));
+}
+
+void xuLyHanMuc(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
+  if (!laThayDoiHopLe(r)) return veBang(r, w);
+  std::string id = r.giaTriForm("id");
+  // The clear button sends "bo", and the quota field is then ignored; without
+  // it a quota is needed.
+  KetQua<std::optional<double>> hanMuc;
+  if (r.giaTriForm("bo").empty()) {
+    hanMuc = docHanMucGb(r.giaTriForm("han_muc_gb"));
+    if (!hanMuc.loi && !hanMuc.giaTri) hanMuc.loi = Loi("thieu han muc thang (GiB)");
+  }
+  KetQua<MayKhach> kq;
+  kq.loi = hanMuc.loi;
+  if (!kq.loi) kq = datHanMuc(ud.so(), id, hanMuc.giaTri);
+  if (kq.loi) {
+    ghiViecMayKhach(ud.nhatKy(r), "Doi han muc thang loi:", tenMay(ud.so(), id).value_or(""), id,
+                    kq.loi.text());
+    return veBang(r, w, thongBaoLoi(kq.loi, tenMay(ud.so(), id) ? id : ""));
+  }
+  const MayKhach& m = kq.giaTri;
+  ghiViecMayKhach(ud.nhatKy(r), "Doi han muc thang:", m.Ten, id,
+                  m.HanMucGb ? "han_muc_gb=" + hienThiHanMuc(*m.HanMucGb) : "bo han muc");
+  // The enabled flag did not change: a client locked by its quota is
+  // unlocked by hand ("Mở") once the quota allows it.
+  veBang(r, w, daLuu("Đã lưu hạn mức tháng của " + trongNgoac(m.Ten), id, Loi()));
 }
 
 void xuLySua(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
@@ -244,6 +297,8 @@ void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   ganXemAn(d, xem);
   d.set("VeBang", duongDanBang(xem));
   d.set("May", duLieuMay(b.may));
+  d.set("CoLichSu", ud.lichSu() != nullptr);
+  d.set("DungThang", docKichThuoc(dungThangNay(ud, b.may.Id)));
   d.set("CauHinh", b.cauHinh);
   d.set("MatKhauBanDau", conMatKhauBanDau(ud.so()));
   // Files made before the endpoint is set name a placeholder host.

@@ -1,14 +1,18 @@
 // "/trangthai.json": the dashboard's live cells for its page script, from the
 // same shared status command as a page load. Ids and what the list shows
 // only: never a key.
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "data/lich_dia_phuong.h"
 #include "data/may_khach.h"
+#include "lich_su/dung_thang.h"
 #include "platform/clock.h"
 #include "trang/kich_thuoc.h"
 #include "trang/loc_bang.h"
+#include "trang/o_lich_su.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/ap_dung.h"
@@ -20,10 +24,18 @@ void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau&, TraLoi& w) {
   // The registry's shared list in name order: nothing copied per request.
   const std::shared_ptr<const DanhSachChung> ds = ud.so().danhSachChung();
   int64_t bayGio = ud.moiTruong().unixNanoBayGio();
+  // The history's cells, as on the page.
+  lich_su::LichSu* ls = ud.lichSu();
+  std::map<std::string, int64_t> lanCuoi, thang;
+  if (ls != nullptr) {
+    lanCuoi = ls->lanCuoiThay();
+    thang = lich_su::dungTuDauThang(ls, thangNay(ud.moiTruong()).dau);
+  }
   nlohmann::ordered_json may = nlohmann::ordered_json::array();
   int64_t tongNhan = 0, tongGui = 0;
   for (const MayKhach& m : *ds) {
     OTrucTiep o = oTrucTiep(m, tt, bayGio);
+    OLichSu h = oLichSu(m.Id, o.online, !o.batTay.empty(), lanCuoi, thang, ls != nullptr, bayGio);
     tongNhan = congLuuLuong(tongNhan, o.nhanByte);
     tongGui = congLuuLuong(tongGui, o.guiByte);
     may.push_back({{"id", m.Id},
@@ -34,6 +46,9 @@ void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau&, TraLoi& w) {
                    {"diem_cuoi", o.diemCuoi},
                    {"nhan", o.nhan},
                    {"gui", o.gui}});
+    // Only when the history has them, so a list without history is as before.
+    if (!h.lanCuoiThay.empty()) may.back()["lan_cuoi_thay"] = h.lanCuoiThay;
+    if (!h.thangNay.empty()) may.back()["thang_nay"] = h.thangNay;
   }
   nlohmann::ordered_json ra = {{"tunnel", tt.dangChay},
                                {"tong_nhan", docKichThuoc(tongNhan)},

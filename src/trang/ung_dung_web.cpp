@@ -39,6 +39,7 @@ const QuyenTuyen kQuyenTuyen[] = {
     {"/tat", QuyenCan::QuanTri},
     {"/xoa", QuyenCan::QuanTri},
     {"/hethan", QuyenCan::QuanTri},
+    {"/hanmuc", QuyenCan::QuanTri},
     {"/sua", QuyenCan::QuanTri},
     {"/taifile", QuyenCan::QuanTri},
     {"/xem", QuyenCan::QuanTri},
@@ -95,6 +96,7 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
   dangKy("/tat", [this](const YeuCau& yc, TraLoi& w) { xuLyBatTat(*this, yc, w, false); });
   dangKy("/xoa", xuLyXoa);
   dangKy("/hethan", xuLyHetHan);
+  dangKy("/hanmuc", xuLyHanMuc);
   dangKy("/sua", xuLySua);
   dangKy("/trangthai.json", xuLyTrangThaiJson);
   dangKy("/taifile", xuLyTaiFile);
@@ -104,6 +106,11 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
   dangKy("/taikhoan", xuLyTaiKhoan);
   dangKy("/taikhoan/sua", xuLySuaTaiKhoan);
   dangKy("/js/", XuLy(xuLyJs));
+  // History and activity: pages and downloads that only read.
+  dangKy("/lichsu", xuLyLichSu);
+  dangKy("/lichsu.csv", xuLyLichSuCsv);
+  dangKy("/nhatky", xuLyNhatKy);
+  dangKy("/nhatky.csv", xuLyNhatKyCsv);
   dangKy(kTienToBoCai, [this](const YeuCau& yc, TraLoi& w) { xuLyBoCai(mt_, yc, w); });
 }
 

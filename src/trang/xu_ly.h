@@ -51,6 +51,7 @@ void xuLyThem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);              // "/the
 void xuLyBatTat(UngDungWeb& ud, const YeuCau& r, TraLoi& w, bool bat);  // "/bat", "/tat"
 void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xoa"
 void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/hethan"
+void xuLyHanMuc(UngDungWeb& ud, const YeuCau& r, TraLoi& w);            // "/hanmuc"
 void xuLySua(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/sua": name, note
 void xuLyTaiFile(UngDungWeb& ud, const YeuCau& r, TraLoi& w);           // "/taifile"
 void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w);               // "/xem"
@@ -63,6 +64,12 @@ void xuLyTaiKhoan(UngDungWeb& ud, const YeuCau& r, TraLoi& w);
 // "/taikhoan/sua": an administrator's changes to other accounts and their
 // sessions.
 void xuLySuaTaiKhoan(UngDungWeb& ud, const YeuCau& r, TraLoi& w);
+// The history and the activity log (read only; trang/lich_su_trang.cpp,
+// nhat_ky_trang.cpp, xuat_csv.cpp).
+void xuLyLichSu(UngDungWeb& ud, const YeuCau& r, TraLoi& w);     // "/lichsu?id="
+void xuLyLichSuCsv(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/lichsu.csv?id="
+void xuLyNhatKy(UngDungWeb& ud, const YeuCau& r, TraLoi& w);     // "/nhatky?trang=&q="
+void xuLyNhatKyCsv(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/nhatky.csv"
 
 void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau& r, TraLoi& w);  // "/trangthai.json"
 

@@ -27,11 +27,12 @@ struct ApDungQuet {
 ApDungQuet apDungQuetCua(DieuKhienWG& wg);
 
 // One sweep at mt's wall clock, its lines in mt's log: locks and saves every
-// enabled client past its date (tatMayHetHan), logs each, then applies once
-// when any was locked or an earlier sweep's apply failed: a locked client
-// stays in the tunnel until an apply succeeds, so ad.choApDung keeps it until
-// then. A failed save is logged and changes nothing; the next sweep tries
-// again. Returns how many clients were locked.
+// enabled client past its date (tatMayHetHan), logs each, does the quotas'
+// pass (quetHanMuc: locks over quota, unlocks at a new month), then applies
+// once when any client changed or an earlier sweep's apply failed: a locked
+// client stays in the tunnel until an apply succeeds, so ad.choApDung keeps
+// it until then. A failed save is logged and changes nothing; the next sweep
+// tries again. Returns how many clients were locked (by date or quota).
 // lichSu (may be null) also stores each line as an event.
 KetQua<size_t> quetHetHan(platform::MoiTruong& mt, SoDangKy& so, const ApDungQuet& ad,
                           lich_su::LichSu* lichSu = nullptr);

@@ -1,5 +1,6 @@
 // The dashboard: back at the row an action was about, and the list's live
-// cells (online state, last handshake, traffic) refreshed every 15 seconds
+// cells (online state, last handshake or last seen, traffic and this month's
+// total) refreshed every 15 seconds
 // from /trangthai.json. Without this script the page works as it is.
 (function () {
   'use strict';
@@ -43,11 +44,14 @@
       moi.className = 'cham ' + (m.online ? 'on' : 'off');
       trangThai.replaceChildren(moi, document.createTextNode(m.online ? 'Online' : 'Offline'));
     }
-    var batTay = [document.createTextNode(m.bat_tay || '—')];
+    var batTay = [document.createTextNode(m.bat_tay || (m.lan_cuoi_thay ? '' : '—'))];
+    if (m.lan_cuoi_thay) batTay.push(dong('Lần cuối thấy ' + m.lan_cuoi_thay));
     if (m.diem_cuoi) batTay.push(dong('từ ' + m.diem_cuoi));
     thay(hang.cells[3], batTay);
-    thay(hang.cells[4], m.co_tt ? [dong('Nhận ' + m.nhan), dong('Gửi ' + m.gui)]
-                                : [document.createTextNode('—')]);
+    var luuLuong = m.co_tt ? [dong('Nhận ' + m.nhan), dong('Gửi ' + m.gui)]
+                           : [document.createTextNode('—')];
+    if (m.thang_nay) luuLuong.push(dong('Tháng này ' + m.thang_nay));
+    thay(hang.cells[4], luuLuong);
   }
 
   // Replaces the cell's content only when its text differs, so a reader's

@@ -48,7 +48,8 @@ describe('giao dien bang dieu khien', () => {
     assert.equal(await page.title(), 'ZEK VPN');
     assert.ok(await page.locator('.top').getByText('🛡️ ZEK VPN').isVisible());
     const links = (await page.locator('.top .phai a').allInnerTexts()).map((t) => t.trim());
-    assert.deepEqual(links, ['⚙️ Thiết lập', '👤 Tài khoản', 'Đăng xuất']);
+    assert.deepEqual(links, ['📋 Nhật ký', '⚙️ Thiết lập', '👤 Tài khoản', 'Đăng xuất']);
+    assert.equal(await page.locator('.top .phai a', { hasText: 'Nhật ký' }).getAttribute('href'), '/nhatky');
     assert.equal(await page.locator('.top .phai a', { hasText: 'Thiết lập' }).getAttribute('href'), '/thietlap');
 
     const thuTu = await page.locator('.boc').evaluate((boc) =>

@@ -2,6 +2,7 @@
 // the reads answer, and events are kept in the order written.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -27,7 +28,12 @@ class LichSuGia : public lich_su::LichSu {
     return suKien_;
   }
 
-  std::map<std::string, lich_su::LuuLuong> tongTuDauThang(int64_t) override { return tongThang; }
+  std::atomic<int64_t> tuDauThang{0};  // the start of the month last asked about
+
+  std::map<std::string, lich_su::LuuLuong> tongTuDauThang(int64_t tu) override {
+    tuDauThang = tu;
+    return tongThang;
+  }
   std::map<std::string, int64_t> lanCuoiThay() override { return thay; }
   std::string canhBao() override { return loiCanhBao; }
   KetQua<std::vector<lich_su::CotLuuLuong>> theoGio(const std::string& id, int64_t,

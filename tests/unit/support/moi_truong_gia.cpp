@@ -128,6 +128,19 @@ KetQua<std::string> MoiTruongGia::chayChuongTrinh(const std::string& chuongTrinh
   return MoiTruongBoc::chayChuongTrinh(ten, thamSo, cach);
 }
 
+void MoiTruongGia::datLechGiay(int32_t lech) {
+  std::lock_guard<std::mutex> giu(mu_);
+  lech_ = lech;
+}
+
+int32_t MoiTruongGia::lechGiayTai(const platform::GioDiaPhuong& g) {
+  {
+    std::lock_guard<std::mutex> giu(mu_);
+    if (lech_) return *lech_;
+  }
+  return MoiTruongBoc::lechGiayTai(g);
+}
+
 int64_t MoiTruongGia::unixNanoBayGio() {
   {
     std::lock_guard<std::mutex> giu(mu_);

@@ -37,6 +37,9 @@ class MoiTruongGia : private CoMoiTruongThat, public platform::MoiTruongBoc {
   void datDonDieu(int64_t ns);
   // Moves every clock that was set on by ns.
   void themThoiGian(int64_t ns);
+  // The zone: a fixed offset east of UTC (seconds) for lechGiayTai; until
+  // set, the process's own zone (TZ).
+  void datLechGiay(int32_t lech);
   // Sleeps really sleep (the real clocks must then move).
   void nguThat(bool co);
   // Every sleep asked for, in order.
@@ -84,6 +87,7 @@ class MoiTruongGia : private CoMoiTruongThat, public platform::MoiTruongBoc {
                                       const std::vector<std::string>& thamSo,
                                       platform::CachChay cach = {}) override;
   int64_t unixNanoBayGio() override;
+  int32_t lechGiayTai(const platform::GioDiaPhuong& g) override;
   int64_t donDieuNano() override;
   void ngu(std::chrono::milliseconds t) override;
   KetQua<std::unique_ptr<platform::QuanLyDichVu>> ketNoiQuanLyDichVu() override;
@@ -93,6 +97,7 @@ class MoiTruongGia : private CoMoiTruongThat, public platform::MoiTruongBoc {
  private:
   mutable std::mutex mu_;
   std::optional<int64_t> unixNano_, donDieu_;
+  std::optional<int32_t> lech_;
   bool nguThat_ = false;
   std::vector<std::chrono::milliseconds> ngu_;
   KichBan kichBan_;
