@@ -55,6 +55,7 @@ fs::path thuMucMoi(const char* ten) {
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
   platform::MoiTruongThat mt;
   {
     fs::path tam = thuMucMoi("zekvpn-bench-lich-su-10000");
