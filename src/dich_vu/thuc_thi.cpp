@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "dich_vu/dich_vu.h"
-#include "trang/ung_dung_web.h"
 #include "lich_su/kho_lich_su.h"
+#include "trang/ung_dung_web.h"
 #include "viec_nen/ap_dung_dau.h"
 #include "viec_nen/lay_mau.h"
 #include "viec_nen/quet_het_han.h"

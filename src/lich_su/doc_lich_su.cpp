@@ -64,9 +64,10 @@ KetQua<std::vector<CotLuuLuong>> KhoLichSu::theoGio(const std::string& id, int64
   moc.push_back(den);
   std::lock_guard<std::mutex> d(muDoc_);
   if (!doc_) return {{}, kLoiTat};
-  return cotKhongKhoa("SELECT gio, nhan, gui FROM gio WHERE may = ? AND gio >= ? AND gio < ? "
-                      "ORDER BY gio",
-                      id, moc, 3600);
+  return cotKhongKhoa(
+      "SELECT gio, nhan, gui FROM gio WHERE may = ? AND gio >= ? AND gio < ? "
+      "ORDER BY gio",
+      id, moc, 3600);
 }
 
 KetQua<std::vector<CotLuuLuong>> KhoLichSu::theoNgay(const std::string& id, int64_t tu,
@@ -76,16 +77,18 @@ KetQua<std::vector<CotLuuLuong>> KhoLichSu::theoNgay(const std::string& id, int6
   moc.push_back(den);
   std::lock_guard<std::mutex> d(muDoc_);
   if (!doc_) return {{}, kLoiTat};
-  return cotKhongKhoa("SELECT ngay, nhan, gui FROM ngay WHERE may = ? AND ngay >= ? AND ngay < ? "
-                      "ORDER BY ngay",
-                      id, moc, 1);
+  return cotKhongKhoa(
+      "SELECT ngay, nhan, gui FROM ngay WHERE may = ? AND ngay >= ? AND ngay < ? "
+      "ORDER BY ngay",
+      id, moc, 1);
 }
 
 KetQua<LuuLuong> KhoLichSu::tongKhoang(const std::string& id, int64_t tu, int64_t den) {
   std::lock_guard<std::mutex> d(muDoc_);
   if (!doc_) return {{}, kLoiTat};
   KetQua<CauLenh> cl = doc_->chuanBi(
-      "SELECT coalesce(sum(ngay.nhan), 0), coalesce(sum(ngay.gui), 0) FROM ngay JOIN may ON may.so = ngay.may "
+      "SELECT coalesce(sum(ngay.nhan), 0), coalesce(sum(ngay.gui), 0) FROM ngay JOIN may ON may.so "
+      "= ngay.may "
       "WHERE may.id = ? AND ngay.ngay >= ? AND ngay.ngay < ?");
   if (cl.loi) return {{}, cl.loi};
   cl.giaTri.gan(1, id).gan(2, tu).gan(3, den);
@@ -135,8 +138,8 @@ KetQua<TrangSuKien> KhoLichSu::suKien(const std::string& loc, size_t boQua, size
   if (!doc_) return {{}, kLoiTat};
   const std::string mau = "%" + thoatLike(boDau(loc)) + "%";
   TrangSuKien ra;
-  KetQua<CauLenh> dem = doc_->chuanBi(
-      "SELECT count(*) FROM su_kien WHERE chu_gap LIKE ?1 ESCAPE '\\'");
+  KetQua<CauLenh> dem =
+      doc_->chuanBi("SELECT count(*) FROM su_kien WHERE chu_gap LIKE ?1 ESCAPE '\\'");
   if (dem.loi) return {{}, dem.loi};
   dem.giaTri.gan(1, mau);
   KetQua<bool> co = dem.giaTri.buoc();

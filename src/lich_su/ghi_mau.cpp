@@ -47,8 +47,7 @@ Loi chuanBiMau(KetNoi& kn, CauLenhMau& c) {
 
 }  // namespace
 
-Loi KhoLichSu::ghiMau(int64_t bayGio, const std::vector<MayKhach>& dsMay,
-                      const TrangThaiWG& tt) {
+Loi KhoLichSu::ghiMau(int64_t bayGio, const std::vector<MayKhach>& dsMay, const TrangThaiWG& tt) {
   if (!tt.dangChay) return {};
   std::lock_guard<std::mutex> g(muGhi_);
   if (!ghi_) return Loi("lich su dang tat");
@@ -258,8 +257,7 @@ Loi KhoLichSu::laoHoaKhongKhoa(int64_t bayGio, std::vector<std::string>& boDi) {
       // Per client, so that each delete walks its own key's range.
       {"DELETE FROM gio WHERE may = ?1 AND gio < ?2", (bayGio - kGiuTheoGio) / 3600},
       {"DELETE FROM ngay WHERE may = ?1 AND ngay < ?2", bayGio - kGiuTheoNgay},
-      {"DELETE FROM phien WHERE may = ?1 AND dang_mo = 0 AND ket_thuc < ?2",
-       bayGio - kGiuTheoNgay},
+      {"DELETE FROM phien WHERE may = ?1 AND dang_mo = 0 AND ket_thuc < ?2", bayGio - kGiuTheoNgay},
   };
   for (auto& x : xoa) {
     KetQua<CauLenh> cl = ghi_->chuanBi(x.sql);

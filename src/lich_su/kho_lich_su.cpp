@@ -92,8 +92,8 @@ Loi KhoLichSu::moKhongKhoa() {
   std::map<std::string, MayGhi> cacMay;
   std::map<int64_t, std::string> idCua;
   {
-    KetQua<CauLenh> cl = g.giaTri->chuanBi(
-        "SELECT so, id, ten, da_xoa, nhan_cuoi, gui_cuoi, thay_cuoi FROM may");
+    KetQua<CauLenh> cl =
+        g.giaTri->chuanBi("SELECT so, id, ten, da_xoa, nhan_cuoi, gui_cuoi, thay_cuoi FROM may");
     if (cl.loi) return cl.loi;
     for (;;) {
       KetQua<bool> co = cl.giaTri.buoc();
@@ -182,8 +182,8 @@ void KhoLichSu::xuLyLoiMoKhongKhoa(const Loi& loi) {
   bool coFileCu = coFile(mt_, duongDan_);
   // Only a file that is damaged, unreadable or of a newer program is moved
   // aside; a busy or full disk is no reason to give up a good history.
-  bool hong = laFileHong(loi) || loi.text().find("ban moi hon") != std::string::npos ||
-              laKhongMoDuoc(loi);
+  bool hong =
+      laFileHong(loi) || loi.text().find("ban moi hon") != std::string::npos || laKhongMoDuoc(loi);
   if (!coFileCu || !hong) {
     datCanhBao("Không mở được lịch sử lưu lượng (" + loi.text() +
                "): chương trình chạy không có lịch sử.");
@@ -245,8 +245,8 @@ void KhoLichSu::ghiSuKien(const SuKien& sk) {
       "chu_gap) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
   Loi loi = cl.loi;
   if (!loi) {
-    std::string chuGap = boDau(sk.taiKhoan + "\n" + sk.diaChi + "\n" + sk.viec + "\n" +
-                               sk.tenMay + "\n" + sk.idMay + "\n" + sk.ketQua);
+    std::string chuGap = boDau(sk.taiKhoan + "\n" + sk.diaChi + "\n" + sk.viec + "\n" + sk.tenMay +
+                               "\n" + sk.idMay + "\n" + sk.ketQua);
     cl.giaTri.gan(1, sk.thoiDiem)
         .gan(2, sk.diaChi)
         .gan(3, sk.taiKhoan)

@@ -57,8 +57,7 @@ class KhoLichSu : public LichSu {
   std::map<std::string, int64_t> lanCuoiThay() override;
   std::string canhBao() override;
 
-  KetQua<std::vector<CotLuuLuong>> theoGio(const std::string& id, int64_t tu,
-                                           int64_t den) override;
+  KetQua<std::vector<CotLuuLuong>> theoGio(const std::string& id, int64_t tu, int64_t den) override;
   KetQua<std::vector<CotLuuLuong>> theoNgay(const std::string& id, int64_t tu,
                                             int64_t den) override;
   KetQua<LuuLuong> tongKhoang(const std::string& id, int64_t tu, int64_t den) override;
@@ -121,14 +120,13 @@ class KhoLichSu : public LichSu {
   // The row of a client id for a read (caller holds muDoc_); nullopt: none.
   KetQua<std::optional<int64_t>> soCuaKhongKhoa(const std::string& id);
   KetQua<std::vector<CotLuuLuong>> cotKhongKhoa(const char* sql, const std::string& id,
-                                                const std::vector<int64_t>& moc,
-                                                int64_t chia);
+                                                const std::vector<int64_t>& moc, int64_t chia);
 
   platform::MoiTruong& mt_;
   const std::string duongDan_;
 
   std::mutex muGhi_;
-  std::unique_ptr<KetNoi> ghi_;          // null: the history is off
+  std::unique_ptr<KetNoi> ghi_;           // null: the history is off
   std::map<std::string, MayGhi> cacMay_;  // by client id
   int64_t laoHoaCuoi_ = 0;
 
@@ -136,7 +134,7 @@ class KhoLichSu : public LichSu {
   std::unique_ptr<KetNoi> doc_;
 
   std::mutex muNho_;
-  std::map<std::string, int64_t> thay_;                             // the last handshake per id
+  std::map<std::string, int64_t> thay_;                            // the last handshake per id
   std::map<std::string, std::map<int64_t, LuuLuong>> ngayGanDay_;  // recent local days per id
   std::string canhBao_;
 };

@@ -60,8 +60,7 @@ PRAGMA user_version = 1;
 
 // Each step takes the file from version i to i + 1.
 constexpr const char* kCacBuoc[] = {kLenPhienBan1};
-static_assert(sizeof(kCacBuoc) / sizeof(kCacBuoc[0]) == kPhienBanLuocDo,
-              "one step per version");
+static_assert(sizeof(kCacBuoc) / sizeof(kCacBuoc[0]) == kPhienBanLuocDo, "one step per version");
 
 }  // namespace
 

@@ -7,7 +7,12 @@ namespace viec_nen {
 
 ChayLayMau::ChayLayMau(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
                        lich_su::KhoLichSu& kho, std::chrono::milliseconds chuKy)
-    : mt_(mt), so_(so), wg_(wg), kho_(kho), chuKy_(chuKy), mauCuoi_(std::chrono::steady_clock::now() - chuKy) {
+    : mt_(mt),
+      so_(so),
+      wg_(wg),
+      kho_(kho),
+      chuKy_(chuKy),
+      mauCuoi_(std::chrono::steady_clock::now() - chuKy) {
   wg_.datSauTrangThai([this](const TrangThaiWG& tt) {
     int64_t luc = mt_.unixNanoBayGio() / 1000000000;
     {

@@ -47,9 +47,9 @@ class ChayLayMau {
 
   std::mutex mu_;
   std::condition_variable cv_;
-  bool dung_ = false;                  // guarded by mu_
-  std::optional<TrangThaiWG> cho_;     // the newest status not yet written; guarded by mu_
-  int64_t lucCho_ = 0;                 // its time, Unix seconds; guarded by mu_
+  bool dung_ = false;               // guarded by mu_
+  std::optional<TrangThaiWG> cho_;  // the newest status not yet written; guarded by mu_
+  int64_t lucCho_ = 0;              // its time, Unix seconds; guarded by mu_
   std::chrono::steady_clock::time_point mauCuoi_;  // the last status handed over; guarded by mu_
   std::thread luong_;
 };

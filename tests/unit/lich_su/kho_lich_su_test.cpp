@@ -69,8 +69,7 @@ struct CaseHong {
 
 TEST_F(MoLichSu, ADamagedFileIsMovedAsideAndANewHistoryWorks) {
   const CaseHong cases[] = {
-      {"text that is no database",
-       [](const std::string& p) { ghiHet(p, std::string(5000, 'x')); }},
+      {"text that is no database", [](const std::string& p) { ghiHet(p, std::string(5000, 'x')); }},
       {"a database of a newer program",
        [](const std::string& p) {
          auto kn = lich_su::KetNoi::mo(p);
@@ -165,8 +164,11 @@ TEST_F(SuKienLichSu, EventsComeNewestFirstFilteredWithoutCaseOrDiacriticsAndPage
   } cases[] = {
       {"KHOA", 0, 3, 13, {"Kế_toán 100%", "Công ty 23", "Công ty 21"}},
       {"khóa", 11, 5, 13, {"Công ty 3", "Công ty 1"}},
-      {"cong ty 2", 0, 100, 6, {"Công ty 24", "Công ty 23", "Công ty 22", "Công ty 21",
-                                "Công ty 20", "Công ty 2"}},
+      {"cong ty 2",
+       0,
+       100,
+       6,
+       {"Công ty 24", "Công ty 23", "Công ty 22", "Công ty 21", "Công ty 20", "Công ty 2"}},
       // LIKE's wildcards are taken as they are.
       {"%", 0, 10, 1, {"Kế_toán 100%"}},
       {"e%t", 0, 10, 0, {}},
