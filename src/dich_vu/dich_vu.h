@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/loi.h"
 #include "platform/service_host.h"
+#include "viec_nen/lay_mau.h"
 #include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
 
@@ -21,6 +22,7 @@
 struct TuyChonChay {
   web::GioiHanMayChu gioiHan;                                  // the web server's deadlines and cap
   std::chrono::milliseconds chuKyQuet = viec_nen::kChuKyQuet;  // between expiry sweeps
+  std::chrono::milliseconds chuKyLayMau = viec_nen::kChuKyLayMau;  // between history samples
 };
 
 // True when the process was started by the Service Control Manager as a

@@ -3,8 +3,10 @@
 #include <thread>
 
 #include "dich_vu/dich_vu.h"
+#include "lich_su/kho_lich_su.h"
 #include "trang/ung_dung_web.h"
 #include "viec_nen/ap_dung_dau.h"
+#include "viec_nen/lay_mau.h"
 #include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
 
@@ -89,9 +91,13 @@ CongViecNen congViecNenThat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& 
             tc.dung = &dung;
             tc.thuLaiNghe = kThuLaiNghe;
             tc.ngheThayTheSau = kNgheThayTheSau;
-            // Expiry dates are acted on for as long as the site runs.
+            // The history is opened once per start and sampled beside the
+            // site; expiry dates are acted on for as long as the site runs.
+            lich_su::KhoLichSu lichSu(mt, so.thuMuc());
+            viec_nen::ChayLayMau layMau(mt, so, wg, lichSu, tuyChon.chuKyLayMau);
             viec_nen::ChayQuetHetHan quetHetHan(mt, so, viec_nen::apDungQuetCua(wg),
-                                                tuyChon.chuKyQuet);
+                                                tuyChon.chuKyQuet, &lichSu);
+            tc.lichSu = &lichSu;
             return batDauWeb(mt, so, wg, tc);
           }};
 }

@@ -10,10 +10,12 @@
 #include "data/dat_lai_mat_khau.h"
 #include "data/so_dang_ky.h"
 #include "dich_vu/dich_vu.h"
+#include "lich_su/kho_lich_su.h"
 #include "platform/bao_ve_thu_muc.h"
 #include "platform/resources.h"
 #include "trang/ung_dung_web.h"
 #include "viec_nen/ap_dung_dau.h"
+#include "viec_nen/lay_mau.h"
 #include "viec_nen/quet_het_han.h"
 #include "wg/ap_dung.h"
 
@@ -65,10 +67,15 @@ int chayTruocMat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
   // beside it and is waited for when the server ends.
   viec_nen::ApDungDau apDungDau(wg,
                                 [&mt](const Loi& loi) { thatBai(mt, "Canh bao ap dung:", loi); });
-  // Expiry dates are acted on for as long as the site runs.
-  viec_nen::ChayQuetHetHan quetHetHan(mt, so, viec_nen::apDungQuetCua(wg), tuyChon.chuKyQuet);
+  // The history is opened once and sampled beside the site; expiry dates are
+  // acted on for as long as the site runs.
+  lich_su::KhoLichSu lichSu(mt, so.thuMuc());
+  viec_nen::ChayLayMau layMau(mt, so, wg, lichSu, tuyChon.chuKyLayMau);
+  viec_nen::ChayQuetHetHan quetHetHan(mt, so, viec_nen::apDungQuetCua(wg), tuyChon.chuKyQuet,
+                                      &lichSu);
   TuyChonWeb tc;
   tc.gioiHan = tuyChon.gioiHan;
+  tc.lichSu = &lichSu;
   if (Loi loi = batDauWeb(mt, so, wg, tc)) return thatBai(mt, "Loi web:", loi);
   return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "data/so_dang_ky.h"
@@ -80,6 +82,10 @@ class DieuKhienWG {
   // status command runs share its result (wg/lan_luot.h); a command
   // that has not ended after thoiHan is ended and counts as failed.
   TrangThaiWG trangThaiWG(std::chrono::milliseconds thoiHan = kHanTrangThaiWG);
+  // sau is called with every status that trangThaiWG read successfully, on
+  // the caller's task (the history takes it as a sample); it must be quick.
+  // Once this returns the previous one is no longer called; nullptr: none.
+  void datSauTrangThai(std::function<void(const TrangThaiWG&)> sau);
 
   // The first apply of a server course runs beside the web server
   // (viec_nen/ap_dung_dau.h); the dashboard says so until it ends.
@@ -101,4 +107,6 @@ class DieuKhienWG {
   ChiaSeLanChay<BangTrangThai> lanTrangThai_;
   std::atomic<bool> apDungDau_{false};
   MayChoApDung hetHanCho_;
+  std::mutex muSau_;
+  std::function<void(const TrangThaiWG&)> sauTrangThai_;  // guarded by muSau_
 };

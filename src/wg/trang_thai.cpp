@@ -137,5 +137,12 @@ TrangThaiWG DieuKhienWG::trangThaiWG(std::chrono::milliseconds thoiHan) {
   if (kq.loi) return tt;
   tt.peers = std::move(kq.giaTri);
   tt.dangChay = true;
+  std::lock_guard<std::mutex> giu(muSau_);
+  if (sauTrangThai_) sauTrangThai_(tt);
   return tt;
+}
+
+void DieuKhienWG::datSauTrangThai(std::function<void(const TrangThaiWG&)> sau) {
+  std::lock_guard<std::mutex> giu(muSau_);
+  sauTrangThai_ = std::move(sau);
 }

@@ -1,9 +1,9 @@
 // The program's own course (main/chay_zekvpn.h) with the web server's
 // deadlines and connection cap, and the expiry sweep's period, shortened from
 // the command line, so that end-to-end tests need not wait minutes for held
-// connections or seconds for a sweep:
+// connections or seconds for a sweep or a history sample:
 //   zekvpn_gioi_han [--gioi-han dau=MS,cho=MS,ghi=MS,ketnoi=N] [--chu-ky-quet MS]
-//                   [ARGUMENTS OF zekvpn]
+//                   [--chu-ky-mau MS] [ARGUMENTS OF zekvpn]
 // Only values below the program's own are taken.
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--chu-ky-quet") == 0 && i + 1 < argc) {
       std::chrono::milliseconds ms(std::atol(argv[++i]));
       if (ms.count() > 0 && ms < tuyChon.chuKyQuet) tuyChon.chuKyQuet = ms;
+    } else if (std::strcmp(argv[i], "--chu-ky-mau") == 0 && i + 1 < argc) {
+      std::chrono::milliseconds ms(std::atol(argv[++i]));
+      if (ms.count() > 0 && ms < tuyChon.chuKyLayMau) tuyChon.chuKyLayMau = ms;
     } else {
       thamSo.push_back(argv[i]);
     }

@@ -1,0 +1,12 @@
+# The history in the real executable over real HTTP, with a stand-in wg.exe
+# (a shell script) whose counters grow: rows appear, a kill -9 while samples
+# are written leaves a database that opens, a garbage file is moved aside.
+# Through the test host, sampling every few hundred milliseconds. Native only:
+# the stand-in is a shell script.
+if(NOT WIN32)
+  find_program(PYTHON3 python3 REQUIRED)
+  add_test(NAME e2e_lich_su
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_lich_su/lich_su_test.py
+                   $<TARGET_FILE:zekvpn_gioi_han>)
+  set_tests_properties(e2e_lich_su PROPERTIES TIMEOUT 300)
+endif()
