@@ -52,6 +52,13 @@ fs::path thuMucMoi(const char* ten) {
   return p;
 }
 
+// The status table's keys, so that a loop can change each peer in place.
+std::vector<std::string> cacKhoa(const BoMay& b) {
+  std::vector<std::string> ra;
+  for (const auto& kv : b.tt.peers) ra.push_back(kv.first);
+  return ra;
+}
+
 }  // namespace
 
 int main() {
@@ -63,7 +70,8 @@ int main() {
     BoMay b = lamMay(10000);
     int64_t t = kMoc;
     for (int lan = 0; lan < 6; ++lan, t += 60) {
-      for (auto& [khoa, p] : b.tt.peers) {
+      for (const std::string& khoa : cacKhoa(b)) {
+        TrangThaiPeer& p = b.tt.peers[khoa];
         p.Nhan += 123456;
         p.Gui += 654321;
         p.BatTay = t - 5;
@@ -83,13 +91,15 @@ int main() {
   {
     fs::path tam = thuMucMoi("zekvpn-bench-lich-su-90-ngay");
     BoMay b = lamMay(1000);
+    const std::vector<std::string> khoaMay = cacKhoa(b);
     double tongMs = 0;
     {
       lich_su::KhoLichSu kho(mt, tam.u8string());
       const int kSoGio = 90 * 24;
       for (int h = 0; h < kSoGio; ++h) {
         const int64_t t = kMoc + int64_t{h} * 3600;
-        for (auto& [khoa, p] : b.tt.peers) {
+        for (const std::string& khoa : khoaMay) {
+          TrangThaiPeer& p = b.tt.peers[khoa];
           p.Nhan += 50 * 1000 * 1000;
           p.Gui += 5 * 1000 * 1000;
           if (h % 24 == 8) p.BatTay = t - 30;  // one session a day

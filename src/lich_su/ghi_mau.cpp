@@ -48,6 +48,21 @@ Loi chuanBiMau(KetNoi& kn, CauLenhMau& c) {
 }  // namespace
 
 Loi KhoLichSu::ghiMau(int64_t bayGio, const std::vector<MayKhach>& dsMay, const TrangThaiWG& tt) {
+  std::vector<const MayKhach*> ds;
+  ds.reserve(dsMay.size());
+  for (const MayKhach& m : dsMay) ds.push_back(&m);
+  return ghiMauCua(bayGio, ds, tt);
+}
+
+Loi KhoLichSu::ghiMau(int64_t bayGio, const DanhSachChung& dsMay, const TrangThaiWG& tt) {
+  std::vector<const MayKhach*> ds;
+  ds.reserve(dsMay.size());
+  for (const MayKhach& m : dsMay) ds.push_back(&m);
+  return ghiMauCua(bayGio, ds, tt);
+}
+
+Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
+                         const TrangThaiWG& tt) {
   if (!tt.dangChay) return {};
   std::lock_guard<std::mutex> g(muGhi_);
   if (!ghi_) return Loi("lich su dang tat");
@@ -99,7 +114,7 @@ Loi KhoLichSu::ghiMau(int64_t bayGio, const std::vector<MayKhach>& dsMay, const 
   return {};
 }
 
-Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<MayKhach>& dsMay,
+Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
                                const TrangThaiWG& tt, std::map<std::string, MayGhi>& moi,
                                std::map<std::string, std::map<int64_t, LuuLuong>>& ngayMoi,
                                std::vector<std::string>&) {
@@ -167,7 +182,8 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<MayKhach>& dsMa
   };
 
   std::set<std::string> trongSo;
-  for (const MayKhach& mk : dsMay) {
+  for (const MayKhach* pm : dsMay) {
+    const MayKhach& mk = *pm;
     trongSo.insert(mk.Id);
     auto it = cacMay_.find(mk.Id);
     MayGhi m = it != cacMay_.end() ? it->second : MayGhi();

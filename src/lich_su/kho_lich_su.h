@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "data/danh_sach_chung.h"
 #include "lich_su/lich_su.h"
 #include "lich_su/sqlite.h"
 #include "platform/loi.h"
@@ -76,6 +77,8 @@ class KhoLichSu : public LichSu {
   // most once per kChuKyLaoHoa. A failure is logged and returned; a damaged
   // file is moved aside and a new one started.
   Loi ghiMau(int64_t bayGio, const std::vector<MayKhach>& dsMay, const TrangThaiWG& tt);
+  // The same over the registry's shared list, without copying its clients.
+  Loi ghiMau(int64_t bayGio, const DanhSachChung& dsMay, const TrangThaiWG& tt);
 
   // False when the history is off (canhBao says why).
   bool dangGhi();
@@ -112,7 +115,9 @@ class KhoLichSu : public LichSu {
   KetQua<std::string> chuyenSangBenKhongKhoa();
   void datCanhBao(const std::string& s);
 
-  Loi ghiMauKhongKhoa(int64_t bayGio, const std::vector<MayKhach>& dsMay, const TrangThaiWG& tt,
+  Loi ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsMay, const TrangThaiWG& tt);
+  Loi ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
+                      const TrangThaiWG& tt,
                       std::map<std::string, MayGhi>& moi,
                       std::map<std::string, std::map<int64_t, LuuLuong>>& ngayMoi,
                       std::vector<std::string>& boDi);

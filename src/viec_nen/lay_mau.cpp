@@ -45,7 +45,7 @@ void ChayLayMau::chay() {
       cho_.reset();
       int64_t luc = lucCho_;
       giu.unlock();
-      std::shared_ptr<const std::vector<MayKhach>> ds = so_.danhSachChung();
+      std::shared_ptr<const DanhSachChung> ds = so_.danhSachChung();
       (void)kho_.ghiMau(luc, *ds, tt);  // its failures are logged inside
       giu.lock();
       continue;
