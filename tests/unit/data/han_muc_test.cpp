@@ -158,9 +158,7 @@ class HanMucSo : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
-    testing::internal::CaptureStdout();
-    ASSERT_FALSE(so.napCauHinh());
-    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(napMoi());
     mt.datUnixNano(bayGio);
   }
   std::string them(const std::string& ten, std::optional<double> gb) {

@@ -202,9 +202,7 @@ class HetHanSoDangKy : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
-    testing::internal::CaptureStdout();
-    ASSERT_FALSE(so.napCauHinh());
-    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(napMoi());
   }
   std::string them(const std::string& ten, const char* hetHan) {
     std::optional<ThoiDiem> h;

@@ -17,9 +17,7 @@ namespace {
 class LuuGianDoan : public kiem_thu::ThuMucDuLieuTam {};
 
 TEST_F(LuuGianDoan, KilledWhileSavingTheFileStillLoads) {
-  testing::internal::CaptureStdout();
-  ASSERT_FALSE(so.napCauHinh());
-  testing::internal::GetCapturedStdout();
+  ASSERT_NO_FATAL_FAILURE(napMoi());
   const std::string chuongTrinh = std::string(ZEK_TEST_HELPERS_DIR) + "/luu_lien_tuc";
   std::mt19937 ngauNhien(42);
 

@@ -20,9 +20,7 @@ class SoDangKyLuu : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
-    testing::internal::CaptureStdout();
-    ASSERT_FALSE(so.napCauHinh());
-    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(napMoi());
     KetQua<MayKhach> a = themMayKhach(so, "A", "", td("2030-01-01T00:00:00Z"));
     KetQua<MayKhach> b = themMayKhach(so, "B", "");
     ASSERT_FALSE(a.loi);

@@ -45,6 +45,13 @@ std::string thuMucTamMoi() {
 
 ThuMucDuLieuTam::ThuMucDuLieuTam() { fs::create_directories(fs::u8path(duLieu())); }
 
+void ThuMucDuLieuTam::napMoi() {
+  testing::internal::CaptureStdout();
+  Loi loi = so.napCauHinh();
+  testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(loi) << loi.text();
+}
+
 void ThuMucDuLieuTam::SetUp() { datBienMoiTruong("ProgramData", goc.c_str()); }
 
 void ThuMucDuLieuTam::TearDown() {

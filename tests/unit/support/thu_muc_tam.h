@@ -45,6 +45,10 @@ class ThuMucDuLieuTam : public ::testing::Test {
   SoDangKy so{mt, duLieu()};
   CauHinh& cfg = so.banGhiKhongKhoa();
 
+  // Loads the registry's record, made afresh on first load; the banner that
+  // a new record prints on standard output is swallowed.
+  void napMoi();
+
   // Makes every later save fail: the temporary file's place is taken by a
   // folder, which no write can replace (not even root's).
   void hongLuu() const;

@@ -23,9 +23,7 @@ class QuetHanMuc : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
-    testing::internal::CaptureStdout();
-    ASSERT_FALSE(so.napCauHinh());
-    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(napMoi());
     mt.xoaNhatKy();
     mt.datLechGiay(7 * 3600);
     ad.choApDung = &cho;

@@ -27,9 +27,7 @@ class QuetHetHan : public kiem_thu::ThuMucDuLieuTam {
  protected:
   void SetUp() override {
     ThuMucDuLieuTam::SetUp();
-    testing::internal::CaptureStdout();
-    ASSERT_FALSE(so.napCauHinh());
-    testing::internal::GetCapturedStdout();
+    ASSERT_NO_FATAL_FAILURE(napMoi());
     mt.xoaNhatKy();
     ad.apDung = [this]() -> KetQua<std::string> {
       ++soLanApDung;
