@@ -109,7 +109,9 @@ describe('lich su', () => {
     const dong = h.dongMayKhach(page, TEN);
     assert.equal(await dong.locator('.badge.het-dl').innerText(), 'Hết dung lượng');
     await h.guiVaCho(page, () => dong.getByRole('button', { name: 'Mở' }).click());
-    assert.match(await h.thongBaoViec(page), /han muc thang nay/);
+    const tb = await h.thongBaoViec(page);
+    assert.equal(tb.mau, 'do');
+    assert.match(tb.chu, /da dung het han muc thang nay/);
     assert.equal(h.mayKhachTheoTen(TEN).bat, false);
   });
 });
