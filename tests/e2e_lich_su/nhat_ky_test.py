@@ -82,7 +82,9 @@ class ActivityUnderPressureTest(unittest.TestCase):
         cases = [
             # trang=, the page shown
             ("9999999", last),
-            ("99999999999999999999999", last),
+            # Past the largest page number the dashboard reads: malformed,
+            # the first page, as on the dashboard.
+            ("99999999999999999999999", 1),
             (str(last), last),
             (str(last + 1), last),
             ("2", 2),
