@@ -59,6 +59,13 @@ describe('lich su', () => {
       assert.ok(tieuDe.every((t) => /\d/.test(t)), id);
       const cao = await cot.evaluateAll((rs) => rs.map((r) => Number(r.getAttribute('height'))));
       assert.ok(Math.max(...cao) > 0, id);
+      // Every label lies inside the picture: the last one is not cut off.
+      const ngoai = await svg.evaluate((s) => {
+        const rong = s.viewBox.baseVal.width;
+        return [...s.querySelectorAll('text')].map((t) => t.getBBox())
+          .filter((b) => b.x < 0 || b.x + b.width > rong).length;
+      });
+      assert.equal(ngoai, 0, id);
     }
     assert.match(await page.locator('#thang-nay').innerText(), /MiB/);
     const phien = page.locator('#phien tr[data-phien]');
