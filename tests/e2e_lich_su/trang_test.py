@@ -119,34 +119,38 @@ class HistoryPagesTest(unittest.TestCase):
 
     def test_quota_reached_locks_the_client_and_refuses_to_unlock_it(self):
         s, c = self.s, self.cookie
-        m = s.add(c, "Chi nhánh Hạn mức")
+        # 0.000001 GiB is 1073 bytes: the 5000 each client sends are past it.
+        by_form = s.add(c, "Chi nhánh Thêm có hạn mức", han_muc_gb="0,000001")
+        by_page = s.add(c, "Chi nhánh Đổi hạn mức")
         other = s.add(c, "Chi nhánh Không hạn mức")
-        s.set_traffic([m["khoa_cong"], other["khoa_cong"]], 4000, 1000)
-        lich_su_test.wait_for(lambda: s.received(m["id"]) == 4000, 30, "the traffic sampled")
-        self.assertTrue(s.peer(m["id"])["bat"])
-        # 0.000001 GiB is 1073 bytes: 5000 are past it.
-        status, headers = s.post(c, "/hanmuc", {"id": m["id"], "han_muc_gb": "0,000001"})
+        quota = [by_form, by_page]
+        s.set_traffic([m["khoa_cong"] for m in quota + [other]], 4000, 1000)
+        lich_su_test.wait_for(lambda: s.received(by_page["id"]) == 4000, 30, "traffic sampled")
+        self.assertTrue(s.peer(by_page["id"])["bat"])
+        status, headers = s.post(c, "/hanmuc", {"id": by_page["id"], "han_muc_gb": "0.000001"})
         self.assertEqual((status, web_test.header(headers, "Location")), (303, "/"))
         started = time.monotonic()
-        lich_su_test.wait_for(lambda: not s.peer(m["id"])["bat"], 30, "locked by its quota")
+        for m in quota:
+            lich_su_test.wait_for(lambda: not s.peer(m["id"])["bat"], 30, "locked: " + m["ten"])
         self.assertLess(time.monotonic() - started, SWEEP_MS / 1000 * 3 + 5)
         self.assertTrue(s.peer(other["id"])["bat"], "a client without a quota stays open")
-        self.assertRegex(s.peer(m["id"]).get("khoa_han_muc", ""), r"^\d{4}-\d{2}$")
 
         dashboard = s.page(c, "/")
-        self.assertEqual(dashboard.count('<span class="badge het-dl">Hết dung lượng</span>'), 1)
-        row = dashboard[dashboard.index("Chi nhánh Hạn mức"):]
-        self.assertLess(row.index("Hết dung lượng"), row.index("Chi nhánh Không hạn mức"))
-
-        page = s.notice_after(c, "/bat", {"id": m["id"]})
-        self.assertIn('<div class="toast loi" role="alert">Loi: may khach da dung het han muc '
-                      'thang nay (', page)
-        self.assertIn("hay nang hoac bo han muc truoc khi mo khoa", page)
-        locked = s.peer(m["id"])
-        self.assertFalse(locked["bat"])
-        self.assertIn("khoa_han_muc", locked)
+        self.assertEqual(dashboard.count('<span class="badge het-dl">Hết dung lượng</span>'), 2)
         with open(os.path.join(s.data, "rededo.conf"), encoding="utf-8") as f:
-            self.assertNotIn(m["khoa_cong"], f.read())
+            server_conf = f.read()
+        self.assertIn(other["khoa_cong"], server_conf)
+        for m in quota:
+            with self.subTest(client=m["ten"]):
+                self.assertNotIn(m["khoa_cong"], server_conf)
+                self.assertRegex(s.peer(m["id"]).get("khoa_han_muc", ""), r"^\d{4}-\d{2}$")
+                page = s.notice_after(c, "/bat", {"id": m["id"]})
+                self.assertIn('<div class="toast loi" role="alert">Loi: may khach da dung het '
+                              'han muc thang nay (', page)
+                self.assertIn("hay nang hoac bo han muc truoc khi mo khoa", page)
+                locked = s.peer(m["id"])
+                self.assertFalse(locked["bat"])
+                self.assertIn("khoa_han_muc", locked)
 
     def test_csv_files_open_in_a_spreadsheet(self):
         s, c = self.s, self.cookie
@@ -194,7 +198,8 @@ class HistoryPagesTest(unittest.TestCase):
         ids = [
             ("missing", None),
             ("empty", ""),
-            ("10 KB", "a" * 10240),
+            ("6 KB", "a" * 6144),
+            ("10 KB", "a" * 10240),  # past the request's header limit: 431
             ("NUL", "ab\x00cd"),
             ("parent folder", "../../rededo.json"),
             ("encoded parent", "..%2F..%2Frededo.json"),
