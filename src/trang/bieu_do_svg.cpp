@@ -8,6 +8,9 @@ namespace {
 
 constexpr int kCaoNhan = 16;  // room for the labels under the bars
 constexpr int kLeTren = 4;    // so the tallest bar does not touch the edge
+// A label is centred under its bar and wider than it: the last one ("16/12")
+// needs this much room past the last bar, or the picture cuts it off.
+constexpr int kLePhai = 10;
 
 }  // namespace
 
@@ -22,7 +25,7 @@ int chieuCaoCot(int64_t giaTri, int64_t lonNhat) {
 DuLieuTrang duLieuBieuDo(const std::vector<CotBieuDo>& cot, const std::string& tieuDe) {
   int64_t lonNhat = 0;
   for (const CotBieuDo& c : cot) lonNhat = std::max(lonNhat, c.giaTri);
-  const int rong = std::max<int>(1, static_cast<int>(cot.size()) * (kRongCot + kCachCot));
+  const int rong = static_cast<int>(cot.size()) * (kRongCot + kCachCot) + kLePhai;
   const int day = kLeTren + kCaoVe;  // the bars' baseline
   DuLieuTrang d;
   d.set("Rong", std::to_string(rong));

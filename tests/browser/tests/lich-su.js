@@ -59,6 +59,13 @@ describe('lich su', () => {
       assert.ok(tieuDe.every((t) => /\d/.test(t)), id);
       const cao = await cot.evaluateAll((rs) => rs.map((r) => Number(r.getAttribute('height'))));
       assert.ok(Math.max(...cao) > 0, id);
+      // Every label lies inside the picture: the last one is not cut off.
+      const ngoai = await svg.evaluate((s) => {
+        const rong = s.viewBox.baseVal.width;
+        return [...s.querySelectorAll('text')].map((t) => t.getBBox())
+          .filter((b) => b.x < 0 || b.x + b.width > rong).length;
+      });
+      assert.equal(ngoai, 0, id);
     }
     assert.match(await page.locator('#thang-nay').innerText(), /MiB/);
     const phien = page.locator('#phien tr[data-phien]');
@@ -109,7 +116,9 @@ describe('lich su', () => {
     const dong = h.dongMayKhach(page, TEN);
     assert.equal(await dong.locator('.badge.het-dl').innerText(), 'Hết dung lượng');
     await h.guiVaCho(page, () => dong.getByRole('button', { name: 'Mở' }).click());
-    assert.match(await h.thongBaoViec(page), /han muc thang nay/);
+    const tb = await h.thongBaoViec(page);
+    assert.equal(tb.mau, 'do');
+    assert.match(tb.chu, /da dung het han muc thang nay/);
     assert.equal(h.mayKhachTheoTen(TEN).bat, false);
   });
 });

@@ -5,19 +5,16 @@
 const { describe, after } = require('node:test');
 const h = require('../lib/ho-tro');
 
-const NHOM = ['dang-nhap', 'gio-dau', 'bo-cai', 'ap-dung', 'thong-bao', 'het-han', 'giao-dien', 'may-khach', 'ma-qr', 'tai-khoan',
-  'thiet-lap', 'bao-ve', 'sau-thao-tac', 'cap-nhat', 'dien-thoai', 'nhieu-may'];
-// Groups run only when named: 'lich-su' needs the program's stored history.
-const CHI_KHI_GOI = ['lich-su'];
+const NHOM = ['dang-nhap', 'gio-dau', 'bo-cai', 'ap-dung', 'thong-bao', 'het-han', 'lich-su', 'giao-dien', 'may-khach', 'ma-qr',
+  'tai-khoan', 'thiet-lap', 'bao-ve', 'sau-thao-tac', 'cap-nhat', 'dien-thoai', 'nhieu-may'];
 const chon = (process.env.ZEKVPN_NHOM || '').split(/\s+/).filter(Boolean);
 for (const ten of chon) {
-  if (!NHOM.includes(ten) && !CHI_KHI_GOI.includes(ten)) {
-    throw new Error(`unknown group ${ten}; groups: ${NHOM.concat(CHI_KHI_GOI).join(' ')}`);
+  if (!NHOM.includes(ten)) {
+    throw new Error(`unknown group ${ten}; groups: ${NHOM.join(' ')}`);
   }
 }
 
 describe('web quan tri', () => {
   for (const ten of NHOM) if (chon.length === 0 || chon.includes(ten)) require(`./${ten}`);
-  for (const ten of CHI_KHI_GOI) if (chon.includes(ten)) require(`./${ten}`);
   after(() => h.dongTrinhDuyet());
 });
