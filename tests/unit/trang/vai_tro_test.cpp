@@ -74,6 +74,13 @@ TEST_F(VaiTro, AViewOnlyAccountSeesButChangesNothing) {
 // What a view-only account would only be refused at is not on its pages;
 // an administrator's pages keep every control.
 TEST_F(VaiTro, APageShowsTheControlsOfTheSessionsRoleOnly) {
+  // The empty list tells an administrator how to add one, and no one else.
+  EXPECT_TRUE(co(gui(voiCookie(get("/"), "rededo_sess=phien-qt2")).than,
+                 "Nhập tên ở trên rồi bấm + Thêm."));
+  web::TraLoi trong = gui(voiCookie(get("/"), "rededo_sess=phien-xem"));
+  EXPECT_TRUE(co(trong.than, "Chưa có máy khách nào.")) << trong.than;
+  EXPECT_FALSE(co(trong.than, "+ Thêm")) << trong.than;
+
   std::string id = them("May A");
   ASSERT_FALSE(platform::ghiFile(file(kTenFileMatKhauBanDau), "Mat khau: cu\r\n", 0600, false));
   struct Ca {
@@ -108,14 +115,6 @@ TEST_F(VaiTro, APageShowsTheControlsOfTheSessionsRoleOnly) {
   EXPECT_TRUE(co(bang.than, "href=\"/lichsu?id=" + id + "\"")) << bang.than;
   EXPECT_TRUE(co(bang.than, "href=\"/nhatky\""));
   EXPECT_TRUE(co(bang.than, "May A"));
-
-  // The empty list tells an administrator how to add one, and no one else.
-  cfg.Peers.clear();
-  EXPECT_TRUE(co(gui(voiCookie(get("/"), "rededo_sess=phien-qt2")).than,
-                 "Nhập tên ở trên rồi bấm + Thêm."));
-  web::TraLoi trong = gui(voiCookie(get("/"), "rededo_sess=phien-xem"));
-  EXPECT_TRUE(co(trong.than, "Chưa có máy khách nào.")) << trong.than;
-  EXPECT_FALSE(co(trong.than, "+ Thêm")) << trong.than;
 }
 
 // The page script redraws the live cells from this; it must carry nothing
