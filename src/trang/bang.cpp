@@ -130,7 +130,10 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   }
   ganCheDoXem(d, xem, t, static_cast<int64_t>(chon.may.size()));
 
-  std::vector<FileBoCai> boCai = danhSachBoCai(ud.moiTruong());
+  // A view-only account gets no control that only leads to a refusal.
+  const bool quanTri = ud.laQuanTri(r);
+  std::vector<FileBoCai> boCai;
+  if (quanTri) boCai = danhSachBoCai(ud.moiTruong());
   DuLieuTrang dsBoCai{DuLieuTrang::type::list};
   for (const FileBoCai& f : boCai) {
     DuLieuTrang muc;
@@ -149,7 +152,9 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   d["SoKhoa"] = DuLieuTrang(docSoNghin(chon.soKhoa));
   d["TongNhan"] = DuLieuTrang(docKichThuoc(chon.tongNhan));
   d["TongGui"] = DuLieuTrang(docKichThuoc(chon.tongGui));
-  d["MatKhauBanDau"] = DuLieuTrang(conMatKhauBanDau(ud.so()));
+  d["QuanTri"] = DuLieuTrang(quanTri);
+  // Its link leads to the settings, which only an administrator may open.
+  d["MatKhauBanDau"] = DuLieuTrang(quanTri && conMatKhauBanDau(ud.so()));
   if (viec) {
     d["ThongBaoLoi"] = DuLieuTrang(viec->loai == LoaiThongBao::Loi);
     d["ThongBaoCam"] = DuLieuTrang(viec->loai == LoaiThongBao::CanhBao);

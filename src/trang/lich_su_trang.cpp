@@ -76,7 +76,10 @@ void xuLyLichSu(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   const std::string id = r.giaTriQuery("id");
   MayLichSu may = timMayLichSu(ud, id);
   DuLieuTrang d;
-  d.set("MatKhauBanDau", conMatKhauBanDau(ud.so()));
+  // Links to the settings and to a configuration for administrators only.
+  const bool quanTri = ud.laQuanTri(r);
+  d.set("QuanTri", quanTri);
+  d.set("MatKhauBanDau", quanTri && conMatKhauBanDau(ud.so()));
   d.set("Ten", may.ten);
   d.set("IdURL", maHoaThamSo(id));
   d.set("DaXoa", may.daXoa);

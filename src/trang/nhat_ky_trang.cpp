@@ -37,7 +37,10 @@ void xuLyNhatKy(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   // The dashboard's own reading of a search text and a page number.
   const CheDoXem xem = docCheDoXem(r.giaTriQuery("q"), "", "", r.giaTriQuery("trang"));
   DuLieuTrang d;
-  d.set("MatKhauBanDau", conMatKhauBanDau(ud.so()));
+  // Links to the settings and to a configuration for administrators only.
+  const bool quanTri = ud.laQuanTri(r);
+  d.set("QuanTri", quanTri);
+  d.set("MatKhauBanDau", quanTri && conMatKhauBanDau(ud.so()));
   d.set("Q", xem.q);
   d.set("CoLoc", !xem.q.empty());
   d.set("CsvHref",

@@ -118,6 +118,15 @@ NhatKyViec UngDungWeb::nhatKy(const YeuCau& r) {
   return NhatKyViec{mt_, lichSu_, taiKhoan(r), r.diaChiKhach};
 }
 
+bool UngDungWeb::laQuanTri(const YeuCau& r) {
+  const std::string ten = taiKhoan(r);
+  if (ten.empty()) return false;
+  return so_.doc([&](const CauHinh& cfg) {
+    std::optional<TaiKhoan> tk = timTaiKhoan(cfg, ten);
+    return tk && tk->VaiTro == kVaiTroQuanTri;
+  });
+}
+
 void UngDungWeb::dangKy(const std::string& mau, void (*h)(UngDungWeb&, const YeuCau&, TraLoi&)) {
   dangKy(mau, [this, h](const YeuCau& r, TraLoi& w) { h(*this, r, w); });
 }

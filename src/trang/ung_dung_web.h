@@ -70,6 +70,9 @@ class UngDungWeb {
   NhatKyViec nhatKy(const YeuCau& r);
   // The account of the live session r carries; "" without one.
   std::string taiKhoan(const YeuCau& r) { return phien_.taiKhoanCua(r, false).value_or(""); }
+  // Whether r's session is of a kVaiTroQuanTri account. The pages show what
+  // leads to a change only then; the role table still guards the routes.
+  bool laQuanTri(const YeuCau& r);
   BoPhien& phien() { return phien_; }
   BuocDaNhan& buocDaNhan() { return buocDaNhan_; }
   GioiHanDangNhap& gioiHan() { return gioiHan_; }

@@ -4,7 +4,8 @@ a second factor (no code, a wrong one, the right one, the same one again), a
 view-only account that sees the dashboard and changes nothing, and a session
 ended from the account page, which is out at its next request.
 
-Usage: tai_khoan_test.py PATH/TO/zekvpn
+Usage: tai_khoan_test.py PATH/TO/zekvpn            (native build)
+       tai_khoan_test.py --wine PATH/TO/zekvpn.exe (Windows build)
 """
 import base64
 import hashlib
@@ -112,7 +113,14 @@ class TaiKhoanTest(unittest.TestCase):
         answer = self.login("xem", "mat-khau-xem")
         self.assertEqual(answer[0], 303)
         xem = self.session(answer)
-        self.assertEqual(self.ask("GET", "/", xem)[0], 200)
+        # The dashboard offers it nothing that would be refused.
+        pages = {"admin": self.ask("GET", "/", admin), "xem": self.ask("GET", "/", xem)}
+        for control in ['action="/them"', 'href="/xem?id=', 'href="/taifile?id=', 'action="/tat"',
+                        'action="/xoa"', 'action="/apdung"', 'href="/thietlap"']:
+            self.assertIn(control, pages["admin"][2].decode(), control)
+            self.assertNotIn(control, pages["xem"][2].decode(), control)
+        self.assertEqual(pages["xem"][0], 200)
+        self.assertIn('href="/lichsu?id=' + cid, pages["xem"][2].decode())
         self.assertEqual(self.ask("GET", "/taikhoan", xem)[0], 200)
         for path in ["/xem?id=" + cid, "/taifile?id=" + cid, "/thietlap", "/bocai/"]:
             st, _, body = self.ask("GET", path, xem)
@@ -146,6 +154,10 @@ class TaiKhoanTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    web_test.EXE = os.path.abspath(sys.argv[1])
-    ok = unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2, exit=False).result
+    args = sys.argv[1:]
+    if args and args[0] == "--wine":
+        web_test.WINE = True
+        args = args[1:]
+    web_test.EXE = os.path.abspath(args[0])
+    ok = unittest.main(argv=[sys.argv[0]] + args[1:], verbosity=2, exit=False).result
     sys.exit(0 if ok.wasSuccessful() else 1)

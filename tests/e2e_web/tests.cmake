@@ -56,8 +56,13 @@ if(NOT WIN32)
 endif()
 
 # Administrator accounts: a login with a second factor, a view-only account,
-# a session ended from the account page (native build).
-if(NOT WIN32)
+# a session ended from the account page, on both builds.
+if(WIN32)
+  add_test(NAME e2e_web_tai_khoan_wine
+           COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/tai_khoan_test.py --wine
+                   $<TARGET_FILE:zekvpn>)
+  set_tests_properties(e2e_web_tai_khoan_wine PROPERTIES TIMEOUT 300)
+else()
   add_test(NAME e2e_web_tai_khoan
            COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/e2e_web/tai_khoan_test.py
                    $<TARGET_FILE:zekvpn>)

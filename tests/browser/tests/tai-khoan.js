@@ -1,7 +1,8 @@
 // Administrator accounts in the browser: an administrator adds a view-only
 // account; that account turns its second factor on from the secret and QR
-// code of its page (the code computed here), logs in with a code, meets the
-// 403 page, and the administrator ends its session from the account list.
+// code of its page (the code computed here), logs in with a code, sees a
+// list without the controls it may not use, meets the 403 page, and the
+// administrator ends its session from the account list.
 'use strict';
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -100,6 +101,46 @@ describe('tai khoan', () => {
     await kt.locator('input[name="pass"]').fill(MAT_KHAU);
     await kt.getByLabel('Mã xác thực (nếu đã bật)').fill(maTotp(khoa, buocBayGio() + 1));
     await Promise.all([kt.waitForURL(`${h.URL_GOC}/`), kt.getByRole('button', { name: 'Đăng nhập' }).click()]);
+  });
+
+  it('shows a view-only account no control that would only be refused, also after a refresh', async () => {
+    const MAY = 'Phòng kiểm toán';
+    await h.veBang(admin);
+    await admin.locator('form[action="/them"] input[name="ten"]').fill(MAY);
+    await h.guiVaCho(admin, () => admin.getByRole('button', { name: '+ Thêm' }).click());
+    // The page's timers are the test's to drive from here.
+    await kt.clock.install();
+    await h.veBang(kt);
+    const dieuKhien = [
+      { ten: 'Thiết lập', tim: (p) => p.getByRole('link', { name: '⚙️ Thiết lập' }) },
+      { ten: 'installers', tim: (p) => p.getByRole('heading', { name: '📦 Bộ cài cho khách' }) },
+      { ten: 'add form', tim: (p) => p.getByRole('button', { name: '+ Thêm' }) },
+      { ten: 'apply', tim: (p) => p.getByRole('button', { name: '↻ Áp dụng vào WireGuard' }) },
+      { ten: 'Xem', tim: (p) => h.dongMayKhach(p, MAY).getByRole('link', { name: 'Xem', exact: true }) },
+      { ten: 'Tải .conf', tim: (p) => h.dongMayKhach(p, MAY).getByRole('link', { name: 'Tải .conf' }) },
+      { ten: 'Khóa', tim: (p) => h.dongMayKhach(p, MAY).getByRole('button', { name: 'Khóa' }) },
+      { ten: 'Xóa', tim: (p) => h.dongMayKhach(p, MAY).getByRole('button', { name: 'Xóa' }) },
+    ];
+    const khongCo = async (lan) => {
+      for (const d of dieuKhien) assert.equal(await d.tim(kt).count(), 0, `${d.ten} ${lan}`);
+      assert.ok(await h.dongMayKhach(kt, MAY).getByRole('link', { name: 'Lịch sử' }).isVisible(), lan);
+    };
+    for (const d of dieuKhien) assert.ok(await d.tim(admin).count() > 0, `${d.ten} for the administrator`);
+    await khongCo('on the page');
+
+    const capNhat = kt.locator('#cap-nhat');
+    const truoc = await capNhat.innerText();
+    await kt.clock.runFor(15000);
+    const het = Date.now() + 10000;
+    while ((await capNhat.innerText()) === truoc) {
+      assert.ok(Date.now() < het, 'the list refreshed within 10 s');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await khongCo('after the refresh');
+
+    await kt.getByRole('link', { name: 'Lịch sử' }).click();
+    await kt.waitForURL(/\/lichsu\?id=/);
+    assert.equal(await kt.getByRole('link', { name: 'Xem cấu hình' }).count(), 0);
   });
 
   it('shows a view-only account the 403 page where it may not go', async () => {

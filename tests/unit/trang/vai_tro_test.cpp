@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "data/khoi_tao.h"
+#include "platform/files.h"
 #include "trang/tai_khoan_web.h"
 
 namespace {
@@ -67,6 +69,64 @@ TEST_F(VaiTro, AViewOnlyAccountSeesButChangesNothing) {
   EXPECT_TRUE(cfg.Peers[0].Bat);
   EXPECT_TRUE(co(mt.nhatKy(), "Tu choi tai khoan chi xem: POST /them tai_khoan=xem"))
       << mt.nhatKy();
+}
+
+// What a view-only account would only be refused at is not on its pages;
+// an administrator's pages keep every control.
+TEST_F(VaiTro, APageShowsTheControlsOfTheSessionsRoleOnly) {
+  // The empty list tells an administrator how to add one, and no one else.
+  EXPECT_TRUE(co(gui(voiCookie(get("/"), "rededo_sess=phien-qt2")).than,
+                 "Nhập tên ở trên rồi bấm + Thêm."));
+  web::TraLoi trong = gui(voiCookie(get("/"), "rededo_sess=phien-xem"));
+  EXPECT_TRUE(co(trong.than, "Chưa có máy khách nào.")) << trong.than;
+  EXPECT_FALSE(co(trong.than, "+ Thêm")) << trong.than;
+
+  std::string id = them("May A");
+  ASSERT_FALSE(platform::ghiFile(file(kTenFileMatKhauBanDau), "Mat khau: cu\r\n", 0600, false));
+  struct Ca {
+    std::string url;
+    std::string phan;  // on the administrator's page only
+  };
+  const Ca cac[] = {
+      {"/", "href=\"/thietlap\""},
+      {"/", "action=\"/them\""},
+      {"/", "📦 Bộ cài cho khách"},
+      {"/", "href=\"/xem?id=" + id},
+      {"/", "href=\"/taifile?id=" + id},
+      {"/", "action=\"/tat\""},
+      {"/", "action=\"/xoa\""},
+      {"/", "action=\"/apdung\""},
+      {"/", "id=\"mat-khau-ban-dau\""},
+      {"/lichsu?id=" + id, "href=\"/xem?id=" + id},
+      {"/lichsu?id=" + id, "id=\"mat-khau-ban-dau\""},
+      {"/nhatky", "href=\"/thietlap\""},
+      {"/nhatky", "id=\"mat-khau-ban-dau\""},
+  };
+  for (const Ca& ca : cac) {
+    web::TraLoi quanTri = gui(voiCookie(get(ca.url), "rededo_sess=phien-qt2"));
+    web::TraLoi xem = gui(voiCookie(get(ca.url), "rededo_sess=phien-xem"));
+    ASSERT_EQ(quanTri.trangThai, 200) << ca.url;
+    ASSERT_EQ(xem.trangThai, 200) << ca.url;
+    EXPECT_TRUE(co(quanTri.than, ca.phan)) << ca.url << " as an administrator: " << ca.phan;
+    EXPECT_FALSE(co(xem.than, ca.phan)) << ca.url << " as view-only: " << ca.phan;
+  }
+  // What it may use stays: the client's history and the activity log.
+  web::TraLoi bang = gui(voiCookie(get("/"), "rededo_sess=phien-xem"));
+  EXPECT_TRUE(co(bang.than, "href=\"/lichsu?id=" + id + "\"")) << bang.than;
+  EXPECT_TRUE(co(bang.than, "href=\"/nhatky\""));
+  EXPECT_TRUE(co(bang.than, "May A"));
+}
+
+// The page script redraws the live cells from this; it must carry nothing
+// that would bring a control back.
+TEST_F(VaiTro, TheLiveCellsCarryNoControl) {
+  std::string id = them("May A");
+  web::TraLoi w = gui(voiCookie(get("/trangthai.json"), "rededo_sess=phien-xem"));
+  ASSERT_EQ(w.trangThai, 200);
+  EXPECT_TRUE(co(w.than, id));
+  for (const char* phan : {"/xem", "/taifile", "/tat", "/bat", "/xoa", "<form", "<a "}) {
+    EXPECT_FALSE(co(w.than, phan)) << phan << " in " << w.than;
+  }
 }
 
 TEST_F(VaiTro, ARoleTakesEffectAtTheNextRequest) {
