@@ -138,7 +138,7 @@ describe('tai khoan', () => {
     }
     await khongCo('after the refresh');
 
-    await kt.getByRole('link', { name: 'Lịch sử' }).click();
+    await h.dongMayKhach(kt, MAY).getByRole('link', { name: 'Lịch sử' }).click();
     await kt.waitForURL(/\/lichsu\?id=/);
     assert.equal(await kt.getByRole('link', { name: 'Xem cấu hình' }).count(), 0);
   });
