@@ -6,9 +6,7 @@
 
 #include "data/bo_cai.h"
 #include "data/het_han.h"
-#include "data/lich_dia_phuong.h"
 #include "data/may_khach.h"
-#include "lich_su/dung_thang.h"
 #include "platform/clock.h"
 #include "trang/che_do_xem.h"
 #include "trang/du_lieu_trang.h"
@@ -88,13 +86,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
   xem.trang = t.trang;
 
   // The history's figures for the rows: last seen, this month's traffic.
-  lich_su::LichSu* ls = ud.lichSu();
-  std::map<std::string, int64_t> lanCuoi;
-  std::map<std::string, int64_t> thangNayCua;
-  if (ls != nullptr) {
-    lanCuoi = ls->lanCuoiThay();
-    thangNayCua = lich_su::dungTuDauThang(ls, thangNay(ud.moiTruong()).dau);
-  }
+  const LichSuBang ls = docLichSuBang(ud);
 
   DuLieuTrang d;
   DuLieuTrang& peers = d["Peers"];
@@ -124,7 +116,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
     dong["VuaDoi"] = DuLieuTrang(viec && !viec->id.empty() && viec->id == m.Id);
     dong["Online"] = DuLieuTrang(c.online);
     dong["BatTay"] = DuLieuTrang(c.coBatTay ? docKhoangCach(c.khoangCach) : std::string());
-    OLichSu o = oLichSu(m.Id, c.online, c.coBatTay, lanCuoi, thangNayCua, ls != nullptr, bayGio);
+    OLichSu o = oLichSu(m.Id, c.online, c.coBatTay, ls, bayGio);
     dong["LanCuoiThay"] = DuLieuTrang(std::move(o.lanCuoiThay));
     dong["ThangNay"] = DuLieuTrang(std::move(o.thangNay));
   }
@@ -160,7 +152,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
     d["ThongBaoCam"] = DuLieuTrang(viec->loai == LoaiThongBao::CanhBao);
     d["ThongBao"] = DuLieuTrang(viec->chu);
   }
-  d["CanhBaoLichSu"] = DuLieuTrang(ls != nullptr ? ls->canhBao() : std::string());
+  d["CanhBaoLichSu"] = DuLieuTrang(ud.lichSu() != nullptr ? ud.lichSu()->canhBao() : std::string());
   d["BoCai"] = std::move(dsBoCai);
   d["CoBoCai"] = DuLieuTrang(!boCai.empty());
   ud.hienTrang(w, "index.html", d);

@@ -6,6 +6,7 @@
 #include "data/het_han.h"
 #include "data/lich_dia_phuong.h"
 #include "data/may_khach.h"
+#include "lich_su/dung_thang.h"
 #include "trang/kich_thuoc.h"
 #include "trang/loc_bang.h"
 #include "trang/ung_dung_web.h"
@@ -70,11 +71,22 @@ std::string docThoiLuong(int64_t giay) {
   return "0 giây";
 }
 
-OLichSu oLichSu(const std::string& id, bool online, bool coBatTay,
-                const std::map<std::string, int64_t>& lanCuoi,
-                const std::map<std::string, int64_t>& thang, bool coLichSu, int64_t bayGioNano) {
+LichSuBang docLichSuBang(UngDungWeb& ud) {
+  LichSuBang b;
+  lich_su::LichSu* ls = ud.lichSu();
+  if (ls == nullptr) return b;
+  b.co = true;
+  b.lanCuoi = ls->lanCuoiThay();
+  b.thang = lich_su::dungTuDauThang(ls, thangNay(ud.moiTruong()).dau);
+  return b;
+}
+
+OLichSu oLichSu(const std::string& id, bool online, bool coBatTay, const LichSuBang& ls,
+                int64_t bayGioNano) {
   OLichSu o;
-  if (!coLichSu) return o;
+  if (!ls.co) return o;
+  const std::map<std::string, int64_t>& lanCuoi = ls.lanCuoi;
+  const std::map<std::string, int64_t>& thang = ls.thang;
   auto t = thang.find(id);
   if (t != thang.end()) o.thangNay = docKichThuoc(t->second);
   if (online || coBatTay) return o;

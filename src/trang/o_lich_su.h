@@ -32,18 +32,24 @@ std::string gioCsv(platform::MoiTruong& mt, int64_t unixGiay);
 // phút", "4 phút 10 giây", "30 giây"; a negative one as "0 giây".
 std::string docThoiLuong(int64_t giay);
 
+// The history's figures for the dashboard's rows, read once per load.
+struct LichSuBang {
+  bool co = false;                         // there is a history
+  std::map<std::string, int64_t> lanCuoi;  // LichSu::lanCuoiThay
+  std::map<std::string, int64_t> thang;    // dungTuDauThang of the current local month
+};
+LichSuBang docLichSuBang(UngDungWeb& ud);
+
 // A dashboard row's cells from the history (empty when it has nothing to
 // say): lanCuoiThay, the relative time (docKhoangCach) of the last handshake
 // the history saw, for a client neither online nor with a handshake in the
 // live status; thangNay, this month's received plus sent bytes, for a client
-// with traffic this month. lanCuoi and thang are the history's maps
-// (LichSu::lanCuoiThay, dungTuDauThang); bayGioNano is now.
+// with traffic this month. bayGioNano is now.
 struct OLichSu {
   std::string lanCuoiThay;
   std::string thangNay;
 };
-OLichSu oLichSu(const std::string& id, bool online, bool coBatTay,
-                const std::map<std::string, int64_t>& lanCuoi,
-                const std::map<std::string, int64_t>& thang, bool coLichSu, int64_t bayGioNano);
+OLichSu oLichSu(const std::string& id, bool online, bool coBatTay, const LichSuBang& ls,
+                int64_t bayGioNano);
 
 }  // namespace web

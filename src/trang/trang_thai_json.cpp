@@ -6,9 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "data/lich_dia_phuong.h"
 #include "data/may_khach.h"
-#include "lich_su/dung_thang.h"
 #include "platform/clock.h"
 #include "trang/kich_thuoc.h"
 #include "trang/loc_bang.h"
@@ -25,17 +23,12 @@ void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau&, TraLoi& w) {
   const std::shared_ptr<const DanhSachChung> ds = ud.so().danhSachChung();
   int64_t bayGio = ud.moiTruong().unixNanoBayGio();
   // The history's cells, as on the page.
-  lich_su::LichSu* ls = ud.lichSu();
-  std::map<std::string, int64_t> lanCuoi, thang;
-  if (ls != nullptr) {
-    lanCuoi = ls->lanCuoiThay();
-    thang = lich_su::dungTuDauThang(ls, thangNay(ud.moiTruong()).dau);
-  }
+  const LichSuBang ls = docLichSuBang(ud);
   nlohmann::ordered_json may = nlohmann::ordered_json::array();
   int64_t tongNhan = 0, tongGui = 0;
   for (const MayKhach& m : *ds) {
     OTrucTiep o = oTrucTiep(m, tt, bayGio);
-    OLichSu h = oLichSu(m.Id, o.online, !o.batTay.empty(), lanCuoi, thang, ls != nullptr, bayGio);
+    OLichSu h = oLichSu(m.Id, o.online, !o.batTay.empty(), ls, bayGio);
     tongNhan = congLuuLuong(tongNhan, o.nhanByte);
     tongGui = congLuuLuong(tongGui, o.guiByte);
     may.push_back({{"id", m.Id},
