@@ -1,7 +1,8 @@
 // The write side of the history: one sample of the status, and the dropping
 // of rows past their keeping time.
 #include <algorithm>
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "lich_su/kho_lich_su.h"
 #include "lich_su/ngay_dia_phuong.h"
@@ -46,6 +47,21 @@ Loi chuanBiMau(KetNoi& kn, CauLenhMau& c) {
 }
 
 }  // namespace
+
+// Most clients of a large registry, most of the time: they cost a sample no
+// copy and no statement.
+bool KhoLichSu::khongDoi(const MayGhi& m, const MayKhach& mk, const TrangThaiPeer* p,
+                         int64_t bayGio) {
+  if (m.daXoa || m.ten != mk.Ten) return false;
+  if (m.phien && bayGio - m.phien->batTayCuoi > kGiayHetPhien) return false;
+  if (p == nullptr) return true;
+  if (!m.coBoDem || p->Nhan != m.nhanCuoi || p->Gui != m.guiCuoi || p->BatTay > m.thayCuoi) {
+    return false;
+  }
+  if (!m.phien || p->DiemCuoi.empty() || m.phien->diemCuoi.size() >= kDiemCuoiToiDa) return true;
+  const auto& ds = m.phien->diemCuoi;
+  return std::find(ds.begin(), ds.end(), p->DiemCuoi) != ds.end();
+}
 
 Loi KhoLichSu::ghiMau(int64_t bayGio, const std::vector<MayKhach>& dsMay, const TrangThaiWG& tt) {
   std::vector<const MayKhach*> ds;
@@ -111,6 +127,7 @@ Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsM
     it->second.erase(it->second.begin(), it->second.lower_bound(cuNhat));
     it = it->second.empty() ? ngayGanDay_.erase(it) : std::next(it);
   }
+  if (!moi.empty() || !boDi.empty() || !ngayMoi.empty()) soLieu_.reset();
   return {};
 }
 
@@ -169,7 +186,7 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*
       c.suaMay.gan(5, m.thayCuoi).gan(6, m.so);
       if (Loi loi = c.suaMay.chay()) return loi;
     }
-    if (doiMay || doiPhien || phienDong) moi[id] = m;
+    if (doiMay || doiPhien || phienDong) moi[id] = std::move(m);
     return {};
   };
 
@@ -181,11 +198,15 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*
     return dong;
   };
 
-  std::set<std::string> trongSo;
+  std::unordered_set<std::string_view> trongSo;
+  trongSo.reserve(dsMay.size());
   for (const MayKhach* pm : dsMay) {
     const MayKhach& mk = *pm;
     trongSo.insert(mk.Id);
     auto it = cacMay_.find(mk.Id);
+    auto peer = tt.peers.find(mk.KhoaCong);
+    const TrangThaiPeer* p = peer != tt.peers.end() ? &peer->second : nullptr;
+    if (it != cacMay_.end() && khongDoi(it->second, mk, p, bayGio)) continue;
     MayGhi m = it != cacMay_.end() ? it->second : MayGhi();
     bool doiMay = false, doiPhien = false;
     if (it == cacMay_.end()) {
@@ -202,36 +223,34 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*
       m.daXoa = false;
       doiMay = true;
     }
-    auto peer = tt.peers.find(mk.KhoaCong);
-    if (peer != tt.peers.end()) {
-      const TrangThaiPeer& p = peer->second;
+    if (p != nullptr) {
       // A counter lower than the last one: the tunnel restarted and both
       // count from zero. A client never sampled brings what it has so far.
-      bool tuDau = !m.coBoDem || p.Nhan < m.nhanCuoi || p.Gui < m.guiCuoi;
-      LuuLuong tang{tuDau ? p.Nhan : p.Nhan - m.nhanCuoi, tuDau ? p.Gui : p.Gui - m.guiCuoi};
-      if (!m.coBoDem || p.Nhan != m.nhanCuoi || p.Gui != m.guiCuoi) {
+      bool tuDau = !m.coBoDem || p->Nhan < m.nhanCuoi || p->Gui < m.guiCuoi;
+      LuuLuong tang{tuDau ? p->Nhan : p->Nhan - m.nhanCuoi, tuDau ? p->Gui : p->Gui - m.guiCuoi};
+      if (!m.coBoDem || p->Nhan != m.nhanCuoi || p->Gui != m.guiCuoi) {
         m.coBoDem = true;
-        m.nhanCuoi = p.Nhan;
-        m.guiCuoi = p.Gui;
+        m.nhanCuoi = p->Nhan;
+        m.guiCuoi = p->Gui;
         doiMay = true;
       }
-      if (p.BatTay > m.thayCuoi) {
-        if (m.phien && p.BatTay - m.phien->batTayCuoi > kGiayHetPhien) {
+      if (p->BatTay > m.thayCuoi) {
+        if (m.phien && p->BatTay - m.phien->batTayCuoi > kGiayHetPhien) {
           if (Loi loi = ghiPhien(m.so, *m.phien, false)) return loi;
           m.phien.reset();
         }
         if (!m.phien) {
           m.phien = PhienMo();
-          m.phien->batDau = p.BatTay;
+          m.phien->batDau = p->BatTay;
         }
-        m.phien->batTayCuoi = p.BatTay;
-        m.thayCuoi = p.BatTay;
+        m.phien->batTayCuoi = p->BatTay;
+        m.thayCuoi = p->BatTay;
         doiMay = doiPhien = true;
       }
-      if (m.phien && !p.DiemCuoi.empty() && m.phien->diemCuoi.size() < kDiemCuoiToiDa &&
-          std::find(m.phien->diemCuoi.begin(), m.phien->diemCuoi.end(), p.DiemCuoi) ==
+      if (m.phien && !p->DiemCuoi.empty() && m.phien->diemCuoi.size() < kDiemCuoiToiDa &&
+          std::find(m.phien->diemCuoi.begin(), m.phien->diemCuoi.end(), p->DiemCuoi) ==
               m.phien->diemCuoi.end()) {
-        m.phien->diemCuoi.push_back(p.DiemCuoi);
+        m.phien->diemCuoi.push_back(p->DiemCuoi);
         doiPhien = true;
       }
       if (tang.nhan > 0 || tang.gui > 0) {
@@ -255,7 +274,7 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*
 
   // Clients gone from the registry: marked, their sessions still ended.
   for (const auto& [id, cu] : cacMay_) {
-    if (trongSo.count(id)) continue;
+    if (trongSo.count(id) != 0 || (cu.daXoa && !cu.phien)) continue;
     MayGhi m = cu;
     bool doiMay = !m.daXoa;
     m.daXoa = true;

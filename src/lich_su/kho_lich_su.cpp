@@ -2,9 +2,12 @@
 // answered from memory.
 #include "lich_su/kho_lich_su.h"
 
+#include "lich_su/dung_thang.h"
+
 #include <cstdio>
 
 #include "data/bo_dau.h"
+#include "lich_su/dung_thang.h"
 #include "lich_su/luoc_do.h"
 #include "platform/paths.h"
 
@@ -157,6 +160,7 @@ Loi KhoLichSu::moKhongKhoa() {
   std::lock_guard<std::mutex> n(muNho_);
   thay_ = std::move(thay);
   ngayGanDay_ = std::move(ngayGanDay);
+  soLieu_.reset();
   return {};
 }
 
@@ -235,6 +239,24 @@ std::map<std::string, LuuLuong> KhoLichSu::tongTuDauThang(int64_t tu) {
 std::map<std::string, int64_t> KhoLichSu::lanCuoiThay() {
   std::lock_guard<std::mutex> n(muNho_);
   return thay_;
+}
+
+std::shared_ptr<const SoLieuBang> KhoLichSu::soLieuBang(int64_t tu) {
+  std::lock_guard<std::mutex> n(muNho_);
+  if (soLieu_ && tuSoLieu_ == tu) return soLieu_;
+  auto moi = std::make_shared<SoLieuBang>();
+  moi->lanCuoi = thay_;
+  for (const auto& [id, cacNgay] : ngayGanDay_) {
+    LuuLuong tong;
+    for (auto it = cacNgay.lower_bound(tu); it != cacNgay.end(); ++it) {
+      tong.nhan += it->second.nhan;
+      tong.gui += it->second.gui;
+    }
+    if (tong.nhan != 0 || tong.gui != 0) moi->thang.emplace_hint(moi->thang.end(), id, tongHaiChieu(tong));
+  }
+  soLieu_ = moi;
+  tuSoLieu_ = tu;
+  return soLieu_;
 }
 
 void KhoLichSu::ghiSuKien(const SuKien& sk) {

@@ -56,6 +56,8 @@ class KhoLichSu : public LichSu {
 
   std::map<std::string, LuuLuong> tongTuDauThang(int64_t tu) override;
   std::map<std::string, int64_t> lanCuoiThay() override;
+  // Kept until the next sample changes the figures, or the month changes.
+  std::shared_ptr<const SoLieuBang> soLieuBang(int64_t tu) override;
   std::string canhBao() override;
 
   KetQua<std::vector<CotLuuLuong>> theoGio(const std::string& id, int64_t tu, int64_t den) override;
@@ -115,6 +117,11 @@ class KhoLichSu : public LichSu {
   KetQua<std::string> chuyenSangBenKhongKhoa();
   void datCanhBao(const std::string& s);
 
+  // True when a sample that sees p (null: the dump does not list the
+  // client) at bayGio changes nothing of m, the writer's view of the
+  // registry's client mk.
+  static bool khongDoi(const MayGhi& m, const MayKhach& mk, const TrangThaiPeer* p,
+                       int64_t bayGio);
   Loi ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsMay, const TrangThaiWG& tt);
   Loi ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
                       const TrangThaiWG& tt,
@@ -142,6 +149,8 @@ class KhoLichSu : public LichSu {
   std::map<std::string, int64_t> thay_;                            // the last handshake per id
   std::map<std::string, std::map<int64_t, LuuLuong>> ngayGanDay_;  // recent local days per id
   std::string canhBao_;
+  std::shared_ptr<const SoLieuBang> soLieu_;  // for the month from tuSoLieu_; null: to build
+  int64_t tuSoLieu_ = 0;
 };
 
 }  // namespace lich_su

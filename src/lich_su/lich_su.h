@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,12 @@ struct MayTrongLichSu {
   bool daXoa = false; // no longer in the registry
 };
 
+// What every dashboard load reads of the history, per client id.
+struct SoLieuBang {
+  std::map<std::string, int64_t> lanCuoi;  // lanCuoiThay
+  std::map<std::string, int64_t> thang;    // received plus sent (tongHaiChieu) since the month's start
+};
+
 class LichSu {
  public:
   virtual ~LichSu() = default;
@@ -81,6 +88,10 @@ class LichSu {
   virtual std::map<std::string, LuuLuong> tongTuDauThang(int64_t tu) = 0;
   // The last handshake ever seen per client id. Clients never seen are absent.
   virtual std::map<std::string, int64_t> lanCuoiThay() = 0;
+  // Both of the above for the month that starts at tu, shared: never changed
+  // once handed out, so a dashboard load copies nothing. This default builds
+  // it on every call; an implementation may keep it until the next sample.
+  virtual std::shared_ptr<const SoLieuBang> soLieuBang(int64_t tu);
   // A word for the dashboard when the history could not be opened or was
   // damaged and started anew ("" when all is well).
   virtual std::string canhBao() = 0;

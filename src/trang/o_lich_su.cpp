@@ -76,8 +76,7 @@ LichSuBang docLichSuBang(UngDungWeb& ud) {
   lich_su::LichSu* ls = ud.lichSu();
   if (ls == nullptr) return b;
   b.co = true;
-  b.lanCuoi = ls->lanCuoiThay();
-  b.thang = lich_su::dungTuDauThang(ls, thangNay(ud.moiTruong()).dau);
+  b.soLieu = ls->soLieuBang(thangNay(ud.moiTruong()).dau);
   return b;
 }
 
@@ -85,8 +84,8 @@ OLichSu oLichSu(const std::string& id, bool online, bool coBatTay, const LichSuB
                 int64_t bayGioNano) {
   OLichSu o;
   if (!ls.co) return o;
-  const std::map<std::string, int64_t>& lanCuoi = ls.lanCuoi;
-  const std::map<std::string, int64_t>& thang = ls.thang;
+  const std::map<std::string, int64_t>& lanCuoi = ls.soLieu->lanCuoi;
+  const std::map<std::string, int64_t>& thang = ls.soLieu->thang;
   auto t = thang.find(id);
   if (t != thang.end()) o.thangNay = docKichThuoc(t->second);
   if (online || coBatTay) return o;

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "lich_su/lich_su.h"
 #include "platform/moi_truong.h"
 
 namespace web {
@@ -34,9 +36,8 @@ std::string docThoiLuong(int64_t giay);
 
 // The history's figures for the dashboard's rows, read once per load.
 struct LichSuBang {
-  bool co = false;                         // there is a history
-  std::map<std::string, int64_t> lanCuoi;  // LichSu::lanCuoiThay
-  std::map<std::string, int64_t> thang;    // dungTuDauThang of the current local month
+  bool co = false;                                 // there is a history
+  std::shared_ptr<const lich_su::SoLieuBang> soLieu;  // of the current local month; set when co
 };
 LichSuBang docLichSuBang(UngDungWeb& ud);
 

@@ -1,5 +1,6 @@
 #include "viec_nen/lay_mau.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,22 +39,30 @@ ChayLayMau::~ChayLayMau() {
 }
 
 void ChayLayMau::chay() {
+  using Dong = std::chrono::steady_clock;
   std::unique_lock<std::mutex> giu(mu_);
   while (!dung_) {
-    if (cho_) {
+    if (cho_ && Dong::now() >= duocGhi_) {
       TrangThaiWG tt = std::move(*cho_);
       cho_.reset();
       int64_t luc = lucCho_;
       giu.unlock();
+      const Dong::time_point batDau = Dong::now();
       std::shared_ptr<const DanhSachChung> ds = so_.danhSachChung();
       (void)kho_.ghiMau(luc, *ds, tt);  // its failures are logged inside
+      const Dong::time_point xong = Dong::now();
+      duocGhi_ = xong + std::min<Dong::duration>((xong - batDau) * kNghiSauGhi, chuKy_);
       giu.lock();
       continue;
     }
+    if (cho_) {
+      cv_.wait_until(giu, duocGhi_);
+      continue;
+    }
     auto han = mauCuoi_ + chuKy_;
-    if (std::chrono::steady_clock::now() >= han) {
+    if (Dong::now() >= han) {
       // A failed read hands nothing over: wait a period before the next.
-      mauCuoi_ = std::chrono::steady_clock::now();
+      mauCuoi_ = Dong::now();
       giu.unlock();
       (void)wg_.trangThaiWG();
       giu.lock();

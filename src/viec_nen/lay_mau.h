@@ -20,14 +20,20 @@ namespace viec_nen {
 
 // The longest time between two samples.
 constexpr std::chrono::milliseconds kChuKyLayMau = std::chrono::minutes(1);
+// The pause after a write, in multiples of the write's own time.
+constexpr int kNghiSauGhi = 9;
 
 // The sampler on a task of its own for as long as this object lives: a
 // status is read (wg.trangThaiWG) when none was read for chuKy, the first at
 // once. Every status read by anyone through wg is handed over (its time
 // taken at mt's wall clock) and written into kho on this task, so the reader
 // never waits for the database; statuses that come while one is written
-// are folded into the newest, whose counters hold them all. The destructor
-// stops the task after the write under way. mt, so, wg and kho outlive it.
+// are folded into the newest, whose counters hold them all. After a write
+// that took d the next waits kNghiSauGhi times d (at most chuKy), so that
+// however often the dashboard is loaded the writes take no more than a
+// tenth of the time: at ten thousand clients one takes a sizeable fraction
+// of a second. The destructor stops the task after the write under way.
+// mt, so, wg and kho outlive it.
 class ChayLayMau {
  public:
   ChayLayMau(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg, lich_su::KhoLichSu& kho,
@@ -51,6 +57,7 @@ class ChayLayMau {
   std::optional<TrangThaiWG> cho_;  // the newest status not yet written; guarded by mu_
   int64_t lucCho_ = 0;              // its time, Unix seconds; guarded by mu_
   std::chrono::steady_clock::time_point mauCuoi_;  // the last status handed over; guarded by mu_
+  std::chrono::steady_clock::time_point duocGhi_;  // no write before this; the sampler's task only
   std::thread luong_;
 };
 
