@@ -17,8 +17,6 @@ namespace {
 
 using Muc = BangTrangThai::value_type;
 
-bool truocKhoa(const Muc& m, std::string_view khoa) { return std::string_view(m.first) < khoa; }
-
 // A signed decimal integer ("+" or "-" allowed, nothing else around it).
 // Not a number: 0. Beyond the range: the nearest limit, since a counter that
 // large is still a very large counter.
@@ -43,36 +41,68 @@ std::string_view cat(std::string_view& s, char c) {
 BangTrangThai::BangTrangThai(std::initializer_list<value_type> muc)
     : BangTrangThai(std::vector<value_type>(muc)) {}
 
+uint64_t dauKhoa(std::string_view khoa) {
+  uint64_t so = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    so = so << 8 | (i < khoa.size() ? static_cast<unsigned char>(khoa[i]) : 0u);
+  }
+  return so;
+}
+
 BangTrangThai::BangTrangThai(std::vector<value_type> muc) {
-  // Stable, so that of equal keys the later stays last and is the one kept.
-  std::stable_sort(muc.begin(), muc.end(),
-                   [](const Muc& a, const Muc& b) { return a.first < b.first; });
-  std::vector<value_type> ra;
-  ra.reserve(muc.size());
-  for (Muc& m : muc) {
-    if (!ra.empty() && ra.back().first == m.first) {
-      ra.back() = std::move(m);
+  // Sorted through an index by the keys' numbers first; of equal keys the
+  // later in muc is the one kept.
+  struct ThuTu {
+    uint64_t dau;
+    size_t i;
+  };
+  std::vector<ThuTu> thuTu(muc.size());
+  for (size_t i = 0; i < muc.size(); ++i) thuTu[i] = {dauKhoa(muc[i].first), i};
+  std::sort(thuTu.begin(), thuTu.end(), [&](const ThuTu& a, const ThuTu& b) {
+    if (a.dau != b.dau) return a.dau < b.dau;
+    int c = muc[a.i].first.compare(muc[b.i].first);
+    return c != 0 ? c < 0 : a.i < b.i;
+  });
+  dl_ = std::make_shared<DuLieu>();
+  dl_->muc.reserve(muc.size());
+  dl_->dau.reserve(muc.size());
+  for (const ThuTu& t : thuTu) {
+    Muc& m = muc[t.i];
+    if (!dl_->muc.empty() && dl_->dau.back() == t.dau && dl_->muc.back().first == m.first) {
+      dl_->muc.back() = std::move(m);
     } else {
-      ra.push_back(std::move(m));
+      dl_->muc.push_back(std::move(m));
+      dl_->dau.push_back(t.dau);
     }
   }
-  muc_ = std::make_shared<std::vector<value_type>>(std::move(ra));
 }
 
 BangTrangThai::const_iterator BangTrangThai::begin() const {
   static const std::vector<value_type> kRong;
-  return muc_ ? muc_->cbegin() : kRong.cbegin();
+  return dl_ ? dl_->muc.cbegin() : kRong.cbegin();
 }
 
 BangTrangThai::const_iterator BangTrangThai::end() const {
   static const std::vector<value_type> kRong;
-  return muc_ ? muc_->cend() : kRong.cend();
+  return dl_ ? dl_->muc.cend() : kRong.cend();
 }
 
+namespace {
+
+// Where khoa is or would go in d.
+size_t viTri(const std::vector<Muc>& muc, const std::vector<uint64_t>& dau, std::string_view khoa) {
+  const uint64_t so = dauKhoa(khoa);
+  size_t i = static_cast<size_t>(std::lower_bound(dau.begin(), dau.end(), so) - dau.begin());
+  while (i < dau.size() && dau[i] == so && std::string_view(muc[i].first) < khoa) ++i;
+  return i;
+}
+
+}  // namespace
+
 BangTrangThai::const_iterator BangTrangThai::find(std::string_view khoa) const {
-  if (!muc_) return end();
-  auto it = std::lower_bound(muc_->cbegin(), muc_->cend(), khoa, truocKhoa);
-  return it != muc_->cend() && it->first == khoa ? it : end();
+  if (!dl_) return end();
+  size_t i = viTri(dl_->muc, dl_->dau, khoa);
+  return i < dl_->muc.size() && dl_->muc[i].first == khoa ? dl_->muc.cbegin() + i : end();
 }
 
 const TrangThaiPeer& BangTrangThai::at(std::string_view khoa) const {
@@ -82,14 +112,17 @@ const TrangThaiPeer& BangTrangThai::at(std::string_view khoa) const {
 }
 
 TrangThaiPeer& BangTrangThai::operator[](const std::string& khoa) {
-  if (!muc_) {
-    muc_ = std::make_shared<std::vector<value_type>>();
-  } else if (muc_.use_count() > 1) {
-    muc_ = std::make_shared<std::vector<value_type>>(*muc_);
+  if (!dl_) {
+    dl_ = std::make_shared<DuLieu>();
+  } else if (dl_.use_count() > 1) {
+    dl_ = std::make_shared<DuLieu>(*dl_);
   }
-  auto it = std::lower_bound(muc_->begin(), muc_->end(), std::string_view(khoa), truocKhoa);
-  if (it == muc_->end() || it->first != khoa) it = muc_->insert(it, {khoa, TrangThaiPeer{}});
-  return it->second;
+  size_t i = viTri(dl_->muc, dl_->dau, khoa);
+  if (i == dl_->muc.size() || dl_->muc[i].first != khoa) {
+    dl_->muc.insert(dl_->muc.begin() + static_cast<std::ptrdiff_t>(i), {khoa, TrangThaiPeer{}});
+    dl_->dau.insert(dl_->dau.begin() + static_cast<std::ptrdiff_t>(i), dauKhoa(khoa));
+  }
+  return dl_->muc[i].second;
 }
 
 BangTrangThai docDump(const std::string& dump) {

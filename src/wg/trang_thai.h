@@ -37,7 +37,7 @@ class BangTrangThai {
 
   const_iterator begin() const;
   const_iterator end() const;
-  size_t size() const { return muc_ ? muc_->size() : 0; }
+  size_t size() const { return dl_ ? dl_->muc.size() : 0; }
   bool empty() const { return size() == 0; }
   const_iterator find(std::string_view khoa) const;
   size_t count(std::string_view khoa) const { return find(khoa) == end() ? 0 : 1; }
@@ -47,8 +47,19 @@ class BangTrangThai {
   TrangThaiPeer& operator[](const std::string& khoa);
 
  private:
-  std::shared_ptr<std::vector<value_type>> muc_;  // sorted by key, keys unique
+  // The entries sorted by key, keys unique, and beside each its key's first
+  // eight bytes as a number that sorts as the key does: a search compares
+  // numbers, not 44-character keys.
+  struct DuLieu {
+    std::vector<value_type> muc;
+    std::vector<uint64_t> dau;
+  };
+  std::shared_ptr<DuLieu> dl_;
 };
+
+// The first eight bytes of khoa (zeros past its end), big-endian: a < b
+// whenever dauKhoa(a) < dauKhoa(b).
+uint64_t dauKhoa(std::string_view khoa);
 
 struct TrangThaiWG {
   BangTrangThai peers;    // empty when dangChay is false

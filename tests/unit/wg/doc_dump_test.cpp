@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -130,6 +131,32 @@ TEST(BangTrangThai, CopiesShareTheTableAndAChangeCopiesItFirst) {
   EXPECT_EQ(ban.size(), 3u);
   EXPECT_THROW((void)goc.at("khong"), std::out_of_range);
   EXPECT_TRUE(BangTrangThai().find("k1=") == BangTrangThai().end());
+}
+
+// The search compares the keys' first eight bytes as numbers: keys that
+// share them, are shorter than them or hold bytes above 0x7f must still be
+// found, ordered as strings and, when repeated, keep the last.
+TEST(BangTrangThai, KeysSharingTheirFirstEightBytesAreFoundAndOrderedAsTexts) {
+  const std::vector<std::string> khoa = {"AAAAAAAAz=", "AAAAAAAA", "AAAAAAAAb=", "AAAA",
+                                         "AAAAAAA\xff", "", "AAAAAAAAa="};
+  std::string dump = kGiaoDien;
+  for (size_t i = 0; i < khoa.size(); ++i) {
+    dump += dongPeer(khoa[i], std::to_string(i), "0", "0");
+  }
+  dump += dongPeer("AAAAAAAAb=", "99", "0", "0");
+  const BangTrangThai b = docDump(dump);
+  std::vector<std::string> thuTu;
+  for (const auto& [k, p] : b) thuTu.push_back(k);
+  std::vector<std::string> mongDoi = khoa;
+  std::sort(mongDoi.begin(), mongDoi.end());
+  EXPECT_EQ(thuTu, mongDoi);
+  for (size_t i = 0; i < khoa.size(); ++i) {
+    ASSERT_EQ(b.count(khoa[i]), 1u) << i;
+    EXPECT_EQ(b.at(khoa[i]).BatTay, khoa[i] == "AAAAAAAAb=" ? 99 : static_cast<int64_t>(i)) << i;
+  }
+  for (const char* thieu : {"AAAAAAAAc=", "AAAAAAA", "AAAAAAAB", "B"}) {
+    EXPECT_EQ(b.count(thieu), 0u) << thieu;
+  }
 }
 
 }  // namespace
