@@ -102,32 +102,25 @@ Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsM
     }
     return loi;
   }
-  // Committed: the memory follows the file.
+  // Committed: the memory follows the file. A sample's traffic all falls on
+  // the local day of bayGio.
   if (bayGio - laoHoaCuoi_ >= kChuKyLaoHoa) laoHoaCuoi_ = bayGio;
-  std::lock_guard<std::mutex> n(muNho_);
+  SoLieuNho::BangThay thayMoi;
   for (auto& [id, m] : moi) {
-    if (m.thayCuoi > 0) thay_[id] = m.thayCuoi;
+    if (m.thayCuoi > 0) thayMoi[id] = m.thayCuoi;
     cacMay_[id] = std::move(m);
   }
   for (const std::string& id : boDi) cacMay_.erase(id);
-  for (const std::string& id : boDi) {
-    thay_.erase(id);
-    ngayGanDay_.erase(id);
-  }
+  SoLieuNho::BangThang tang;
   for (const auto& [id, cacNgay] : ngayMoi) {
-    auto& cu = ngayGanDay_[id];
     for (const auto& [ngay, ll] : cacNgay) {
-      cu[ngay].nhan += ll.nhan;
-      cu[ngay].gui += ll.gui;
+      tang[id].nhan += ll.nhan;
+      tang[id].gui += ll.gui;
     }
   }
-  // Days older than a month and a bit are no longer asked from memory.
-  const int64_t cuNhat = bayGio - 40 * 86400;
-  for (auto it = ngayGanDay_.begin(); it != ngayGanDay_.end();) {
-    it->second.erase(it->second.begin(), it->second.lower_bound(cuNhat));
-    it = it->second.empty() ? ngayGanDay_.erase(it) : std::next(it);
-  }
-  if (!moi.empty() || !boDi.empty() || !ngayMoi.empty()) soLieu_.reset();
+  const int64_t dauThang = tang.empty() ? 0 : dauThangCua(bayGio);
+  std::lock_guard<std::mutex> n(muNho_);
+  nho_.capNhat(thayMoi, dauThang, tang, boDi);
   return {};
 }
 

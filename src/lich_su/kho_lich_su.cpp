@@ -2,11 +2,10 @@
 // answered from memory.
 #include "lich_su/kho_lich_su.h"
 
-#include "lich_su/dung_thang.h"
-
 #include <cstdio>
 
 #include "data/bo_dau.h"
+#include "data/lich_dia_phuong.h"
 #include "lich_su/dung_thang.h"
 #include "lich_su/luoc_do.h"
 #include "platform/paths.h"
@@ -16,7 +15,10 @@ namespace lich_su {
 namespace {
 
 // Days kept in memory for this month's totals: a month and a little more.
-constexpr int64_t kNgayTrongNho = 40 * 86400;
+// Traffic per client id since ?1, from the daily rows.
+constexpr const char* kTongTu =
+    "SELECT may.id, SUM(ngay.nhan), SUM(ngay.gui) FROM ngay JOIN may ON may.so = ngay.may "
+    "WHERE ngay.ngay >= ?1 GROUP BY ngay.may";
 
 int64_t giayBayGio(platform::MoiTruong& mt) { return mt.unixNanoBayGio() / 1000000000; }
 
@@ -133,22 +135,21 @@ Loi KhoLichSu::moKhongKhoa() {
       cacMay[id->second].phien = p;
     }
   }
-  std::map<std::string, std::map<int64_t, LuuLuong>> ngayGanDay;
+  // This month's traffic per client.
+  const int64_t dauThang = dauThangCua(giayBayGio(mt_));
+  SoLieuNho::BangThang thang;
   {
-    KetQua<CauLenh> cl = g.giaTri->chuanBi("SELECT may, ngay, nhan, gui FROM ngay WHERE ngay >= ?");
+    KetQua<CauLenh> cl = g.giaTri->chuanBi(kTongTu);
     if (cl.loi) return cl.loi;
-    cl.giaTri.gan(1, giayBayGio(mt_) - kNgayTrongNho);
+    cl.giaTri.gan(1, dauThang);
     for (;;) {
       KetQua<bool> co = cl.giaTri.buoc();
       if (co.loi) return co.loi;
       if (!co.giaTri) break;
-      auto id = idCua.find(cl.giaTri.soNguyen(0));
-      if (id == idCua.end()) continue;
-      ngayGanDay[id->second][cl.giaTri.soNguyen(1)] = {cl.giaTri.soNguyen(2),
-                                                       cl.giaTri.soNguyen(3)};
+      thang[cl.giaTri.chu(0)] = {cl.giaTri.soNguyen(1), cl.giaTri.soNguyen(2)};
     }
   }
-  std::map<std::string, int64_t> thay;
+  SoLieuNho::BangThay thay;
   for (const auto& [id, m] : cacMay) {
     if (m.thayCuoi > 0) thay[id] = m.thayCuoi;
   }
@@ -158,9 +159,7 @@ Loi KhoLichSu::moKhongKhoa() {
   cacMay_ = std::move(cacMay);
   laoHoaCuoi_ = 0;
   std::lock_guard<std::mutex> n(muNho_);
-  thay_ = std::move(thay);
-  ngayGanDay_ = std::move(ngayGanDay);
-  soLieu_.reset();
+  nho_.nap(std::move(thay), dauThang, std::move(thang));
   return {};
 }
 
@@ -222,41 +221,62 @@ std::string KhoLichSu::canhBao() {
   return canhBao_;
 }
 
+int64_t KhoLichSu::dauThangCua(int64_t t) { return thangChua(t, lechMuiGioMay(mt_)).dau; }
+
 std::map<std::string, LuuLuong> KhoLichSu::tongTuDauThang(int64_t tu) {
-  std::map<std::string, LuuLuong> ra;
-  std::lock_guard<std::mutex> n(muNho_);
-  for (const auto& [id, cacNgay] : ngayGanDay_) {
-    LuuLuong tong;
-    for (auto it = cacNgay.lower_bound(tu); it != cacNgay.end(); ++it) {
-      tong.nhan += it->second.nhan;
-      tong.gui += it->second.gui;
-    }
-    if (tong.nhan != 0 || tong.gui != 0) ra[id] = tong;
+  const bool laDauThang = dauThangCua(tu) == tu;
+  {
+    std::lock_guard<std::mutex> n(muNho_);
+    if (auto ra = nho_.tongTu(tu, laDauThang)) return std::move(*ra);
   }
+  return tongTuCoSoDuLieu(tu);
+}
+
+std::map<std::string, LuuLuong> KhoLichSu::tongTuCoSoDuLieu(int64_t tu) {
+  std::map<std::string, LuuLuong> ra;
+  std::lock_guard<std::mutex> d(muDoc_);
+  if (!doc_) return ra;
+  KetQua<CauLenh> cl = doc_->chuanBi(kTongTu);
+  Loi loi = cl.loi;
+  if (!loi) cl.giaTri.gan(1, tu);
+  while (!loi) {
+    KetQua<bool> co = cl.giaTri.buoc();
+    loi = co.loi;
+    if (loi || !co.giaTri) break;
+    LuuLuong ll{cl.giaTri.soNguyen(1), cl.giaTri.soNguyen(2)};
+    if (ll.nhan != 0 || ll.gui != 0) ra[cl.giaTri.chu(0)] = ll;
+  }
+  if (loi) mt_.ghiNhatKy({"Lich su: khong doc duoc luu luong thang:", loi.text()});
   return ra;
 }
 
 std::map<std::string, int64_t> KhoLichSu::lanCuoiThay() {
   std::lock_guard<std::mutex> n(muNho_);
-  return thay_;
+  return *nho_.thay();
 }
 
 std::shared_ptr<const SoLieuBang> KhoLichSu::soLieuBang(int64_t tu) {
-  std::lock_guard<std::mutex> n(muNho_);
-  if (soLieu_ && tuSoLieu_ == tu) return soLieu_;
+  const bool laDauThang = dauThangCua(tu) == tu;
   auto moi = std::make_shared<SoLieuBang>();
-  moi->lanCuoi = thay_;
-  for (const auto& [id, cacNgay] : ngayGanDay_) {
-    LuuLuong tong;
-    for (auto it = cacNgay.lower_bound(tu); it != cacNgay.end(); ++it) {
-      tong.nhan += it->second.nhan;
-      tong.gui += it->second.gui;
+  std::optional<std::map<std::string, LuuLuong>> thang;
+  {
+    std::lock_guard<std::mutex> n(muNho_);
+    if (auto giu = nho_.soLieuGiu(tu)) return giu;
+    moi->lanCuoi = nho_.thay();
+    thang = nho_.tongTu(tu, laDauThang);
+    if (thang) {
+      for (const auto& [id, ll] : *thang) {
+        moi->thang.emplace_hint(moi->thang.end(), id, tongHaiChieu(ll));
+      }
+      nho_.giuSoLieu(tu, moi);
+      return moi;
     }
-    if (tong.nhan != 0 || tong.gui != 0) moi->thang.emplace_hint(moi->thang.end(), id, tongHaiChieu(tong));
   }
-  soLieu_ = moi;
-  tuSoLieu_ = tu;
-  return soLieu_;
+  // Not this month's: read, and not kept.
+  for (const auto& [id, ll] : tongTuCoSoDuLieu(tu)) {
+    moi->thang.emplace_hint(moi->thang.end(), id, tongHaiChieu(ll));
+  }
+  return moi;
 }
 
 void KhoLichSu::ghiSuKien(const SuKien& sk) {

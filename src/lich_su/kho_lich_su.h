@@ -19,6 +19,7 @@
 #include "data/cau_hinh.h"
 #include "data/danh_sach_chung.h"
 #include "lich_su/lich_su.h"
+#include "lich_su/so_lieu_nho.h"
 #include "lich_su/sqlite.h"
 #include "platform/loi.h"
 #include "platform/moi_truong.h"
@@ -56,7 +57,7 @@ class KhoLichSu : public LichSu {
 
   std::map<std::string, LuuLuong> tongTuDauThang(int64_t tu) override;
   std::map<std::string, int64_t> lanCuoiThay() override;
-  // Kept until the next sample changes the figures, or the month changes.
+  // From memory for the current month, kept until a sample changes them.
   std::shared_ptr<const SoLieuBang> soLieuBang(int64_t tu) override;
   std::string canhBao() override;
 
@@ -120,15 +121,18 @@ class KhoLichSu : public LichSu {
   // True when a sample that sees p (null: the dump does not list the
   // client) at bayGio changes nothing of m, the writer's view of the
   // registry's client mk.
-  static bool khongDoi(const MayGhi& m, const MayKhach& mk, const TrangThaiPeer* p,
-                       int64_t bayGio);
+  static bool khongDoi(const MayGhi& m, const MayKhach& mk, const TrangThaiPeer* p, int64_t bayGio);
   Loi ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsMay, const TrangThaiWG& tt);
   Loi ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
-                      const TrangThaiWG& tt,
-                      std::map<std::string, MayGhi>& moi,
+                      const TrangThaiWG& tt, std::map<std::string, MayGhi>& moi,
                       std::map<std::string, std::map<int64_t, LuuLuong>>& ngayMoi,
                       std::vector<std::string>& boDi);
   Loi laoHoaKhongKhoa(int64_t bayGio, std::vector<std::string>& boDi);
+  // Traffic per client id since tu, summed from the daily rows (when memory
+  // holds another month).
+  std::map<std::string, LuuLuong> tongTuCoSoDuLieu(int64_t tu);
+  // The local midnight that starts the month holding t.
+  int64_t dauThangCua(int64_t t);
   // The row of a client id for a read (caller holds muDoc_); nullopt: none.
   KetQua<std::optional<int64_t>> soCuaKhongKhoa(const std::string& id);
   KetQua<std::vector<CotLuuLuong>> cotKhongKhoa(const char* sql, const std::string& id,
@@ -146,11 +150,8 @@ class KhoLichSu : public LichSu {
   std::unique_ptr<KetNoi> doc_;
 
   std::mutex muNho_;
-  std::map<std::string, int64_t> thay_;                            // the last handshake per id
-  std::map<std::string, std::map<int64_t, LuuLuong>> ngayGanDay_;  // recent local days per id
+  SoLieuNho nho_;
   std::string canhBao_;
-  std::shared_ptr<const SoLieuBang> soLieu_;  // for the month from tuSoLieu_; null: to build
-  int64_t tuSoLieu_ = 0;
 };
 
 }  // namespace lich_su

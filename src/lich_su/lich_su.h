@@ -40,8 +40,8 @@ struct CotLuuLuong {
 // minutes to three minutes after the last one.
 struct PhienKetNoi {
   int64_t batDau = 0;
-  int64_t ketThuc = 0;   // while dangMo: the last handshake seen so far
-  bool dangMo = false;   // no end yet
+  int64_t ketThuc = 0;                // while dangMo: the last handshake seen so far
+  bool dangMo = false;                // no end yet
   std::vector<std::string> diemCuoi;  // the endpoints it came from, in the order first seen
   LuuLuong luuLuong;
 };
@@ -55,8 +55,8 @@ struct SuKien {
   std::string viec;      // what was done, as the activity log words it ("Khoa may khach")
   std::string tenMay;    // the client acted on; "" when none
   std::string idMay;
-  std::string ketQua;    // the detail or the error's text; "" when none
-  bool loi = false;      // the action failed
+  std::string ketQua;  // the detail or the error's text; "" when none
+  bool loi = false;    // the action failed
 };
 
 // One page of events, newest first, and how many the filter selects in all.
@@ -68,14 +68,16 @@ struct TrangSuKien {
 // What the history knows of a client's identity (also after its deletion).
 struct MayTrongLichSu {
   std::string id;
-  std::string ten;    // its name at the last sample that saw it
-  bool daXoa = false; // no longer in the registry
+  std::string ten;     // its name at the last sample that saw it
+  bool daXoa = false;  // no longer in the registry
 };
 
 // What every dashboard load reads of the history, per client id.
 struct SoLieuBang {
-  std::map<std::string, int64_t> lanCuoi;  // lanCuoiThay
-  std::map<std::string, int64_t> thang;    // received plus sent (tongHaiChieu) since the month's start
+  // lanCuoiThay; never null.
+  std::shared_ptr<const std::map<std::string, int64_t>> lanCuoi;
+  // Received plus sent (tongHaiChieu) since the month's start.
+  std::map<std::string, int64_t> thang;
 };
 
 class LichSu {
@@ -106,8 +108,7 @@ class LichSu {
   // Traffic of one client in [tu, den) (local-midnight bounds: a month).
   virtual KetQua<LuuLuong> tongKhoang(const std::string& id, int64_t tu, int64_t den) = 0;
   // The client's last soToiDa sessions, newest first, an open one included.
-  virtual KetQua<std::vector<PhienKetNoi>> phienGanNhat(const std::string& id,
-                                                        size_t soToiDa) = 0;
+  virtual KetQua<std::vector<PhienKetNoi>> phienGanNhat(const std::string& id, size_t soToiDa) = 0;
   // The client as the history knows it; nullopt when it has no history.
   virtual KetQua<std::optional<MayTrongLichSu>> may(const std::string& id) = 0;
   // Events newest first whose texts contain loc (ignoring case and

@@ -5,7 +5,7 @@ namespace lich_su {
 
 std::shared_ptr<const SoLieuBang> LichSu::soLieuBang(int64_t tu) {
   auto b = std::make_shared<SoLieuBang>();
-  b->lanCuoi = lanCuoiThay();
+  b->lanCuoi = std::make_shared<const std::map<std::string, int64_t>>(lanCuoiThay());
   b->thang = dungTuDauThang(this, tu);
   return b;
 }

@@ -84,7 +84,7 @@ OLichSu oLichSu(const std::string& id, bool online, bool coBatTay, const LichSuB
                 int64_t bayGioNano) {
   OLichSu o;
   if (!ls.co) return o;
-  const std::map<std::string, int64_t>& lanCuoi = ls.soLieu->lanCuoi;
+  const std::map<std::string, int64_t>& lanCuoi = *ls.soLieu->lanCuoi;
   const std::map<std::string, int64_t>& thang = ls.soLieu->thang;
   auto t = thang.find(id);
   if (t != thang.end()) o.thangNay = docKichThuoc(t->second);

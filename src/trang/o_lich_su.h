@@ -36,7 +36,7 @@ std::string docThoiLuong(int64_t giay);
 
 // The history's figures for the dashboard's rows, read once per load.
 struct LichSuBang {
-  bool co = false;                                 // there is a history
+  bool co = false;                                    // there is a history
   std::shared_ptr<const lich_su::SoLieuBang> soLieu;  // of the current local month; set when co
 };
 LichSuBang docLichSuBang(UngDungWeb& ud);

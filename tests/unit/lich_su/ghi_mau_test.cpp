@@ -179,6 +179,47 @@ TEST_F(GhiMau, HoursAreUtcAndDaysStartAtLocalMidnight) {
   EXPECT_EQ(kho->tongTuDauThang(homQua)["a"].nhan, 700);
 }
 
+// Memory holds the traffic of the current local month only: the first
+// sample of a month starts it from zero, an earlier month is summed from the
+// daily rows, and a restart reads the month back.
+TEST_F(GhiMau, TheMonthsTotalsRollOverAtLocalMonthStartAndEarlierMonthsAreRead) {
+  mt.lech = 7 * 3600;
+  const int64_t dauThang6 = kMoc - 7 * 3600;        // 2026-06-01 00:00 at UTC+7
+  const int64_t dauThang5 = 1777593600 - 7 * 3600;  // 2026-05-01 00:00 at UTC+7
+  mau(dauThang6 - 60, {may("a")}, {{"KHOA-a", 0, 100, 1}});
+  EXPECT_TRUE(kho->tongTuDauThang(dauThang6).empty()) << "June has had no sample yet";
+  EXPECT_EQ(kho->tongTuDauThang(dauThang5)["a"].nhan, 100);
+  mau(dauThang6 + 60, {may("a")}, {{"KHOA-a", 0, 250, 1}});
+  EXPECT_EQ(kho->tongTuDauThang(dauThang6)["a"].nhan, 150);
+  EXPECT_EQ(kho->tongTuDauThang(dauThang6)["a"].gui, 0);
+  EXPECT_EQ(kho->tongTuDauThang(dauThang5)["a"].nhan, 250);
+  EXPECT_EQ(kho->soLieuBang(dauThang6)->thang.at("a"), 150);
+  EXPECT_EQ(kho->soLieuBang(dauThang5)->thang.at("a"), 251);
+  mo();
+  EXPECT_EQ(kho->tongTuDauThang(dauThang6)["a"].nhan, 150);
+  EXPECT_EQ(kho->soLieuBang(dauThang6)->thang.at("a"), 150);
+}
+
+// The dashboard's figures are handed out shared: the same until a sample
+// changes them, and a copy already handed out never changes under its reader.
+TEST_F(GhiMau, TheDashboardsFiguresAreSharedUntilASampleChangesThem) {
+  mau(kMoc, {may("a")}, {{"KHOA-a", kMoc, 100, 0}});
+  std::shared_ptr<const lich_su::SoLieuBang> truoc = kho->soLieuBang(kMoc);
+  EXPECT_EQ(kho->soLieuBang(kMoc).get(), truoc.get());
+  mau(kMoc + 60, {may("a")}, {{"KHOA-a", kMoc, 100, 0}});  // nothing new
+  EXPECT_EQ(kho->soLieuBang(kMoc).get(), truoc.get());
+  mau(kMoc + 120, {may("a"), may("b")},
+      {{"KHOA-a", kMoc + 100, 300, 0}, {"KHOA-b", kMoc + 110, 5, 0}});
+  std::shared_ptr<const lich_su::SoLieuBang> sau = kho->soLieuBang(kMoc);
+  EXPECT_NE(sau.get(), truoc.get());
+  EXPECT_EQ(truoc->lanCuoi->at("a"), kMoc);
+  EXPECT_EQ(truoc->lanCuoi->count("b"), 0u);
+  EXPECT_EQ(truoc->thang.at("a"), 100);
+  EXPECT_EQ(sau->lanCuoi->at("a"), kMoc + 100);
+  EXPECT_EQ(sau->lanCuoi->at("b"), kMoc + 110);
+  EXPECT_EQ(sau->thang.at("a"), 300);
+}
+
 TEST_F(GhiMau, RowsAgeOutHoursAfter90DaysDaysAfterTwoYears) {
   mau(kMoc, {may("a")}, {{"KHOA-a", kMoc, 100, 0}});
   const int64_t ngay = 86400;

@@ -137,8 +137,8 @@ TEST(BangTrangThai, CopiesShareTheTableAndAChangeCopiesItFirst) {
 // share them, are shorter than them or hold bytes above 0x7f must still be
 // found, ordered as strings and, when repeated, keep the last.
 TEST(BangTrangThai, KeysSharingTheirFirstEightBytesAreFoundAndOrderedAsTexts) {
-  const std::vector<std::string> khoa = {"AAAAAAAAz=", "AAAAAAAA", "AAAAAAAAb=", "AAAA",
-                                         "AAAAAAA\xff", "", "AAAAAAAAa="};
+  const std::vector<std::string> khoa = {"AAAAAAAAz=",  "AAAAAAAA", "AAAAAAAAb=", "AAAA",
+                                         "AAAAAAA\xff", "",         "AAAAAAAAa="};
   std::string dump = kGiaoDien;
   for (size_t i = 0; i < khoa.size(); ++i) {
     dump += dongPeer(khoa[i], std::to_string(i), "0", "0");
