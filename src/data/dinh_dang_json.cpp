@@ -304,10 +304,12 @@ Loi docPeers(const json& v, CauHinh& ch) {
   ch.PeersNull = v.is_null();
   if (v.is_null()) return Loi();
   if (!v.is_array()) return saiKieu("peers", "mang", v);
+  // Exactly as many as the file holds: the record lives as long as the program.
+  ch.Peers.reserve(v.size());
   for (const json& phanTu : v) {
     MayKhach m;
     if (Loi loi = docMayKhach(phanTu, m)) return loi;
-    ch.Peers.push_back(m);
+    ch.Peers.push_back(std::move(m));
   }
   return Loi();
 }

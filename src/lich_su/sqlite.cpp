@@ -98,6 +98,9 @@ KetQua<std::unique_ptr<KetNoi>> KetNoi::mo(const std::string& duongDan) {
   }
   sqlite3_extended_result_codes(db, 0);
   sqlite3_busy_timeout(db, kChoKhoaMs);
+  // A small page cache: the file's pages stay in the system's cache anyway,
+  // and the program's own memory is kept for the registry.
+  sqlite3_exec(db, "PRAGMA cache_size = -512", nullptr, nullptr, nullptr);
   return {std::unique_ptr<KetNoi>(new KetNoi(db)), {}};
 }
 

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The C library's heaps shared by all threads.
+constexpr int kVungNho = 2;
+
 int thanhCong(platform::MoiTruong& mt, const std::string& dong) {
   mt.inRa(dong + "\n");
   return 0;
@@ -83,6 +86,9 @@ int chayTruocMat(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
 }  // namespace
 
 int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonChay& tuyChon) {
+  // Before any thread starts, so that the history's sampler and the sweeps
+  // share the heaps with the site's workers instead of keeping their own.
+  platform::gioiHanVungNho(kVungNho);
   // Before anything in the folder is read or written: the folder is created
   // when missing, and whoever made it must no longer be able to read the
   // keys or plant a configuration.

@@ -26,8 +26,6 @@ using tcp = asio::ip::tcp;
 // couple of workers kept warm.
 constexpr int kLuongMang = 2;
 constexpr size_t kThoGiuLai = 2;
-// The C library's heaps shared by all threads.
-constexpr int kVungNho = 2;
 
 class BoNghe {
  public:
@@ -146,7 +144,6 @@ struct MayChu::Trong {
 };
 
 MayChu::MayChu(platform::MoiTruong& mt, XuLy xuLy, const GioiHanMayChu& gioiHan) {
-  platform::gioiHanVungNho(kVungNho);
   trong_ = std::make_unique<Trong>();
   trong_->mt.heThong = &mt;
   trong_->mt.xuLy = std::move(xuLy);
