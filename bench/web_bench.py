@@ -8,7 +8,8 @@ First, side by side for 253, 1,000 and 10,000 clients (the larger in a /16),
 each with a stand-in wg.exe printing a dump of every peer: start to the first
 HTTP answer, the dashboard's median and p99, a search that selects 10, an
 add and a lock (with their save and apply, against a stand-in sc that reports
-the tunnel installed), resident memory idle and at its peak under eight
+the tunnel installed), resident memory idle (once the history's first sample,
+which adds every client, is over) and at its peak under eight
 parallel readers, the size of rededo.json, and the stand-in's own cost (the
 dump from C: the floor under every dashboard load).
 
@@ -67,6 +68,21 @@ def settle(pid, seconds=60):
         time.sleep(0.5)
     return "%.1f MiB at once, still %.1f MiB after %d s" % (first / 1024, rss_kib(pid) / 1024,
                                                            seconds)
+
+
+def quiet(pid, limit=20):
+    """Waits (at most limit seconds) until the server has used under 20 ms
+    of processor time in half a second: the history's first sample of a
+    new registry, which adds every client, is over."""
+    t0 = time.monotonic()
+    last = cpu_ms(pid)[0]
+    while time.monotonic() - t0 < limit:
+        time.sleep(0.5)
+        now = cpu_ms(pid)[0]
+        if now - last < 20:
+            break
+        last = now
+    time.sleep(0.3)
 
 
 def free_port():
@@ -226,7 +242,7 @@ def one_size(exe, clients):
         cookie = login(port, password)
         loads = 300 if clients <= 1000 else 150
         dashboard(port, cookie, 10)  # warm-up
-        time.sleep(0.3)
+        quiet(proc.pid)
         idle = rss_kib(proc.pid)
         cpu = {}
 

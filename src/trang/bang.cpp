@@ -61,7 +61,8 @@ void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     w.khongThay();
     return;
   }
-  // The one status command of this page load.
+  // The one status command of this page load, run once inside the door.
+  CuaHep::Luot luot(ud.cuaDanhSach());
   veBang(ud, r, ud.wg().trangThaiWG(), w);
 }
 

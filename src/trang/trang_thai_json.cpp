@@ -18,6 +18,7 @@
 namespace web {
 
 void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau&, TraLoi& w) {
+  CuaHep::Luot luot(ud.cuaDanhSach());
   TrangThaiWG tt = ud.wg().trangThaiWG();
   // The registry's shared list in name order: nothing copied per request.
   const std::shared_ptr<const DanhSachChung> ds = ud.so().danhSachChung();

@@ -1,8 +1,10 @@
 #include "trang/ung_dung_web.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "data/mat_ma.h"
@@ -81,7 +83,8 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
       gioiHan_(mt),
       cua_(CookieThietBi(khoaThietBi(mt, so.thuMuc())), mt),
       theoDoi_(mt, so, phien_, gioiHan_),
-      tuongLua_(mt, so) {
+      tuongLua_(mt, so),
+      cuaDanhSach_(static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))) {
   BoDinhTuyen& r = dinhTuyen_;
   r.dangKy("/login", [this](const YeuCau& yc, TraLoi& w) {
     // A login checks against the password in the file, even one reset a

@@ -16,6 +16,7 @@
 #include "platform/loi.h"
 #include "platform/moi_truong.h"
 #include "trang/cua_dang_nhap.h"
+#include "trang/cua_hep.h"
 #include "trang/gioi_han_dang_nhap.h"
 #include "trang/hai_buoc.h"
 #include "trang/nhat_ky_viec.h"
@@ -78,6 +79,9 @@ class UngDungWeb {
   GioiHanDangNhap& gioiHan() { return gioiHan_; }
   TuongLuaTheoCong& tuongLua() { return tuongLua_; }
   TheoDoiMatKhau& theoDoiMatKhau() { return theoDoi_; }
+  // The door of the pages built over every client (the dashboard, its
+  // refresh): as many at once as the processor has cores, at least two.
+  CuaHep& cuaDanhSach() { return cuaDanhSach_; }
 
  private:
   // Registers h under mau behind the login check and the role that the
@@ -98,6 +102,7 @@ class UngDungWeb {
   CuaDangNhap cua_;          // the login route
   TheoDoiMatKhau theoDoi_;   // a password reset from the console ends the sessions
   TuongLuaTheoCong tuongLua_;
+  CuaHep cuaDanhSach_;
   BoMau mau_;
   BoDinhTuyen dinhTuyen_;  // built by the constructor, only read afterwards
 };
