@@ -243,6 +243,7 @@ KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
   (void)ong.ghi.dong();
   Con con(conPid.giaTri);
   Loi loiDoc;
+  kq.giaTri.reserve(std::min(cach.duKienDauRa, gh.dauRa + 1));
   LyDoDung lyDo = docDauRa(ong.doc.get(), con, gh, kq.giaTri, loiDoc);
   (void)ong.doc.dong();
   // A child that closed its output may still run.

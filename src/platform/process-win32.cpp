@@ -300,6 +300,7 @@ KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
   ong.ghi.dong();
   Con con(std::move(tienTrinh.giaTri));
   Loi loiDoc;
+  kq.giaTri.reserve(std::min(cach.duKienDauRa, gh.dauRa + 1));
   LyDoDung lyDo = docDauRa(ong.doc.get(), con, gh, kq.giaTri, loiDoc);
   ong.doc.dong();
   // A child that closed its output may still run.

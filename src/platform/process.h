@@ -34,6 +34,9 @@ struct CachChay {
   // and the call fails with "<name> ghi ra hon N MiB"; giaTri then holds
   // the first gioiHanDauRa bytes.
   size_t gioiHanDauRa = kGioiHanDauRaMacDinh;
+  // The output's likely size (0: unknown): room for it is made at once
+  // instead of growing a large output step by step, copying it each time.
+  size_t duKienDauRa = 0;
   // How long the output is still read once the child itself has ended.
   std::chrono::milliseconds giaHanDoc{kGiaHanDocMs};
 };

@@ -12,15 +12,7 @@ namespace platform {
 // Thread stacks keep the default size on purpose: glibc keeps up to 40 MiB of
 // ended threads' stacks for reuse, each with its top pages resident, so
 // smaller stacks would leave more of them held after a burst.
-//
-// Blocks from 128 KiB up (a dump's text, a status table, a page) are mapped
-// on their own and unmapped when freed. Left to itself glibc raises that
-// bar to the largest block freed so far, and such blocks then come from the
-// heaps, where the pieces left around them keep pages resident.
-void gioiHanVungNho(int soVung) {
-  mallopt(M_ARENA_MAX, soVung);
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-}
+void gioiHanVungNho(int soVung) { mallopt(M_ARENA_MAX, soVung); }
 
 void traBoNhoRanh() { malloc_trim(0); }
 

@@ -6,8 +6,7 @@
 
 namespace platform {
 
-// Lets every thread share at most soVung heaps of the C library, and hands
-// large blocks back to the system as soon as they are freed. Call before
+// Lets every thread share at most soVung heaps of the C library. Call before
 // the threads it should govern are started.
 void gioiHanVungNho(int soVung);
 

@@ -109,6 +109,9 @@ template <class DS, class F>
 LuaChonBang chonMayVoi(const DS& ds, const F& chu, const TrangThaiWG& tt, int64_t bayGio,
                        const CheDoXem& v) {
   LuaChonBang ra;
+  // Room for every client at once: the pages of a large array that a narrow
+  // search leaves unused are never touched.
+  ra.may.reserve(ds.size());
   const std::vector<std::string> tu = tuKhoa(v.q);
   for (size_t i = 0; i < ds.size(); ++i) {
     const MayKhach& m = ds[i];

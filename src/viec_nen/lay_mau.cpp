@@ -1,7 +1,5 @@
 #include "viec_nen/lay_mau.h"
 
-#include "platform/resources.h"
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -52,11 +50,6 @@ void ChayLayMau::chay() {
       const Dong::time_point batDau = Dong::now();
       std::shared_ptr<const DanhSachChung> ds = so_.danhSachChung();
       (void)kho_.ghiMau(luc, *ds, tt);  // its failures are logged inside
-      ds.reset();
-      tt = TrangThaiWG();
-      // A sample of a large registry leaves much freed behind it (the first
-      // one adds every client): handed back before the wait.
-      platform::traBoNhoRanh();
       const Dong::time_point xong = Dong::now();
       duocGhi_ = xong + std::min<Dong::duration>((xong - batDau) * kNghiSauGhi, chuKy_);
       giu.lock();

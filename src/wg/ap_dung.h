@@ -105,6 +105,7 @@ class DieuKhienWG {
   SoDangKy& so_;
   LanLuot lanLuot_;
   ChiaSeLanChay<BangTrangThai> lanTrangThai_;
+  std::atomic<size_t> coDumpCuoi_{0};  // the last dump's size in bytes
   std::atomic<bool> apDungDau_{false};
   MayChoApDung hetHanCho_;
   std::mutex muSau_;

@@ -162,9 +162,13 @@ TrangThaiWG DieuKhienWG::trangThaiWG(std::chrono::milliseconds thoiHan) {
   // build their pages.
   platform::CachChay cach;
   cach.thoiHan = thoiHan;
+  // About the last one's size, and a little more for peers added since.
+  const size_t coCuoi = coDumpCuoi_.load();
+  cach.duKienDauRa = coCuoi + coCuoi / 8;
   KetQua<BangTrangThai> kq = lanTrangThai_.chay([&]() -> KetQua<BangTrangThai> {
     KetQua<std::string> dump = mt_.chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
     if (dump.loi) return {{}, dump.loi};
+    coDumpCuoi_.store(dump.giaTri.size());
     return {docDump(dump.giaTri), Loi()};
   });
   if (kq.loi) return tt;
