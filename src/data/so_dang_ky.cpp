@@ -99,11 +99,10 @@ Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) {
   // (the rename itself may change the status time): another process's file
   // renamed in meanwhile is another file, as ours still existed.
   KetQua<platform::DanhTinhFile> sau = mt_.danhTinhFile(epFile_);
-  const bool laCuaMinh = !truoc.loi && !sau.loi && truoc.giaTri.tonTai && sau.giaTri.tonTai &&
-                         truoc.giaTri.thietBi == sau.giaTri.thietBi &&
-                         truoc.giaTri.soFile == sau.giaTri.soFile &&
-                         truoc.giaTri.kichThuoc == sau.giaTri.kichThuoc &&
-                         truoc.giaTri.suaNano == sau.giaTri.suaNano;
+  const bool laCuaMinh =
+      !truoc.loi && !sau.loi && truoc.giaTri.tonTai && sau.giaTri.tonTai &&
+      truoc.giaTri.thietBi == sau.giaTri.thietBi && truoc.giaTri.soFile == sau.giaTri.soFile &&
+      truoc.giaTri.kichThuoc == sau.giaTri.kichThuoc && truoc.giaTri.suaNano == sau.giaTri.suaNano;
   if (!laCuaMinh) sau.loi = Loi("khong chac");
   ghiNhanBanMinhKhongKhoa(sau, bytes.giaTri);
   return Loi();
