@@ -2,6 +2,19 @@
 
 #include "data/van_ban.h"
 
+namespace {
+
+// motDong(s) appended to ra, without a copy for the usual text.
+void themMotDong(const std::string& s, std::string& ra) {
+  if (coKyTuDieuKhien(s)) {
+    ra += motDong(s);
+  } else {
+    ra += s;
+  }
+}
+
+}  // namespace
+
 // Every stored value passes through motDong: whatever a hand-edited file
 // holds, it can never add a line of its own.
 std::string cauHinhMayChu(const CauHinh& cfg, bool full) {
@@ -14,11 +27,11 @@ std::string cauHinhMayChu(const CauHinh& cfg, bool full) {
   for (const MayKhach& m : cfg.Peers) {
     if (!m.Bat) continue;
     s += "\n[Peer]\n# ";
-    s += motDong(m.Ten);
+    themMotDong(m.Ten, s);
     s += "\nPublicKey = ";
-    s += motDong(m.KhoaCong);
+    themMotDong(m.KhoaCong, s);
     s += "\nAllowedIPs = ";
-    s += motDong(m.DiaChiVPN);
+    themMotDong(m.DiaChiVPN, s);
     s += "/32\n";
   }
   return s;

@@ -8,6 +8,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/cau_hinh.h"
@@ -35,12 +36,35 @@ std::string thoatThem(std::string s) {
   return s;
 }
 
+// Bytes an ASCII string value holds as they are: printable, and none of the
+// quote, the backslash and the file's own escapes.
+struct BangThuong {
+  bool thuong[256] = {};
+  constexpr BangThuong() {
+    for (int c = 0x20; c < 0x80; ++c)
+      thuong[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+  }
+};
+constexpr BangThuong kBangThuong;
+
 // One string value as the encoder writes it, with the file's own escapes.
 // ASCII is written here, as the library would (a list of ten thousand
 // clients is saved on every change); anything else goes through the library.
 void vietChuoi(const std::string& v, std::string& ra) {
+  // One look at each byte for the usual value, which needs no escape.
+  size_t dauTien = 0;
+  while (dauTien < v.size() && kBangThuong.thuong[static_cast<unsigned char>(v[dauTien])]) {
+    ++dauTien;
+  }
+  if (dauTien == v.size()) {
+    ra += '"';
+    ra += v;
+    ra += '"';
+    return;
+  }
   bool ascii = true;
-  for (char c : v) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  for (size_t i = dauTien; i < v.size(); ++i)
+    ascii = ascii && static_cast<unsigned char>(v[i]) < 0x80;
   if (!ascii) {
     ra += thoatThem(json(v).dump(-1, ' ', false, json::error_handler_t::replace));
     return;
@@ -354,7 +378,7 @@ KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
   }
   // Bytes that are not UTF-8 become U+FFFD instead of failing every save.
   std::string s = thoatThem(j.dump(2, ' ', false, json::error_handler_t::replace));
-  if (ch.Peers.empty()) return {s, Loi()};
+  if (ch.Peers.empty()) return {std::move(s), Loi()};
   // The clients go in place of the empty list that ends the text.
   const std::string rong = "[]\n}";
   s.resize(s.size() - rong.size());
@@ -365,7 +389,7 @@ KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
     vietMayKhach(ch.Peers[i], s);
   }
   s += "\n  ]\n}";
-  return {s, Loi()};
+  return {std::move(s), Loi()};
 }
 
 Loi giaiMaCauHinh(const std::string& bytes, CauHinh& ch) {

@@ -8,10 +8,26 @@
 #include "data/may_khach.h"
 #include "platform/paths.h"
 
+namespace {
+
+// True when the identity changes with every save by another process: its
+// write time has a clock finer than a millisecond (a file system that keeps
+// whole seconds or milliseconds could give two saves one time) and lies
+// before now (a time not yet past on this clock may be given again). Saves
+// replace the file by rename, so they give another file as well.
+bool laDanhTinhChac(const platform::DanhTinhFile& dt, int64_t bayGio) {
+  constexpr int64_t kMotMiliGiay = 1000000;
+  return dt.tonTai && dt.suaNano % kMotMiliGiay != 0 && dt.suaNano < bayGio;
+}
+
+}  // namespace
+
 SoDangKy::SoDangKy(platform::MoiTruong& mt, std::string thuMuc)
     : mt_(mt), thuMuc_(std::move(thuMuc)), epFile_(platform::noiDuongDan(thuMuc_, "rededo.json")) {}
 
 Loi SoDangKy::napCauHinh() {
+  // Taken before the read: a save in between then reads as another version.
+  KetQua<platform::DanhTinhFile> dt = mt_.danhTinhFile(epFile_);
   KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
   // A file that exists but cannot be read is reported, never replaced.
   if (docFile.loi) return docFile.loi.boc("doc cau hinh loi");
@@ -23,7 +39,7 @@ Loi SoDangKy::napCauHinh() {
   daDoi();
   giaoMangCuKhongKhoa();
   ch_ = std::move(moi);
-  dauVet_ = sha256(docFile.giaTri.bytes);
+  ghiNhanBanMinhKhongKhoa(dt, docFile.giaTri.bytes);
   return Loi();
 }
 
@@ -34,7 +50,11 @@ CauHinh SoDangKy::banSao() const {
 
 Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
   std::lock_guard<std::mutex> giu(mu_);
-  CauHinh ban = ch_;
+  // The copy's list has room for one more client (an assignment keeps the
+  // room it fits in), so that an add does not move the whole list again.
+  CauHinh ban;
+  ban.Peers.reserve(ch_.Peers.size() + 1);
+  ban = ch_;
   nhanTaiKhoanKhongKhoa(ban);
   if (Loi loi = sua(ban)) return loi;
   if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;
@@ -73,8 +93,18 @@ Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) {
   std::string tam = epFile_ + ".tmp";
   // Flushed before the rename, so the file on disk is always one whole version.
   if (Loi loi = mt_.ghiFile(tam, bytes.giaTri, 0600, true)) return loi;
+  KetQua<platform::DanhTinhFile> truoc = mt_.danhTinhFile(tam);
   if (Loi loi = mt_.doiTen(tam, epFile_)) return loi;
-  dauVet_ = sha256(bytes.giaTri);
+  // The identity under the name is ours only if it is the file just renamed
+  // (the rename itself may change the status time): another process's file
+  // renamed in meanwhile is another file, as ours still existed.
+  KetQua<platform::DanhTinhFile> sau = mt_.danhTinhFile(epFile_);
+  const bool laCuaMinh =
+      !truoc.loi && !sau.loi && truoc.giaTri.tonTai && sau.giaTri.tonTai &&
+      truoc.giaTri.thietBi == sau.giaTri.thietBi && truoc.giaTri.soFile == sau.giaTri.soFile &&
+      truoc.giaTri.kichThuoc == sau.giaTri.kichThuoc && truoc.giaTri.suaNano == sau.giaTri.suaNano;
+  if (!laCuaMinh) sau.loi = Loi("khong chac");
+  ghiNhanBanMinhKhongKhoa(sau, bytes.giaTri);
   return Loi();
 }
 
@@ -83,12 +113,27 @@ bool SoDangKy::dongBoTaiKhoan() {
   return nhanTaiKhoanKhongKhoa(ch_);
 }
 
+void SoDangKy::ghiNhanBanMinhKhongKhoa(const KetQua<platform::DanhTinhFile>& dt,
+                                       const std::string& bytes) {
+  if (!dt.loi && laDanhTinhChac(dt.giaTri, mt_.unixNanoBayGio())) {
+    danhTinh_ = dt.giaTri;
+    dauVet_.clear();
+  } else {
+    danhTinh_.reset();
+    dauVet_ = sha256(bytes);
+  }
+}
+
 bool SoDangKy::nhanTaiKhoanKhongKhoa(CauHinh& ch) {
+  KetQua<platform::DanhTinhFile> dt = mt_.danhTinhFile(epFile_);
+  if (!dt.loi && danhTinh_ && dt.giaTri == *danhTinh_ &&
+      laDanhTinhChac(dt.giaTri, mt_.unixNanoBayGio())) {
+    return false;  // our own version, not read
+  }
   KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
   if (docFile.loi || !docFile.giaTri.tonTai) return false;
-  std::string dauVet = sha256(docFile.giaTri.bytes);
-  if (dauVet == dauVet_) return false;  // our own version
-  dauVet_ = std::move(dauVet);
+  if (!danhTinh_ && sha256(docFile.giaTri.bytes) == dauVet_) return false;  // our own version
+  ghiNhanBanMinhKhongKhoa(dt, docFile.giaTri.bytes);
   CauHinh tep;
   if (giaiMaCauHinh(docFile.giaTri.bytes, tep) || kiemTraCauHinh(tep)) return false;
   if (tep.AdminUser == ch.AdminUser && tep.AdminSalt == ch.AdminSalt &&

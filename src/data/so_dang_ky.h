@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,15 @@ class SoDangKy {
   platform::MoiTruong& mt_;
   mutable std::mutex mu_;
   CauHinh ch_;  // guarded by mu_
-  // SHA-256 of the file's bytes as this owner last read or wrote them, to
-  // tell another process's save from its own. Guarded by mu_.
+  // Records the version of the file this owner has just read or written:
+  // its identity when that can be trusted to change with every other save
+  // (see laDanhTinhChac), else the SHA-256 of its bytes. Caller holds mu_.
+  void ghiNhanBanMinhKhongKhoa(const KetQua<platform::DanhTinhFile>& dt, const std::string& bytes);
+  // The file's version as this owner last read or wrote it, to tell another
+  // process's save from its own: the identity (no read needed) or, when the
+  // identity is in doubt, the SHA-256 of its bytes. One of them is set.
+  // Guarded by mu_.
+  std::optional<platform::DanhTinhFile> danhTinh_;
   std::string dauVet_;
   // danhSachChung's list; none until a read builds it. Guarded by mu_, as
   // is the count of changes that tells a list built meanwhile is stale.

@@ -44,6 +44,26 @@ ThoiDiem trongKhoangVanBan(ThoiDiem t) {
   return t;
 }
 
+// The text of a t whose fields may lie outside their digits (a value built
+// by hand rather than read or taken from the clock), as printf writes them.
+std::string rfc3339TheoPrintf(const ThoiDiem& t) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.nam, t.thang, t.ngay, t.gio,
+                t.phut, t.giay);
+  std::string s = buf;
+  if (t.nano != 0) {
+    std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(t.nano));
+    std::string phan = buf;
+    while (phan.back() == '0') phan.pop_back();
+    s += phan;
+  }
+  if (t.lechGiay == 0) return s + "Z";
+  int lech = t.lechGiay < 0 ? -t.lechGiay : t.lechGiay;
+  std::snprintf(buf, sizeof buf, "%c%02d:%02d", t.lechGiay < 0 ? '-' : '+', lech / 3600,
+                lech / 60 % 60);
+  return s + buf;
+}
+
 }  // namespace
 
 int64_t ngayTuEpoch(int64_t nam, int thang, int ngay) {
@@ -77,21 +97,44 @@ ThoiDiem ThoiDiem::tuGio(const platform::GioDiaPhuong& g) {
 
 std::string ThoiDiem::rfc3339() const {
   const ThoiDiem t = trongKhoangVanBan(*this);
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.nam, t.thang, t.ngay, t.gio,
-                t.phut, t.giay);
-  std::string s = buf;
-  if (t.nano != 0) {
-    std::snprintf(buf, sizeof buf, ".%09d", static_cast<int>(t.nano));
-    std::string phan = buf;
-    while (phan.back() == '0') phan.pop_back();
-    s += phan;
+  auto trong = [](int v, int toiDa) { return v >= 0 && v <= toiDa; };
+  if (!trong(t.thang, 99) || !trong(t.ngay, 99) || !trong(t.gio, 99) || !trong(t.phut, 99) ||
+      !trong(t.giay, 99) || !trong(t.nano, 999999999)) {
+    return rfc3339TheoPrintf(t);
   }
-  if (t.lechGiay == 0) return s + "Z";
-  int lech = t.lechGiay < 0 ? -t.lechGiay : t.lechGiay;
-  std::snprintf(buf, sizeof buf, "%c%02d:%02d", t.lechGiay < 0 ? '-' : '+', lech / 3600,
-                lech / 60 % 60);
-  return s + buf;
+  // Digits written by hand: every client's dates are written on every save.
+  char buf[40];
+  char* p = buf;
+  auto so = [&p](int v, int chuSo) {
+    for (int i = chuSo - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+    p += chuSo;
+  };
+  so(t.nam, 4);
+  *p++ = '-';
+  so(t.thang, 2);
+  *p++ = '-';
+  so(t.ngay, 2);
+  *p++ = 'T';
+  so(t.gio, 2);
+  *p++ = ':';
+  so(t.phut, 2);
+  *p++ = ':';
+  so(t.giay, 2);
+  if (t.nano != 0) {
+    *p++ = '.';
+    so(static_cast<int>(t.nano), 9);
+    while (p[-1] == '0') --p;
+  }
+  if (t.lechGiay == 0) {
+    *p++ = 'Z';
+  } else {
+    int lech = t.lechGiay < 0 ? -t.lechGiay : t.lechGiay;
+    *p++ = t.lechGiay < 0 ? '-' : '+';
+    so(lech / 3600, 2);
+    *p++ = ':';
+    so(lech / 60 % 60, 2);
+  }
+  return std::string(buf, p);
 }
 
 KetQua<ThoiDiem> ThoiDiem::docRfc3339(const std::string& s) {

@@ -69,7 +69,12 @@ std::string_view catKhoangTrangXem(const std::string& s) {
 
 std::string catKhoangTrang(const std::string& s) { return std::string(catKhoangTrangXem(s)); }
 
-bool coKyTuDieuKhien(const std::string& s) { return coKyTu(s, laDieuKhien); }
+bool coKyTuDieuKhien(const std::string& s) {
+  // Printable ASCII has none: a key or an address is told without decoding.
+  bool inDuoc = true;
+  for (char c : s) inDuoc = inDuoc && c >= 0x20 && c < 0x7F;
+  return !inDuoc && coKyTu(s, laDieuKhien);
+}
 
 std::string motDong(const std::string& s) {
   if (!coKyTuDieuKhien(s)) return s;

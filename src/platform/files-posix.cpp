@@ -126,6 +126,23 @@ KetQua<ThongTinFile> thongTin(const std::string& duongDan) {
   return {tt, Loi()};
 }
 
+KetQua<DanhTinhFile> danhTinhFile(const std::string& duongDan) {
+  KetQua<DanhTinhFile> kq;
+  struct stat st {};
+  if (::stat(duongDan.c_str(), &st) != 0) {
+    if (errno != ENOENT) kq.loi = loiHeThong("stat", duongDan);
+    return kq;
+  }
+  constexpr int64_t kTy = 1000000000;
+  kq.giaTri.tonTai = true;
+  kq.giaTri.thietBi = static_cast<uint64_t>(st.st_dev);
+  kq.giaTri.soFile = static_cast<uint64_t>(st.st_ino);
+  kq.giaTri.kichThuoc = st.st_size;
+  kq.giaTri.suaNano = static_cast<int64_t>(st.st_mtim.tv_sec) * kTy + st.st_mtim.tv_nsec;
+  kq.giaTri.doiNano = static_cast<int64_t>(st.st_ctim.tv_sec) * kTy + st.st_ctim.tv_nsec;
+  return kq;
+}
+
 KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) {
   KetQua<std::vector<MucThuMuc>> kq;
   DIR* d = ::opendir(duongDan.c_str());

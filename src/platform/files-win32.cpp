@@ -87,6 +87,12 @@ int64_t unixGiay(const FILETIME& ft) {
   return (t - 116444736000000000LL) / 10000000;
 }
 
+// The same in nanoseconds since 1970, keeping the 100 ns steps.
+int64_t unixNano(const FILETIME& ft) {
+  int64_t t = (static_cast<int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return (t - 116444736000000000LL) * 100;
+}
+
 }  // namespace
 
 Loi taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen) {
@@ -216,6 +222,34 @@ KetQua<ThongTinFile> thongTin(const std::string& duongDan) {
   tt.kichThuoc = (static_cast<int64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
   tt.sua = unixGiay(a.ftLastWriteTime);
   return {tt, Loi()};
+}
+
+KetQua<DanhTinhFile> danhTinhFile(const std::string& duongDan) {
+  KetQua<DanhTinhFile> kq;
+  // No access asked: the identity is read even while another program holds
+  // the file, and the open never keeps anyone from replacing it.
+  Handle h(CreateFileW(rong(duongDan).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.hopLe()) {
+    DWORD ma = GetLastError();
+    if (ma != ERROR_FILE_NOT_FOUND && ma != ERROR_PATH_NOT_FOUND) {
+      kq.loi = loiHeThong("stat", duongDan, ma);
+    }
+    return kq;
+  }
+  BY_HANDLE_FILE_INFORMATION tt{};
+  if (!GetFileInformationByHandle(h.get(), &tt)) {
+    kq.loi = loiHeThong("stat", duongDan);
+    return kq;
+  }
+  kq.giaTri.tonTai = true;
+  kq.giaTri.thietBi = tt.dwVolumeSerialNumber;
+  kq.giaTri.soFile = (static_cast<uint64_t>(tt.nFileIndexHigh) << 32) | tt.nFileIndexLow;
+  kq.giaTri.kichThuoc = (static_cast<int64_t>(tt.nFileSizeHigh) << 32) | tt.nFileSizeLow;
+  kq.giaTri.suaNano = unixNano(tt.ftLastWriteTime);
+  kq.giaTri.doiNano = unixNano(tt.ftCreationTime);
+  return kq;
 }
 
 KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) {

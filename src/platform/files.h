@@ -61,6 +61,30 @@ struct ThongTinFile {
 };
 KetQua<ThongTinFile> thongTin(const std::string& duongDan);
 
+// What tells one version of a file from another without reading it: the
+// file itself (device and inode on POSIX; volume serial and file ID on
+// Windows), its size and its times in nanoseconds since 1970 (on POSIX the
+// last write and the last status change; on Windows the last write and the
+// creation, in 100 ns steps). A replace by rename gives another file, so
+// another identity, as long as the replaced file is still there when the new
+// one is created.
+struct DanhTinhFile {
+  bool tonTai = false;  // false: the file does not exist (not an error)
+  uint64_t thietBi = 0;
+  uint64_t soFile = 0;
+  int64_t kichThuoc = 0;
+  int64_t suaNano = 0;
+  int64_t doiNano = 0;
+  bool operator==(const DanhTinhFile& o) const {
+    return tonTai == o.tonTai && thietBi == o.thietBi && soFile == o.soFile &&
+           kichThuoc == o.kichThuoc && suaNano == o.suaNano && doiNano == o.doiNano;
+  }
+  bool operator!=(const DanhTinhFile& o) const { return !(*this == o); }
+};
+// The identity of the file at duongDan, following links. A missing file is
+// tonTai == false with no error.
+KetQua<DanhTinhFile> danhTinhFile(const std::string& duongDan);
+
 struct MucThuMuc {
   std::string ten;
   bool laThuMuc = false;   // a link to a folder counts as one

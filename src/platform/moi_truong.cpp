@@ -28,6 +28,9 @@ Loi MoiTruongThat::xoaFile(const std::string& duongDan) { return platform::xoaFi
 KetQua<ThongTinFile> MoiTruongThat::thongTin(const std::string& duongDan) {
   return platform::thongTin(duongDan);
 }
+KetQua<DanhTinhFile> MoiTruongThat::danhTinhFile(const std::string& duongDan) {
+  return platform::danhTinhFile(duongDan);
+}
 KetQua<std::vector<MucThuMuc>> MoiTruongThat::lietKeThuMuc(const std::string& duongDan) {
   return platform::lietKeThuMuc(duongDan);
 }

@@ -39,6 +39,7 @@ class MoiTruong {
   virtual Loi doiTen(const std::string& tu, const std::string& den) = 0;
   virtual Loi xoaFile(const std::string& duongDan) = 0;
   virtual KetQua<ThongTinFile> thongTin(const std::string& duongDan) = 0;
+  virtual KetQua<DanhTinhFile> danhTinhFile(const std::string& duongDan) = 0;
   virtual KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) = 0;
   // The descriptor (a HANDLE on Windows) belongs to the caller.
   virtual KetQua<intptr_t> moFileDoc(const std::string& duongDan) = 0;
@@ -100,6 +101,7 @@ class MoiTruongThat : public MoiTruong {
   Loi doiTen(const std::string& tu, const std::string& den) override;
   Loi xoaFile(const std::string& duongDan) override;
   KetQua<ThongTinFile> thongTin(const std::string& duongDan) override;
+  KetQua<DanhTinhFile> danhTinhFile(const std::string& duongDan) override;
   KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) override;
   KetQua<intptr_t> moFileDoc(const std::string& duongDan) override;
   KetQua<FileGhiNoi> moFileGhiNoi(const std::string& duongDan, int quyen) override;
@@ -156,6 +158,9 @@ class MoiTruongBoc : public MoiTruong {
   Loi xoaFile(const std::string& duongDan) override { return goc_.xoaFile(duongDan); }
   KetQua<ThongTinFile> thongTin(const std::string& duongDan) override {
     return goc_.thongTin(duongDan);
+  }
+  KetQua<DanhTinhFile> danhTinhFile(const std::string& duongDan) override {
+    return goc_.danhTinhFile(duongDan);
   }
   KetQua<std::vector<MucThuMuc>> lietKeThuMuc(const std::string& duongDan) override {
     return goc_.lietKeThuMuc(duongDan);

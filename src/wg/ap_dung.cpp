@@ -1,6 +1,7 @@
 #include "wg/ap_dung.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/cau_hinh_wg.h"
@@ -64,6 +65,18 @@ std::string diaChiTrong(const std::string& text) {
   return text.substr(i, cuoi == std::string::npos ? std::string::npos : cuoi - i);
 }
 
+// The short text from the full one: the same without its "Address = " line,
+// which only the interface's part holds (every value is one line), so the
+// ten thousand peers are not written out a second time.
+std::string boDongDiaChi(std::string dayDu) {
+  const size_t peer = dayDu.find("\n[Peer]\n");
+  const size_t i = dayDu.find("\nAddress = ");
+  if (i == std::string::npos || i > peer) return dayDu;
+  const size_t cuoi = dayDu.find('\n', i + 1);
+  dayDu.erase(i + 1, cuoi == std::string::npos ? std::string::npos : cuoi - i);
+  return dayDu;
+}
+
 }  // namespace
 
 KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
@@ -78,7 +91,7 @@ KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
     kq.giaTri.diaChi = diaChiTrong(dayDu);
     kq.loi = ghiThayThe(mt_, kq.giaTri.fileDayDu, dayDu);
     if (kq.loi) return kq;
-    kq.loi = ghiThayThe(mt_, kq.giaTri.fileRutGon, cauHinhMayChu(cfg, false));
+    kq.loi = ghiThayThe(mt_, kq.giaTri.fileRutGon, boDongDiaChi(std::move(dayDu)));
     return kq;
   });
 }

@@ -110,6 +110,41 @@ TEST_F(TepTin, InfoGivesSizeKindAndModificationTime) {
   kiemTraLoi(platform::thongTin(p("khong-co")).loi, "stat ");
 }
 
+// The identity follows the file, not its name: kept across a rename, another
+// for a file that replaced it, and its size and write time are the file's.
+TEST_F(TepTin, IdentityFollowsTheFileAcrossRenames) {
+  KetQua<platform::DanhTinhFile> khong = platform::danhTinhFile(p("khong-co"));
+  EXPECT_FALSE(khong.loi) << khong.loi.text();
+  EXPECT_FALSE(khong.giaTri.tonTai);
+
+  ASSERT_FALSE(platform::ghiFile(p("a.tmp"), std::string(3000, 'a'), 0600, false));
+  const int64_t bayGio = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+  KetQua<platform::DanhTinhFile> tam = platform::danhTinhFile(p("a.tmp"));
+  ASSERT_FALSE(tam.loi) << tam.loi.text();
+  EXPECT_TRUE(tam.giaTri.tonTai);
+  EXPECT_EQ(tam.giaTri.kichThuoc, 3000);
+  EXPECT_NEAR(static_cast<double>(tam.giaTri.suaNano), static_cast<double>(bayGio), 5e9);
+
+  ASSERT_FALSE(platform::doiTen(p("a.tmp"), p("a.json")));
+  KetQua<platform::DanhTinhFile> a = platform::danhTinhFile(p("a.json"));
+  ASSERT_FALSE(a.loi) << a.loi.text();
+  EXPECT_EQ(a.giaTri.thietBi, tam.giaTri.thietBi);
+  EXPECT_EQ(a.giaTri.soFile, tam.giaTri.soFile);
+  EXPECT_EQ(a.giaTri.kichThuoc, tam.giaTri.kichThuoc);
+  EXPECT_EQ(a.giaTri.suaNano, tam.giaTri.suaNano);
+
+  // The same bytes written to another file and renamed over it.
+  ASSERT_FALSE(platform::ghiFile(p("b.tmp"), std::string(3000, 'a'), 0600, false));
+  ASSERT_FALSE(platform::doiTen(p("b.tmp"), p("a.json")));
+  KetQua<platform::DanhTinhFile> b = platform::danhTinhFile(p("a.json"));
+  ASSERT_FALSE(b.loi) << b.loi.text();
+  EXPECT_EQ(b.giaTri.kichThuoc, 3000);
+  EXPECT_NE(b.giaTri.soFile, a.giaTri.soFile);
+  EXPECT_NE(b.giaTri, a.giaTri);
+}
+
 TEST_F(TepTin, ListingIsSortedByBytesAndMarksFolders) {
   const std::string thuMuc = p("ds");
   ASSERT_FALSE(platform::taoThuMuc(thuMuc));
