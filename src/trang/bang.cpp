@@ -61,9 +61,12 @@ void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     w.khongThay();
     return;
   }
-  // The one status command of this page load, run once inside the door.
+  // The one status command of this page load, shared with the loads that
+  // come while it runs; only the page's own building waits at the door, so
+  // loads behind a hung command all end with it.
+  const TrangThaiWG tt = ud.wg().trangThaiWG();
   CuaHep::Luot luot(ud.cuaDanhSach());
-  veBang(ud, r, ud.wg().trangThaiWG(), w);
+  veBang(ud, r, tt, w);
 }
 
 void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
