@@ -90,11 +90,18 @@ std::shared_ptr<const DanhSachChung> SoDangKy::danhSachChung() const {
 Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) {
   KetQua<std::string> bytes = maHoaCauHinh(ch);
   if (bytes.loi) return bytes.loi;
-  std::string tam = epFile_ + ".tmp";
+  // A name of this save's own: the console's dat-lai-mat-khau saves beside
+  // the running service, and two writers of one temporary file could put
+  // a mix of both in place.
+  const std::string tam = mt_.tenTamRieng(epFile_);
   // Flushed before the rename, so the file on disk is always one whole version.
-  if (Loi loi = mt_.ghiFile(tam, bytes.giaTri, 0600, true)) return loi;
+  Loi loi = mt_.ghiFile(tam, bytes.giaTri, 0600, true);
   KetQua<platform::DanhTinhFile> truoc = mt_.danhTinhFile(tam);
-  if (Loi loi = mt_.doiTen(tam, epFile_)) return loi;
+  if (!loi) loi = mt_.doiTen(tam, epFile_);
+  if (loi) {
+    (void)mt_.xoaFile(tam);
+    return loi;
+  }
   // The identity under the name is ours only if it is the file just renamed
   // (the rename itself may change the status time): another process's file
   // renamed in meanwhile is another file, as ours still existed.

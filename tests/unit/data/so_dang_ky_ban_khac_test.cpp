@@ -7,6 +7,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "data/may_khach.h"
 #include "data/so_dang_ky.h"
@@ -122,6 +124,47 @@ TEST_F(SoDangKyBanKhac, ItsOwnSavesAreNotReadBackWhenTheIdentityIsCertain) {
   EXPECT_TRUE(chay.dongBoTaiKhoan());
   EXPECT_FALSE(chay.dongBoTaiKhoan());
   EXPECT_EQ(gia.soLanDoc, 1);
+}
+
+// Two owners of one folder (the service and a console command) saving at
+// the same time each write a temporary file of their own: the file in place
+// is always one whole version of one of them, never a mix, and no save fails
+// because the other renamed its temporary file away.
+TEST_F(SoDangKyBanKhac, TwoOwnersSavingAtOnceNeverMixTheirFiles) {
+  mt.tenTamThat = true;
+  // Files of some size, so that the two writes overlap.
+  for (int i = 0; i < 60; ++i) ASSERT_FALSE(themMayKhach(so, "May " + std::to_string(i), "").loi);
+  SoDangKy khac(mt, duLieu());
+  ASSERT_FALSE(khac.napCauHinh());
+  std::mutex mu;
+  std::vector<std::string> loi;
+  auto luu = [&](SoDangKy& s, char kyTu) {
+    for (int i = 0; i < 40; ++i) {
+      Loi l = s.thayDoi([&](CauHinh& ch) {
+        ch.AdminHash = std::string(64, kyTu);
+        return Loi();
+      });
+      if (l) {
+        std::lock_guard<std::mutex> g(mu);
+        loi.push_back(l.text());
+      }
+    }
+  };
+  std::thread a([&] { luu(so, 'b'); });
+  std::thread b([&] { luu(khac, 'c'); });
+  for (int i = 0; i < 40; ++i) {
+    SoDangKy doc(mt, duLieu());
+    Loi l = doc.napCauHinh();
+    ASSERT_FALSE(l) << l.text();
+  }
+  a.join();
+  b.join();
+  EXPECT_EQ(loi, std::vector<std::string>{});
+  SoDangKy cuoi(mt, duLieu());
+  ASSERT_FALSE(cuoi.napCauHinh());
+  const char h = cuoi.banGhiKhongKhoa().AdminHash[0];
+  EXPECT_TRUE(h == 'b' || h == 'c') << h;
+  EXPECT_EQ(cuoi.banGhiKhongKhoa().Peers.size(), 60u);
 }
 
 }  // namespace

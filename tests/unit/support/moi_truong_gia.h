@@ -71,6 +71,12 @@ class MoiTruongGia : private CoMoiTruongThat, public platform::MoiTruongBoc {
   std::string nhatKy() const;
   void xoaNhatKy();
 
+  // --- Files ---------------------------------------------------------------
+  // Temporary names are the file's name and ".tmp", the same on every call,
+  // so that a test can foresee one (hongLuu takes its place); tenTamThat
+  // true gives the real system's names, unique to each call.
+  bool tenTamThat = false;
+
   // --- Service manager -----------------------------------------------------
   // The recording service manager, reached once quanLyGia is set. Its `goi`
   // is the fake's journal: "<program> <arguments>" for each run, "cho <ms>"
@@ -93,6 +99,9 @@ class MoiTruongGia : private CoMoiTruongThat, public platform::MoiTruongBoc {
   KetQua<std::unique_ptr<platform::QuanLyDichVu>> ketNoiQuanLyDichVu() override;
   void ghiNhatKy(std::initializer_list<std::string> phan) override;
   void datNoiNhatKy(platform::NoiNhatKy* noi) override;
+  std::string tenTamRieng(const std::string& duongDan) override {
+    return tenTamThat ? MoiTruongBoc::tenTamRieng(duongDan) : duongDan + ".tmp";
+  }
 
  private:
   mutable std::mutex mu_;
