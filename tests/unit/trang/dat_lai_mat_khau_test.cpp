@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "data/khoi_tao.h"
 #include "data/mat_ma.h"
 #include "data/may_khach.h"
 #include "platform/files.h"
+#include "platform/moi_truong.h"
 #include "trang/theo_doi_mat_khau.h"
 #include "trang/trang_web.h"
 
@@ -162,6 +165,59 @@ TEST_F(DatLaiMatKhau, AResetTouchesThePrimaryAdministratorOnly) {
   EXPECT_EQ(cfg.DsTaiKhoan[0].Totp, "MZXW6YTBOI");
   EXPECT_EQ(bangDatLai({"admin", "x", false}).find("Xac thuc"), std::string::npos)
       << "the banner names the second factor only when it was on";
+}
+
+// The console's system, with something done on each of its waits: there the
+// running service writes its own save over the reset.
+class GhiDeKhiCho : public platform::MoiTruongBoc {
+ public:
+  using MoiTruongBoc::MoiTruongBoc;
+  std::function<void(int lan)> khiCho;
+  int soLanCho = 0;
+  void ngu(std::chrono::milliseconds) override {
+    if (khiCho) khiCho(++soLanCho);
+  }
+};
+
+// A service saving a change of its own as the reset lands may write its
+// file over it: the command then makes the reset again, and says so when it
+// is overwritten every time, instead of printing a password that does not
+// work.
+TEST_F(DatLaiMatKhau, AResetTheRunningServiceWroteOverIsMadeAgain) {
+  const struct {
+    const char* ten;
+    int soLanGhiDe;  // the first waits after which the old file is back
+    bool thanhCong;
+  } cases[] = {
+      {"never overwritten", 0, true},
+      {"overwritten once", 1, true},
+      {"overwritten every time", 99, false},
+  };
+  using kiem_thu::docHet;
+  using kiem_thu::ghiHet;
+  const std::string cu = docHet(file("rededo.json"));
+  for (const auto& c : cases) {
+    ghiHet(file("rededo.json"), cu);
+    GhiDeKhiCho mtConsole(mt);
+    mtConsole.khiCho = [&](int lan) {
+      if (lan <= c.soLanGhiDe) ghiHet(file("rededo.json"), cu);
+    };
+    SoDangKy khac(mtConsole, duLieu());
+    ASSERT_FALSE(khac.napCauHinh()) << c.ten;
+    KetQua<MatKhauMoi> kq = datLaiMatKhau(khac);
+    SoDangKy doc(mt, duLieu());
+    ASSERT_FALSE(doc.napCauHinh()) << c.ten;
+    const CauHinh sau = doc.banSao();
+    if (c.thanhCong) {
+      ASSERT_FALSE(kq.loi) << c.ten << ": " << kq.loi.text();
+      EXPECT_EQ(mtConsole.soLanCho, c.soLanGhiDe + 1) << c.ten;
+      EXPECT_TRUE(kiemTraMatKhau(kq.giaTri.matKhau, sau.AdminSalt, sau.AdminHash)) << c.ten;
+    } else {
+      ASSERT_TRUE(kq.loi) << c.ten;
+      EXPECT_EQ(kq.loi.text(), "dich vu dang chay van ghi de mat khau moi, hay thu lai");
+      EXPECT_EQ(mtConsole.soLanCho, 5);
+    }
+  }
 }
 
 }  // namespace
