@@ -26,10 +26,10 @@ KetQua<MatKhauMoi> datLaiMatKhau(SoDangKy& so) {
   moi.matKhau = chuoiNgauNhien(10);
   const std::string salt = chuoiNgauNhien(16);
   const std::string hash = bamMatKhau(moi.matKhau, salt);
+  // The running service may have saved since this process loaded the file:
+  // read it again, so that its change is not written back over.
+  if (Loi loi = so.napCauHinh()) return {{}, loi};
   for (int lan = 1;; ++lan) {
-    // The running service may have saved since this process loaded the
-    // file: read it again, so that its change is not written back over.
-    if (Loi loi = so.napCauHinh()) return {{}, loi};
     Loi loi = so.thayDoi([&](CauHinh& cfg) {
       cfg.AdminSalt = salt;
       cfg.AdminHash = hash;
@@ -40,6 +40,8 @@ KetQua<MatKhauMoi> datLaiMatKhau(SoDangKy& so) {
       return Loi();
     });
     if (loi) return {{}, loi};
+    // Read back once the service has had the time to notice; the same read
+    // is the next try's fresh record.
     so.moiTruong().ngu(kChoDichVuThay);
     if (Loi doc = so.napCauHinh()) return {{}, doc};
     if (so.banSao().AdminHash == hash) break;

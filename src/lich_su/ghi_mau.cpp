@@ -83,13 +83,13 @@ Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsM
   std::lock_guard<std::mutex> g(muGhi_);
   if (!ghi_) return Loi("lich su dang tat");
   std::map<std::string, MayGhi> moi;
-  std::map<std::string, std::map<int64_t, LuuLuong>> ngayMoi;
+  SoLieuNho::BangThang tang;  // the traffic the sample adds, per id
   std::vector<std::string> boDi;
   Loi loi;
   {
     GiaoDich gd(*ghi_);
     loi = gd.batDau();
-    if (!loi) loi = ghiMauKhongKhoa(bayGio, dsMay, tt, moi, ngayMoi, boDi);
+    if (!loi) loi = ghiMauKhongKhoa(bayGio, dsMay, tt, moi, tang, boDi);
     if (!loi && bayGio - laoHoaCuoi_ >= kChuKyLaoHoa) loi = laoHoaKhongKhoa(bayGio, boDi);
     if (!loi) loi = gd.xong();
   }
@@ -111,13 +111,6 @@ Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsM
     cacMay_[id] = std::move(m);
   }
   for (const std::string& id : boDi) cacMay_.erase(id);
-  SoLieuNho::BangThang tang;
-  for (const auto& [id, cacNgay] : ngayMoi) {
-    for (const auto& [ngay, ll] : cacNgay) {
-      tang[id].nhan += ll.nhan;
-      tang[id].gui += ll.gui;
-    }
-  }
   const int64_t dauThang = tang.empty() ? 0 : dauThangCua(bayGio);
   std::lock_guard<std::mutex> n(muNho_);
   nho_.capNhat(thayMoi, dauThang, tang, boDi);
@@ -126,7 +119,7 @@ Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsM
 
 Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
                                const TrangThaiWG& tt, std::map<std::string, MayGhi>& moi,
-                               std::map<std::string, std::map<int64_t, LuuLuong>>& ngayMoi,
+                               SoLieuNho::BangThang& tangTheoMay,
                                std::vector<std::string>&) {
   CauLenhMau c;
   if (Loi loi = chuanBiMau(*ghi_, c)) return loi;
@@ -251,7 +244,7 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*
         if (Loi loi = c.congGio.chay()) return loi;
         c.congNgay.gan(1, m.so).gan(2, ngay).gan(3, tang.nhan).gan(4, tang.gui);
         if (Loi loi = c.congNgay.chay()) return loi;
-        LuuLuong& n = ngayMoi[mk.Id][ngay];
+        LuuLuong& n = tangTheoMay[mk.Id];
         n.nhan += tang.nhan;
         n.gui += tang.gui;
         if (m.phien) {

@@ -1,0 +1,18 @@
+// The hand-written part of rededo.json's encoder: the client list in the
+// library's own layout (building the library's tree of ten thousand clients
+// on every save cost most of the save), and the file's escapes beyond the
+// library's output.
+#pragma once
+
+#include <string>
+
+#include "data/cau_hinh.h"
+
+// s with < > & U+2028 U+2029 escaped as well, for a text the library made:
+// safe because those characters can only stand inside its strings.
+std::string thoatThem(std::string s);
+
+// A client as an element of the peers array, appended to ra: the bytes the
+// library's dump(2) gives for the client's object (members in this order) at
+// that depth.
+void vietMayKhach(const MayKhach& m, std::string& ra);
