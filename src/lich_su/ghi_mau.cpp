@@ -119,8 +119,7 @@ Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsM
 
 Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
                                const TrangThaiWG& tt, std::map<std::string, MayGhi>& moi,
-                               SoLieuNho::BangThang& tangTheoMay,
-                               std::vector<std::string>&) {
+                               SoLieuNho::BangThang& tangTheoMay, std::vector<std::string>&) {
   CauLenhMau c;
   if (Loi loi = chuanBiMau(*ghi_, c)) return loi;
   const int64_t gio = bayGio / 3600;

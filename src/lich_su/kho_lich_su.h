@@ -125,8 +125,7 @@ class KhoLichSu : public LichSu {
   Loi ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsMay, const TrangThaiWG& tt);
   Loi ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
                       const TrangThaiWG& tt, std::map<std::string, MayGhi>& moi,
-                      SoLieuNho::BangThang& tangTheoMay,
-                      std::vector<std::string>& boDi);
+                      SoLieuNho::BangThang& tangTheoMay, std::vector<std::string>& boDi);
   Loi laoHoaKhongKhoa(int64_t bayGio, std::vector<std::string>& boDi);
   // Traffic per client id since tu, summed from the daily rows (when memory
   // holds another month).
