@@ -189,8 +189,7 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*
     const MayKhach& mk = *pm;
     trongSo.insert(mk.Id);
     auto it = cacMay_.find(mk.Id);
-    auto peer = tt.peers.find(mk.KhoaCong);
-    const TrangThaiPeer* p = peer != tt.peers.end() ? &peer->second : nullptr;
+    const TrangThaiPeer* p = tt.peers.tim(mk.KhoaCong);
     if (it != cacMay_.end() && khongDoi(it->second, mk, p, bayGio)) continue;
     MayGhi m = it != cacMay_.end() ? it->second : MayGhi();
     bool doiMay = false, doiPhien = false;

@@ -38,9 +38,9 @@ std::string docKhoangCach(int64_t d) {
 
 OTrucTiep oTrucTiep(const MayKhach& m, const TrangThaiWG& tt, int64_t bayGio) {
   OTrucTiep o;
-  auto it = tt.peers.find(m.KhoaCong);
-  if (it == tt.peers.end()) return o;
-  const TrangThaiPeer& p = it->second;
+  const TrangThaiPeer* tim = tt.peers.tim(m.KhoaCong);
+  if (tim == nullptr) return o;
+  const TrangThaiPeer& p = *tim;
   if (p.BatTay > 0) {
     int64_t kc = khoangCachTu(p.BatTay, bayGio);
     o.online = kc < kTrucTuyen;

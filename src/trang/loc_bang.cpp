@@ -118,9 +118,8 @@ LuaChonBang chonMayVoi(const DS& ds, const F& chu, const TrangThaiWG& tt, int64_
     if (!tu.empty() && !khop(chu(i), tu)) continue;
     MayDaChon d;
     d.may = &m;
-    auto it = tt.peers.find(m.KhoaCong);
-    if (it != tt.peers.end()) {
-      d.tt = &it->second;
+    d.tt = tt.peers.tim(m.KhoaCong);
+    if (d.tt != nullptr) {
       if (d.tt->BatTay > 0) {
         d.coBatTay = true;
         d.khoangCach = khoangCachTu(d.tt->BatTay, bayGio);

@@ -1,0 +1,105 @@
+#include "wg/bang_trang_thai.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "wg/trang_thai.h"
+
+namespace {
+
+const std::string kGiaoDien = "PRIVATEKEY=\tPUBLICKEY=\t51820\toff\n";
+
+std::string dong(const std::string& khoa, int batTay, const std::string& diemCuoi = "e:1") {
+  return khoa + "\tp\t" + diemCuoi + "\ta\t" + std::to_string(batTay) + "\t2\t3\t0\n";
+}
+
+// Lines a lookup of one key must get right without reading the rest: keys
+// that share their first eight bytes, a key shorter than them, an empty
+// key, a repeated key whose last line is no peer, CRLF ends.
+const std::string kDump = kGiaoDien + dong("AAAAAAAAz=", 1) + dong("AAAAAAAAa=", 2) +
+                          dong("AAAA", 3) + dong("", 4) + dong("k=", 5) + dong("k=", 6) +
+                          "k=\tp\te\ta\t7\t8\n" + "AAAAAAAAa=\tp\t(none)\ta\t9\t2\t3\t0\r\n" +
+                          dong("Z\xff", 10);
+const char* const kKhoa[] = {
+    "AAAAAAAAz=", "AAAAAAAAa=", "AAAA", "", "k=", "Z\xff", "AAAAAAAAb=", "AAAAAAA", "kk=", "Z"};
+
+// The entry a whole read gives, as a comparable text; "-" when none.
+std::string theo(const TrangThaiPeer* p) {
+  if (p == nullptr) return "-";
+  return std::to_string(p->BatTay) + "/" + std::to_string(p->Nhan) + "/" + std::to_string(p->Gui) +
+         "/" + p->DiemCuoi;
+}
+
+std::string theoCaBang(const BangTrangThai& b, const std::string& khoa) {
+  auto it = b.find(khoa);
+  return theo(it == b.end() ? nullptr : &it->second);
+}
+
+TEST(BangTrangThai, ALookupReadingOneLineFindsWhatTheWholeReadFinds) {
+  const BangTrangThai ca = docDump(kDump);
+  for (const char* khoa : kKhoa) {
+    const BangTrangThai moi = BangTrangThai::tuDump(kDump);
+    EXPECT_EQ(theo(moi.tim(khoa)), theoCaBang(ca, khoa)) << khoa;
+  }
+  EXPECT_EQ(theoCaBang(ca, "k="), "6/2/3/e:1") << "the last line that is a peer";
+  EXPECT_EQ(theoCaBang(ca, "AAAAAAAAa="), "9/2/3/");
+}
+
+// A page that asks for every client passes from line lookups to the whole
+// read: what it was handed before stays, and every later answer agrees.
+TEST(BangTrangThai, PeersHandedOutBeforeTheWholeReadStayValid) {
+  std::string dump = kGiaoDien;
+  const int n = BangTrangThai::kTimTungDong * 3;
+  for (int i = 0; i < n; ++i) dump += dong("key" + std::to_string(i) + "=", i + 1);
+  const BangTrangThai b = BangTrangThai::tuDump(dump);
+  std::vector<const TrangThaiPeer*> truoc;
+  for (int i = 0; i < n; ++i) truoc.push_back(b.tim("key" + std::to_string(i) + "="));
+  EXPECT_EQ(b.tim("key0="), b.tim("key0=")) << "one entry per key";
+  for (int i = 0; i < n; ++i) {
+    ASSERT_NE(truoc[i], nullptr) << i;
+    EXPECT_EQ(truoc[i]->BatTay, i + 1) << i;
+    EXPECT_EQ(b.tim("key" + std::to_string(i) + "=")->BatTay, i + 1) << i;
+  }
+  EXPECT_EQ(b.tim("key-1="), nullptr);
+  EXPECT_EQ(b.size(), static_cast<size_t>(n));
+}
+
+TEST(BangTrangThai, EmptyAndInterfaceOnlyDumpsHoldNoPeers) {
+  for (const std::string& dump :
+       {std::string(), kGiaoDien, std::string("a\tb\tc\td\t1\t2\t3\t4"), std::string("\n\n  \n")}) {
+    const BangTrangThai b = BangTrangThai::tuDump(dump);
+    EXPECT_EQ(b.tim(""), nullptr);
+    EXPECT_EQ(b.tim("a"), nullptr);
+    EXPECT_EQ(b.size(), 0u);
+    EXPECT_TRUE(b.begin() == b.end());
+  }
+}
+
+// The loads that share one dump look up their clients at the same time,
+// some reading lines, one of them the whole text.
+TEST(BangTrangThai, LoadsSharingATableLookUpAtOnce) {
+  std::string dump = kGiaoDien;
+  const int n = 2000;
+  for (int i = 0; i < n; ++i) dump += dong("k" + std::to_string(i) + "=", i + 1);
+  for (int lan = 0; lan < 20; ++lan) {
+    const BangTrangThai b = BangTrangThai::tuDump(dump);
+    std::vector<std::thread> luong;
+    std::vector<int> sai(8, 0);
+    for (int t = 0; t < 8; ++t) {
+      luong.emplace_back([&b, &sai, t, n] {
+        for (int i = t; i < n; i += 7 + t) {
+          const TrangThaiPeer* p = b.tim("k" + std::to_string(i) + "=");
+          if (p == nullptr || p->BatTay != i + 1) ++sai[t];
+        }
+        if (t == 0 && b.size() != static_cast<size_t>(n)) ++sai[t];
+      });
+    }
+    for (std::thread& l : luong) l.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(sai[t], 0) << "round " << lan << ", thread " << t;
+  }
+}
+
+}  // namespace
