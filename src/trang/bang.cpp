@@ -63,9 +63,10 @@ void xuLyBang(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   }
   // The one status command of this page load, shared with the loads that
   // come while it runs; only the page's own building waits at the door, so
-  // loads behind a hung command all end with it.
-  const TrangThaiWG tt = ud.wg().trangThaiWG();
-  CuaHep::Luot luot(ud.cuaDanhSach());
+  // loads behind a hung command all end with it. Those waiting at the door
+  // hold the newest of their statuses between them.
+  TrangThaiWG tt = ud.wg().trangThaiWG();
+  CuaHep::Luot luot(ud.cuaDanhSach(), tt);
   veBang(ud, r, tt, w);
 }
 

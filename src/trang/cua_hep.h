@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "wg/trang_thai.h"
+
 namespace web {
 
 class CuaHep {
@@ -15,21 +17,14 @@ class CuaHep {
   CuaHep(const CuaHep&) = delete;
   CuaHep& operator=(const CuaHep&) = delete;
 
-  // Inside for as long as it lives.
+  // Inside for as long as it lives. tt is the caller's tunnel status: while
+  // callers wait, the door keeps only the newest of their statuses (the
+  // largest lan), and each comes in with that one, as new as its own or
+  // newer. So the waiting hold one status between them, not one each.
   class Luot {
    public:
-    explicit Luot(CuaHep& c) : c_(c) {
-      std::unique_lock<std::mutex> giu(c_.mu_);
-      c_.cv_.wait(giu, [this] { return c_.con_ > 0; });
-      --c_.con_;
-    }
-    ~Luot() {
-      {
-        std::lock_guard<std::mutex> giu(c_.mu_);
-        ++c_.con_;
-      }
-      c_.cv_.notify_one();
-    }
+    Luot(CuaHep& c, TrangThaiWG& tt);
+    ~Luot();
     Luot(const Luot&) = delete;
     Luot& operator=(const Luot&) = delete;
 
@@ -37,10 +32,16 @@ class CuaHep {
     CuaHep& c_;
   };
 
+  // Callers waiting now.
+  int dangCho();
+
  private:
   std::mutex mu_;
   std::condition_variable cv_;
-  int con_;  // places left; guarded by mu_
+  // Guarded by mu_:
+  int con_;              // places left
+  int soCho_ = 0;        // callers waiting
+  TrangThaiWG moiNhat_;  // the newest status of those waiting; none when soCho_ is 0
 };
 
 }  // namespace web

@@ -19,7 +19,7 @@ namespace web {
 
 void xuLyTrangThaiJson(UngDungWeb& ud, const YeuCau&, TraLoi& w) {
   TrangThaiWG tt = ud.wg().trangThaiWG();
-  CuaHep::Luot luot(ud.cuaDanhSach());
+  CuaHep::Luot luot(ud.cuaDanhSach(), tt);
   // The registry's shared list in name order: nothing copied per request.
   const std::shared_ptr<const DanhSachChung> ds = ud.so().danhSachChung();
   int64_t bayGio = ud.moiTruong().unixNanoBayGio();

@@ -47,8 +47,8 @@ void xoaTamBoLai(platform::MoiTruong& mt, const std::string& thuMuc, const std::
   KetQua<std::vector<platform::MucThuMuc>> muc = mt.lietKeThuMuc(thuMuc);
   for (const platform::MucThuMuc& m : muc.giaTri) {
     if (m.laThuMuc || m.laLienKet) continue;
-    bool cuaTunnel = m.ten.rfind(tunnel + ".conf.", 0) == 0 ||
-                     m.ten.rfind(tunnel + ".sync.conf.", 0) == 0;
+    bool cuaTunnel =
+        m.ten.rfind(tunnel + ".conf.", 0) == 0 || m.ten.rfind(tunnel + ".sync.conf.", 0) == 0;
     bool laTam = m.ten.size() > 4 && m.ten.compare(m.ten.size() - 4, 4, ".tmp") == 0;
     if (cuaTunnel && laTam) (void)mt.xoaFile(platform::noiDuongDan(thuMuc, m.ten));
   }

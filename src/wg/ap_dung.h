@@ -104,7 +104,8 @@ class DieuKhienWG {
   platform::MoiTruong& mt_;
   SoDangKy& so_;
   LanLuot lanLuot_;
-  ChiaSeLanChay<BangTrangThai> lanTrangThai_;
+  ChiaSeLanChay<TrangThaiWG> lanTrangThai_;
+  uint64_t soLanDump_ = 0;  // runs of the dump command started; under lanTrangThai_'s run
   std::atomic<size_t> coDumpCuoi_{0};  // the last dump's size in bytes
   std::atomic<bool> apDungDau_{false};
   MayChoApDung hetHanCho_;

@@ -111,15 +111,32 @@ std::string_view dongCua(const DuLieu& d, const DongTho& t) {
   return std::string_view(d.van).substr(t.batDau, t.dai);
 }
 
-// The whole text read into the sorted entries; the text goes.
+// The key field of a kept line: up to its first tab.
+std::string_view khoaCua(const DuLieu& d, const DongTho& t) {
+  std::string_view dong = dongCua(d, t);
+  return dong.substr(0, dong.find('\t'));
+}
+
+// The whole text read into the sorted entries, each line straight into its
+// place; the text goes.
 void docHet(DuLieu& d) {
-  std::vector<Muc> muc;
-  muc.reserve(d.dong.size());
+  std::vector<DongTho>& dong = d.dong;
+  // By key, number first; of equal keys the later line first, so that the
+  // first of them that is a peer is the one kept.
+  std::sort(dong.begin(), dong.end(), [&d](const DongTho& a, const DongTho& b) {
+    if (a.dau != b.dau) return a.dau < b.dau;
+    int c = khoaCua(d, a).compare(khoaCua(d, b));
+    return c != 0 ? c < 0 : a.batDau > b.batDau;
+  });
+  d.muc.reserve(dong.size());
+  d.dau.reserve(dong.size());
   Muc m;
-  for (const DongTho& t : d.dong) {
-    if (docDong(dongCua(d, t), m)) muc.push_back(std::move(m));
+  for (const DongTho& t : dong) {
+    if (!d.muc.empty() && d.dau.back() == t.dau && d.muc.back().first == khoaCua(d, t)) continue;
+    if (!docDong(dongCua(d, t), m)) continue;  // an earlier line of its key may be a peer
+    d.muc.push_back(std::move(m));
+    d.dau.push_back(t.dau);
   }
-  sapXep(std::move(muc), d);
   std::string().swap(d.van);
   std::vector<DongTho>().swap(d.dong);
   d.day.store(true, std::memory_order_release);

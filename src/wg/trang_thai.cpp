@@ -25,15 +25,20 @@ TrangThaiWG DieuKhienWG::trangThaiWG(std::chrono::milliseconds thoiHan) {
   // About the last one's size, and a little more for peers added since.
   const size_t coCuoi = coDumpCuoi_.load();
   cach.duKienDauRa = coCuoi + coCuoi / 8;
-  KetQua<BangTrangThai> kq = lanTrangThai_.chay([&]() -> KetQua<BangTrangThai> {
+  KetQua<TrangThaiWG> kq = lanTrangThai_.chay([&]() -> KetQua<TrangThaiWG> {
+    // One run at a time: the counter needs no lock of its own.
+    TrangThaiWG ra;
+    ra.lan = ++soLanDump_;
     KetQua<std::string> dump = mt_.chayChuongTrinh(dd.wgExe, {"show", tenTunnel(), "dump"}, cach);
-    if (dump.loi) return {{}, dump.loi};
+    if (dump.loi) return {ra, dump.loi};
     coDumpCuoi_.store(dump.giaTri.size());
-    return {BangTrangThai::tuDump(std::move(dump.giaTri)), Loi()};
+    ra.peers = BangTrangThai::tuDump(std::move(dump.giaTri));
+    ra.dangChay = true;
+    return {std::move(ra), Loi()};
   });
+  tt.lan = kq.giaTri.lan;
   if (kq.loi) return tt;
-  tt.peers = std::move(kq.giaTri);
-  tt.dangChay = true;
+  tt = std::move(kq.giaTri);
   std::lock_guard<std::mutex> giu(muSau_);
   if (sauTrangThai_) sauTrangThai_(tt);
   return tt;

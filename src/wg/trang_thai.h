@@ -16,6 +16,7 @@
 struct TrangThaiWG {
   BangTrangThai peers;    // empty when dangChay is false
   bool dangChay = false;  // wg.exe is present and the dump command succeeded
+  uint64_t lan = 0;       // the dump command's run: a later run, a larger number; 0: none ran
 };
 
 // DieuKhienWG::trangThaiWG (wg/ap_dung.h) runs the dump, or shares the one
