@@ -19,6 +19,13 @@ using Muc = BangTrangThai::value_type;
 // Not a number: 0. Beyond the range: the nearest limit, since a counter that
 // large is still a very large counter.
 int64_t docSo(std::string_view so) {
+  // The usual counter first: digits alone, too few to overflow.
+  if (!so.empty() && so.size() <= 18) {
+    int64_t v = 0;
+    size_t i = 0;
+    for (; i < so.size() && so[i] >= '0' && so[i] <= '9'; ++i) v = v * 10 + (so[i] - '0');
+    if (i == so.size()) return v;
+  }
   if (so.size() > 1 && so[0] == '+' && so[1] != '-') so.remove_prefix(1);
   using GioiHan = std::numeric_limits<int64_t>;
   if (auto v = platform::docSoNguyen(so, GioiHan::min(), GioiHan::max())) return *v;
