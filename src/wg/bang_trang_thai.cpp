@@ -67,6 +67,8 @@ struct BangTrangThai::DuLieu {
   // Read whole: the entries sorted by key, keys unique, and beside each its
   // key's number: a search compares numbers, not 44-character keys. Never
   // changed once day is set, except by operator[] on an unshared table.
+  // Until then dau holds the numbers of the lines' keys in the text's order:
+  // a lookup of one line walks eight bytes per line, not all of DongTho.
   std::vector<Muc> muc;
   std::vector<uint64_t> dau;
   std::atomic<bool> day{true};
@@ -136,6 +138,7 @@ void docHet(DuLieu& d) {
     return c != 0 ? c < 0 : a.batDau > b.batDau;
   });
   d.muc.reserve(dong.size());
+  d.dau.clear();
   d.dau.reserve(dong.size());
   Muc m;
   for (const DongTho& t : dong) {
@@ -156,8 +159,8 @@ const TrangThaiPeer* timDong(DuLieu& d, std::string_view khoa) {
   }
   const uint64_t so = dauKhoa(khoa);
   Muc m;
-  for (size_t i = d.dong.size(); i-- > 0;) {
-    if (d.dong[i].dau != so || !docDong(dongCua(d, d.dong[i]), m) || m.first != khoa) continue;
+  for (size_t i = d.dau.size(); i-- > 0;) {
+    if (d.dau[i] != so || !docDong(dongCua(d, d.dong[i]), m) || m.first != khoa) continue;
     d.le.push_back(std::move(m));
     return &d.le.back().second;
   }
@@ -219,11 +222,15 @@ BangTrangThai BangTrangThai::tuDump(std::string dump) {
   }
   const char* p = d.van.data() + dauVan + sauGiaoDien + 1;
   const char* het = d.van.data() + dauVan + van.size();
+  const size_t soDong = static_cast<size_t>(std::count(p, het, '\n')) + 1;
+  d.dong.reserve(soDong);
+  d.dau.reserve(soDong);
   while (p < het) {
     const char* cuoi = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(het - p)));
     if (cuoi == nullptr) cuoi = het;
     d.dong.push_back({dauTruong(p, cuoi), static_cast<uint32_t>(p - d.van.data()),
                       static_cast<uint32_t>(cuoi - p)});
+    d.dau.push_back(d.dong.back().dau);
     p = cuoi + 1;
   }
   if (!d.dong.empty()) d.day.store(false, std::memory_order_relaxed);

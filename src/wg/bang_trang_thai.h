@@ -35,7 +35,7 @@ class BangTrangThai {
   using iterator = const_iterator;
 
   // Lookups answered from the text, line by line, before it is read whole.
-  static constexpr int kTimTungDong = 64;
+  static constexpr int kTimTungDong = 32;
   // What copies share (defined where the table is built).
   struct DuLieu;
 
