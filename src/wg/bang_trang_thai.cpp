@@ -72,6 +72,11 @@ struct BangTrangThai::DuLieu {
   std::vector<Muc> muc;
   std::vector<uint64_t> dau;
   std::atomic<bool> day{true};
+  // Once read whole, for a large table: a hash over the numbers, each slot 0
+  // or one more than the index of the first entry with its number, so that
+  // a lookup takes a probe or two instead of a binary search. Empty: none.
+  std::vector<uint32_t> bam;
+  int dichBam = 0;
 
   // Until day is set, under mu: the dump's text, its peer lines in the
   // text's order, and the peers read one by one. le outlives the whole
@@ -86,6 +91,26 @@ struct BangTrangThai::DuLieu {
 namespace {
 
 using DuLieu = BangTrangThai::DuLieu;
+
+constexpr uint64_t kNhanBam = 0x9E3779B97F4A7C15ull;
+constexpr size_t kBamTu = 64;  // smaller tables are searched as quickly
+
+void lapBam(DuLieu& d) {
+  std::vector<uint32_t>().swap(d.bam);
+  const size_t n = d.dau.size();
+  if (n < kBamTu || n > std::numeric_limits<uint32_t>::max() / 4) return;
+  int bit = 1;
+  while ((size_t{1} << bit) < 2 * n) ++bit;
+  d.dichBam = 64 - bit;
+  d.bam.assign(size_t{1} << bit, 0);
+  const size_t mat = d.bam.size() - 1;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && d.dau[i] == d.dau[i - 1]) continue;
+    size_t o = static_cast<size_t>((d.dau[i] * kNhanBam) >> d.dichBam);
+    while (d.bam[o] != 0) o = (o + 1) & mat;
+    d.bam[o] = static_cast<uint32_t>(i + 1);
+  }
+}
 
 // Sorted through an index by the keys' numbers first; of equal keys the
 // later in muc is the one kept.
@@ -114,6 +139,7 @@ void sapXep(std::vector<Muc> muc, DuLieu& d) {
       d.dau.push_back(t.dau);
     }
   }
+  lapBam(d);
 }
 
 std::string_view dongCua(const DuLieu& d, const DongTho& t) {
@@ -149,6 +175,7 @@ void docHet(DuLieu& d) {
   }
   std::string().swap(d.van);
   std::vector<DongTho>().swap(d.dong);
+  lapBam(d);
   d.day.store(true, std::memory_order_release);
 }
 
@@ -165,6 +192,31 @@ const TrangThaiPeer* timDong(DuLieu& d, std::string_view khoa) {
     return &d.le.back().second;
   }
   return nullptr;
+}
+
+// The index of the first entry whose key has the number so; the table's
+// size when there is none.
+size_t dauTien(const DuLieu& d, uint64_t so) {
+  if (d.bam.empty()) {
+    size_t i =
+        static_cast<size_t>(std::lower_bound(d.dau.begin(), d.dau.end(), so) - d.dau.begin());
+    return i < d.dau.size() && d.dau[i] == so ? i : d.dau.size();
+  }
+  const size_t mat = d.bam.size() - 1;
+  for (size_t o = static_cast<size_t>((so * kNhanBam) >> d.dichBam); d.bam[o] != 0;
+       o = (o + 1) & mat) {
+    if (d.dau[d.bam[o] - 1] == so) return d.bam[o] - 1;
+  }
+  return d.dau.size();
+}
+
+// The index of khoa in the whole table; the table's size when it is not there.
+size_t timViTri(const DuLieu& d, std::string_view khoa) {
+  const uint64_t so = dauKhoa(khoa);
+  for (size_t i = dauTien(d, so); i < d.dau.size() && d.dau[i] == so; ++i) {
+    if (d.muc[i].first == khoa) return i;
+  }
+  return d.dau.size();
 }
 
 // Where khoa is or would go in the whole table.
@@ -259,8 +311,8 @@ const TrangThaiPeer* BangTrangThai::tim(std::string_view khoa) const {
     }
   }
   const DuLieu& d = *dl_;
-  size_t i = viTri(d, khoa);
-  return i < d.muc.size() && d.muc[i].first == khoa ? &d.muc[i].second : nullptr;
+  size_t i = timViTri(d, khoa);
+  return i < d.muc.size() ? &d.muc[i].second : nullptr;
 }
 
 BangTrangThai::const_iterator BangTrangThai::begin() const {
@@ -281,8 +333,8 @@ size_t BangTrangThai::size() const {
 BangTrangThai::const_iterator BangTrangThai::find(std::string_view khoa) const {
   const DuLieu* d = dayDu();
   if (!d) return end();
-  size_t i = viTri(*d, khoa);
-  return i < d->muc.size() && d->muc[i].first == khoa ? d->muc.cbegin() + i : end();
+  size_t i = timViTri(*d, khoa);
+  return i < d->muc.size() ? d->muc.cbegin() + i : end();
 }
 
 const TrangThaiPeer& BangTrangThai::at(std::string_view khoa) const {
@@ -303,6 +355,7 @@ TrangThaiPeer& BangTrangThai::operator[](const std::string& khoa) {
   DuLieu& d = *dl_;
   size_t i = viTri(d, khoa);
   if (i == d.muc.size() || d.muc[i].first != khoa) {
+    std::vector<uint32_t>().swap(d.bam);  // its indexes would move
     d.muc.insert(d.muc.begin() + static_cast<std::ptrdiff_t>(i), {khoa, TrangThaiPeer{}});
     d.dau.insert(d.dau.begin() + static_cast<std::ptrdiff_t>(i), dauKhoa(khoa));
   }

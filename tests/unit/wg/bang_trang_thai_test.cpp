@@ -67,6 +67,43 @@ TEST(BangTrangThai, PeersHandedOutBeforeTheWholeReadStayValid) {
   EXPECT_EQ(b.size(), static_cast<size_t>(n));
 }
 
+// A table of thousands finds its keys through a hash of their first eight
+// bytes: keys that share them, or a number with no key, must still be told
+// apart by the whole key.
+TEST(BangTrangThai, ALargeTableTellsKeysSharingTheirFirstEightBytesApart) {
+  std::string dump = kGiaoDien;
+  std::vector<std::string> khoa;
+  for (int i = 0; i < 300; ++i) {
+    khoa.push_back("AAAAAAAA" + std::to_string(i) + "=");
+    khoa.push_back("k" + std::to_string(i * 7919) + "=");
+  }
+  khoa.push_back("AAAA");
+  khoa.push_back("");
+  for (size_t i = 0; i < khoa.size(); ++i) dump += dong(khoa[i], static_cast<int>(i) + 1);
+  dump += dong("AAAAAAAA7=", 9999);  // a repeated key: the last line stays
+  const BangTrangThai daDoc = docDump(dump);
+  const BangTrangThai tuMuc(std::vector<BangTrangThai::value_type>(daDoc.begin(), daDoc.end()));
+  for (const BangTrangThai* pb : {&daDoc, &tuMuc}) {
+    const BangTrangThai& b = *pb;
+    ASSERT_EQ(b.size(), khoa.size());
+    for (size_t i = 0; i < khoa.size(); ++i) {
+      const TrangThaiPeer* p = b.tim(khoa[i]);
+      ASSERT_NE(p, nullptr) << khoa[i];
+      EXPECT_EQ(p->BatTay, khoa[i] == "AAAAAAAA7=" ? 9999 : static_cast<int64_t>(i) + 1) << khoa[i];
+      EXPECT_EQ(b.find(khoa[i])->first, khoa[i]);
+    }
+    for (const char* thieu : {"AAAAAAAA", "AAAAAAAA300=", "AAAAAAAA7", "k1=", "AAA", "B"}) {
+      EXPECT_EQ(b.tim(thieu), nullptr) << thieu;
+      EXPECT_TRUE(b.find(thieu) == b.end()) << thieu;
+    }
+  }
+  BangTrangThai ban = docDump(dump);
+  ban["AAAAAAAA7=z"].Nhan = 5;  // a change by hand: found before and after it
+  EXPECT_EQ(ban.tim("AAAAAAAA7=z")->Nhan, 5);
+  EXPECT_EQ(ban.tim("AAAAAAAA7=")->BatTay, 9999);
+  EXPECT_EQ(ban.tim("k0="), ban.tim("k0="));
+}
+
 TEST(BangTrangThai, EmptyAndInterfaceOnlyDumpsHoldNoPeers) {
   for (const std::string& dump :
        {std::string(), kGiaoDien, std::string("a\tb\tc\td\t1\t2\t3\t4"), std::string("\n\n  \n")}) {
