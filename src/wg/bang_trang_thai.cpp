@@ -53,10 +53,8 @@ bool docDong(std::string_view dong, Muc& ra) {
   return true;
 }
 
-// A peer line of the kept text: where it starts, its length and its key's
-// number.
+// A peer line of the kept text: where it starts and its length.
 struct DongTho {
-  uint64_t dau;
   uint32_t batDau;
   uint32_t dai;
 };
@@ -67,8 +65,7 @@ struct BangTrangThai::DuLieu {
   // Read whole: the entries sorted by key, keys unique, and beside each its
   // key's number: a search compares numbers, not 44-character keys. Never
   // changed once day is set, except by operator[] on an unshared table.
-  // Until then dau holds the numbers of the lines' keys in the text's order:
-  // a lookup of one line walks eight bytes per line, not all of DongTho.
+  // Until then dau holds the numbers of the lines' keys, beside dong.
   std::vector<Muc> muc;
   std::vector<uint64_t> dau;
   std::atomic<bool> day{true};
@@ -155,24 +152,27 @@ std::string_view khoaCua(const DuLieu& d, const DongTho& t) {
 // The whole text read into the sorted entries, each line straight into its
 // place; the text goes.
 void docHet(DuLieu& d) {
-  std::vector<DongTho>& dong = d.dong;
-  // By key, number first; of equal keys the later line first, so that the
-  // first of them that is a peer is the one kept.
-  std::sort(dong.begin(), dong.end(), [&d](const DongTho& a, const DongTho& b) {
-    if (a.dau != b.dau) return a.dau < b.dau;
-    int c = khoaCua(d, a).compare(khoaCua(d, b));
-    return c != 0 ? c < 0 : a.batDau > b.batDau;
+  // The lines by key, number first; of equal keys the later line first, so
+  // that the first of them that is a peer is the one kept.
+  std::vector<uint32_t> thuTu(d.dong.size());
+  for (size_t i = 0; i < thuTu.size(); ++i) thuTu[i] = static_cast<uint32_t>(i);
+  std::sort(thuTu.begin(), thuTu.end(), [&d](uint32_t a, uint32_t b) {
+    if (d.dau[a] != d.dau[b]) return d.dau[a] < d.dau[b];
+    int c = khoaCua(d, d.dong[a]).compare(khoaCua(d, d.dong[b]));
+    return c != 0 ? c < 0 : a > b;
   });
-  d.muc.reserve(dong.size());
-  d.dau.clear();
-  d.dau.reserve(dong.size());
+  std::vector<uint64_t> dau;
+  dau.reserve(thuTu.size());
+  d.muc.reserve(thuTu.size());
   Muc m;
-  for (const DongTho& t : dong) {
-    if (!d.muc.empty() && d.dau.back() == t.dau && d.muc.back().first == khoaCua(d, t)) continue;
+  for (uint32_t i : thuTu) {
+    const DongTho& t = d.dong[i];
+    if (!dau.empty() && dau.back() == d.dau[i] && d.muc.back().first == khoaCua(d, t)) continue;
     if (!docDong(dongCua(d, t), m)) continue;  // an earlier line of its key may be a peer
     d.muc.push_back(std::move(m));
-    d.dau.push_back(t.dau);
+    dau.push_back(d.dau[i]);
   }
+  d.dau = std::move(dau);
   std::string().swap(d.van);
   std::vector<DongTho>().swap(d.dong);
   lapBam(d);
@@ -280,9 +280,8 @@ BangTrangThai BangTrangThai::tuDump(std::string dump) {
   while (p < het) {
     const char* cuoi = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(het - p)));
     if (cuoi == nullptr) cuoi = het;
-    d.dong.push_back({dauTruong(p, cuoi), static_cast<uint32_t>(p - d.van.data()),
-                      static_cast<uint32_t>(cuoi - p)});
-    d.dau.push_back(d.dong.back().dau);
+    d.dong.push_back({static_cast<uint32_t>(p - d.van.data()), static_cast<uint32_t>(cuoi - p)});
+    d.dau.push_back(dauTruong(p, cuoi));
     p = cuoi + 1;
   }
   if (!d.dong.empty()) d.day.store(false, std::memory_order_relaxed);
