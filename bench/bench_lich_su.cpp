@@ -35,7 +35,9 @@ BoMay lamMay(int n) {
     m.Id = "id" + std::to_string(100000 + i) + "abcdef";
     m.Ten = "Công ty số " + std::to_string(i);
     m.KhoaCong = "KHOA" + std::to_string(i) + std::string(40, 'x');
-    b.tt.peers[m.KhoaCong].DiemCuoi = "203.0.113." + std::to_string(i % 250) + ":51820";
+    TrangThaiPeer p;
+    p.DiemCuoi = "203.0.113." + std::to_string(i % 250) + ":51820";  // copied by dat
+    b.tt.peers.dat(m.KhoaCong, p);
     b.ds.push_back(m);
   }
   return b;

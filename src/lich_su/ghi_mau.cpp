@@ -234,7 +234,7 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*
       if (m.phien && !p->DiemCuoi.empty() && m.phien->diemCuoi.size() < kDiemCuoiToiDa &&
           std::find(m.phien->diemCuoi.begin(), m.phien->diemCuoi.end(), p->DiemCuoi) ==
               m.phien->diemCuoi.end()) {
-        m.phien->diemCuoi.push_back(p->DiemCuoi);
+        m.phien->diemCuoi.emplace_back(p->DiemCuoi);
         doiPhien = true;
       }
       if (tang.nhan > 0 || tang.gui > 0) {

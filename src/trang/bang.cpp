@@ -51,7 +51,7 @@ OTrucTiep oTrucTiep(const MayKhach& m, const TrangThaiWG& tt, int64_t bayGio) {
   o.guiByte = p.Gui;
   o.nhan = docKichThuoc(p.Nhan);
   o.gui = docKichThuoc(p.Gui);
-  o.diemCuoi = p.DiemCuoi;
+  o.diemCuoi = std::string(p.DiemCuoi);
   return o;
 }
 
@@ -110,7 +110,7 @@ void veBang(UngDungWeb& ud, const YeuCau& r, const TrangThaiWG& tt, TraLoi& w) {
       dong["CoTT"] = DuLieuTrang(true);
       dong["Nhan"] = DuLieuTrang(docKichThuoc(c.tt->Nhan));
       dong["Gui"] = DuLieuTrang(docKichThuoc(c.tt->Gui));
-      dong["DiemCuoi"] = DuLieuTrang(c.tt->DiemCuoi);
+      dong["DiemCuoi"] = DuLieuTrang(std::string(c.tt->DiemCuoi));
     }
     // Locked because its date has passed (by the sweep, or by hand since).
     dong["HetHanKhoa"] = DuLieuTrang(c.hetHanKhoa);

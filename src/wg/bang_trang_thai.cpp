@@ -9,49 +9,11 @@
 #include <stdexcept>
 
 #include "data/van_ban.h"
-#include "platform/so_nguyen.h"
+#include "wg/dong_dump.h"
 
 namespace {
 
 using Muc = BangTrangThai::value_type;
-
-// A signed decimal integer ("+" or "-" allowed, nothing else around it).
-// Not a number: 0. Beyond the range: the nearest limit, since a counter that
-// large is still a very large counter.
-int64_t docSo(std::string_view so) {
-  // The usual counter first: digits alone, too few to overflow.
-  if (!so.empty() && so.size() <= 18) {
-    int64_t v = 0;
-    size_t i = 0;
-    for (; i < so.size() && so[i] >= '0' && so[i] <= '9'; ++i) v = v * 10 + (so[i] - '0');
-    if (i == so.size()) return v;
-  }
-  if (so.size() > 1 && so[0] == '+' && so[1] != '-') so.remove_prefix(1);
-  using GioiHan = std::numeric_limits<int64_t>;
-  if (auto v = platform::docSoNguyen(so, GioiHan::min(), GioiHan::max())) return *v;
-  if (!platform::laDangSoNguyen(so)) return 0;
-  return so[0] == '-' ? GioiHan::min() : GioiHan::max();
-}
-
-// One peer line of a dump; false when it has fewer than 7 tab-separated
-// fields. A trailing tab ends an empty last field; an endpoint of "(none)"
-// reads as "".
-bool docDong(std::string_view dong, Muc& ra) {
-  std::string_view truong[7];
-  size_t n = 0;
-  for (;;) {
-    size_t i = dong.find('\t');
-    truong[n++] = dong.substr(0, i);
-    if (i == std::string_view::npos || n == 7) break;
-    dong.remove_prefix(i + 1);
-  }
-  if (n < 7) return false;
-  std::string_view diemCuoi = truong[2] == "(none)" ? std::string_view() : truong[2];
-  ra.first.assign(truong[0]);
-  ra.second =
-      TrangThaiPeer{docSo(truong[4]), docSo(truong[5]), docSo(truong[6]), std::string(diemCuoi)};
-  return true;
-}
 
 // A peer line of the kept text: where it starts and its length.
 struct DongTho {
@@ -59,30 +21,46 @@ struct DongTho {
   uint32_t dai;
 };
 
+// Where tim() answers from.
+enum Cach : uint8_t {
+  kTungDong,  // a dump's lines, read one by one as asked
+  kChiMuc,    // the index over a dump's lines
+  kMuc,       // the sorted entries
+};
+
 }  // namespace
 
 struct BangTrangThai::DuLieu {
-  // Read whole: the entries sorted by key, keys unique, and beside each its
-  // key's number: a search compares numbers, not 44-character keys. Never
-  // changed once day is set, except by operator[] on an unshared table.
-  // Until then dau holds the numbers of the lines' keys, beside dong.
+  // The entries sorted by key, keys unique, and beside each its key's
+  // number: a table built by hand, or a dump's once something needed every
+  // peer in order. Set before coMuc; changed afterwards by operator[] alone.
   std::vector<Muc> muc;
   std::vector<uint64_t> dau;
-  std::atomic<bool> day{true};
-  // Once read whole, for a large table: a hash over the numbers, each slot 0
-  // or one more than the index of the first entry with its number, so that
-  // a lookup takes a probe or two instead of a binary search. Empty: none.
-  std::vector<uint32_t> bam;
-  int dichBam = 0;
+  std::atomic<bool> coMuc{true};
+  std::atomic<uint8_t> cach{kMuc};
+  // The endpoints of the entries given by hand, which their views point to.
+  std::deque<std::string> kho;
 
-  // Until day is set, under mu: the dump's text, its peer lines in the
-  // text's order, and the peers read one by one. le outlives the whole
-  // reading, since callers hold pointers into it.
-  std::mutex mu;
+  // A dump's text, its peer lines in the text's order and each line's key
+  // number: set when the table is made, kept for its life (the index
+  // compares keys in the text).
   std::string van;
   std::vector<DongTho> dong;
+  std::vector<uint64_t> dauDong;
+
+  // Under mu while cach is kTungDong: the peers read one by one. They
+  // outlive the reading, since callers hold pointers into them.
+  std::mutex mu;
   std::deque<Muc> le;
   int lanTim = 0;
+
+  // Set once, under mu, before cach becomes kChiMuc; read without a lock
+  // afterwards. A hash over the key numbers, each slot 0 or one more than
+  // the index of the line holding its key's peer (the last line of the key
+  // that is a peer), and each line's peer, read for the lines it holds.
+  std::vector<uint32_t> bam;
+  int dichBam = 0;
+  std::vector<TrangThaiPeer> peerDong;
 };
 
 namespace {
@@ -90,23 +68,83 @@ namespace {
 using DuLieu = BangTrangThai::DuLieu;
 
 constexpr uint64_t kNhanBam = 0x9E3779B97F4A7C15ull;
-constexpr size_t kBamTu = 64;  // smaller tables are searched as quickly
 
-void lapBam(DuLieu& d) {
-  std::vector<uint32_t>().swap(d.bam);
-  const size_t n = d.dau.size();
-  if (n < kBamTu || n > std::numeric_limits<uint32_t>::max() / 4) return;
+std::string_view dongCua(const DuLieu& d, uint32_t i) {
+  return std::string_view(d.van).substr(d.dong[i].batDau, d.dong[i].dai);
+}
+
+size_t oDau(const DuLieu& d, uint64_t so) {
+  return static_cast<size_t>((so * kNhanBam) >> d.dichBam);
+}
+
+// The index over every line. A key's later peer line takes its slot over.
+void lapChiMuc(DuLieu& d) {
+  const size_t n = d.dong.size();
   int bit = 1;
   while ((size_t{1} << bit) < 2 * n) ++bit;
   d.dichBam = 64 - bit;
   d.bam.assign(size_t{1} << bit, 0);
+  d.peerDong.resize(n);
   const size_t mat = d.bam.size() - 1;
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && d.dau[i] == d.dau[i - 1]) continue;
-    size_t o = static_cast<size_t>((d.dau[i] * kNhanBam) >> d.dichBam);
-    while (d.bam[o] != 0) o = (o + 1) & mat;
-    d.bam[o] = static_cast<uint32_t>(i + 1);
+  std::string_view khoa;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!docDongPeer(dongCua(d, i), khoa, d.peerDong[i])) continue;
+    size_t o = oDau(d, d.dauDong[i]);
+    for (; d.bam[o] != 0; o = (o + 1) & mat) {
+      const uint32_t j = d.bam[o] - 1;
+      if (d.dauDong[j] == d.dauDong[i] && khoaDong(dongCua(d, j)) == khoa) {
+        d.peerDong[j] = TrangThaiPeer{};  // never handed out: nothing pointed at it
+        break;
+      }
+    }
+    d.bam[o] = i + 1;
   }
+}
+
+const TrangThaiPeer* timChiMuc(const DuLieu& d, std::string_view khoa) {
+  const uint64_t so = dauKhoa(khoa);
+  const size_t mat = d.bam.size() - 1;
+  for (size_t o = oDau(d, so); d.bam[o] != 0; o = (o + 1) & mat) {
+    const uint32_t j = d.bam[o] - 1;
+    if (d.dauDong[j] == so && khoaDong(dongCua(d, j)) == khoa) return &d.peerDong[j];
+  }
+  return nullptr;
+}
+
+// The sorted entries, from the index's lines.
+void docHet(DuLieu& d) {
+  std::vector<uint32_t> thang;
+  thang.reserve(d.dong.size());
+  for (uint32_t o : d.bam) {
+    if (o != 0) thang.push_back(o - 1);
+  }
+  std::sort(thang.begin(), thang.end(), [&d](uint32_t a, uint32_t b) {
+    if (d.dauDong[a] != d.dauDong[b]) return d.dauDong[a] < d.dauDong[b];
+    return khoaDong(dongCua(d, a)) < khoaDong(dongCua(d, b));
+  });
+  d.muc.reserve(thang.size());
+  d.dau.reserve(thang.size());
+  for (uint32_t j : thang) {
+    d.muc.emplace_back(std::string(khoaDong(dongCua(d, j))), d.peerDong[j]);
+    d.dau.push_back(d.dauDong[j]);
+  }
+}
+
+// khoa's line, read alone: of a repeated key the last line that is a peer.
+const TrangThaiPeer* timDong(DuLieu& d, std::string_view khoa) {
+  for (const Muc& m : d.le) {
+    if (m.first == khoa) return &m.second;
+  }
+  const uint64_t so = dauKhoa(khoa);
+  std::string_view k;
+  TrangThaiPeer p;
+  for (size_t i = d.dong.size(); i-- > 0;) {
+    if (d.dauDong[i] != so) continue;
+    if (!docDongPeer(dongCua(d, static_cast<uint32_t>(i)), k, p) || k != khoa) continue;
+    d.le.emplace_back(std::string(k), std::move(p));
+    return &d.le.back().second;
+  }
+  return nullptr;
 }
 
 // Sorted through an index by the keys' numbers first; of equal keys the
@@ -136,90 +174,27 @@ void sapXep(std::vector<Muc> muc, DuLieu& d) {
       d.dau.push_back(t.dau);
     }
   }
-  lapBam(d);
 }
 
-std::string_view dongCua(const DuLieu& d, const DongTho& t) {
-  return std::string_view(d.van).substr(t.batDau, t.dai);
-}
-
-// The key field of a kept line: up to its first tab.
-std::string_view khoaCua(const DuLieu& d, const DongTho& t) {
-  std::string_view dong = dongCua(d, t);
-  return dong.substr(0, dong.find('\t'));
-}
-
-// The whole text read into the sorted entries, each line straight into its
-// place; the text goes.
-void docHet(DuLieu& d) {
-  // The lines by key, number first; of equal keys the later line first, so
-  // that the first of them that is a peer is the one kept.
-  std::vector<uint32_t> thuTu(d.dong.size());
-  for (size_t i = 0; i < thuTu.size(); ++i) thuTu[i] = static_cast<uint32_t>(i);
-  std::sort(thuTu.begin(), thuTu.end(), [&d](uint32_t a, uint32_t b) {
-    if (d.dau[a] != d.dau[b]) return d.dau[a] < d.dau[b];
-    int c = khoaCua(d, d.dong[a]).compare(khoaCua(d, d.dong[b]));
-    return c != 0 ? c < 0 : a > b;
-  });
-  std::vector<uint64_t> dau;
-  dau.reserve(thuTu.size());
-  d.muc.reserve(thuTu.size());
-  Muc m;
-  for (uint32_t i : thuTu) {
-    const DongTho& t = d.dong[i];
-    if (!dau.empty() && dau.back() == d.dau[i] && d.muc.back().first == khoaCua(d, t)) continue;
-    if (!docDong(dongCua(d, t), m)) continue;  // an earlier line of its key may be a peer
-    d.muc.push_back(std::move(m));
-    dau.push_back(d.dau[i]);
+// The lines from p to het, the last one unended too. memchr, not a loop over
+// the bytes: it takes a megabyte and a half of dump in a fraction of the time.
+size_t demDong(const char* p, const char* het) {
+  size_t n = 1;
+  while (const void* cuoi = std::memchr(p, '\n', static_cast<size_t>(het - p))) {
+    ++n;
+    p = static_cast<const char*>(cuoi) + 1;
   }
-  d.dau = std::move(dau);
-  std::string().swap(d.van);
-  std::vector<DongTho>().swap(d.dong);
-  lapBam(d);
-  d.day.store(true, std::memory_order_release);
+  return n;
 }
 
-// khoa's line, read alone: of a repeated key the last line that is a peer.
-const TrangThaiPeer* timDong(DuLieu& d, std::string_view khoa) {
-  for (const Muc& m : d.le) {
-    if (m.first == khoa) return &m.second;
-  }
-  const uint64_t so = dauKhoa(khoa);
-  Muc m;
-  for (size_t i = d.dau.size(); i-- > 0;) {
-    if (d.dau[i] != so || !docDong(dongCua(d, d.dong[i]), m) || m.first != khoa) continue;
-    d.le.push_back(std::move(m));
-    return &d.le.back().second;
-  }
-  return nullptr;
+// p's endpoint, copied into the table's own texts.
+void giuDiemCuoi(DuLieu& d, TrangThaiPeer& p) {
+  if (p.DiemCuoi.empty()) return;
+  d.kho.emplace_back(p.DiemCuoi);
+  p.DiemCuoi = d.kho.back();
 }
 
-// The index of the first entry whose key has the number so; the table's
-// size when there is none.
-size_t dauTien(const DuLieu& d, uint64_t so) {
-  if (d.bam.empty()) {
-    size_t i =
-        static_cast<size_t>(std::lower_bound(d.dau.begin(), d.dau.end(), so) - d.dau.begin());
-    return i < d.dau.size() && d.dau[i] == so ? i : d.dau.size();
-  }
-  const size_t mat = d.bam.size() - 1;
-  for (size_t o = static_cast<size_t>((so * kNhanBam) >> d.dichBam); d.bam[o] != 0;
-       o = (o + 1) & mat) {
-    if (d.dau[d.bam[o] - 1] == so) return d.bam[o] - 1;
-  }
-  return d.dau.size();
-}
-
-// The index of khoa in the whole table; the table's size when it is not there.
-size_t timViTri(const DuLieu& d, std::string_view khoa) {
-  const uint64_t so = dauKhoa(khoa);
-  for (size_t i = dauTien(d, so); i < d.dau.size() && d.dau[i] == so; ++i) {
-    if (d.muc[i].first == khoa) return i;
-  }
-  return d.dau.size();
-}
-
-// Where khoa is or would go in the whole table.
+// Where khoa is or would go in the entries.
 size_t viTri(const DuLieu& d, std::string_view khoa) {
   const uint64_t so = dauKhoa(khoa);
   size_t i = static_cast<size_t>(std::lower_bound(d.dau.begin(), d.dau.end(), so) - d.dau.begin());
@@ -227,12 +202,10 @@ size_t viTri(const DuLieu& d, std::string_view khoa) {
   return i;
 }
 
-// The number of a key field that starts at p: its bytes up to a tab or the
-// line's end, at most eight.
-uint64_t dauTruong(const char* p, const char* het) {
-  size_t n = 0;
-  while (n < 8 && p + n < het && p[n] != '\t') ++n;
-  return dauKhoa(std::string_view(p, n));
+// The index of khoa in the entries; their number when it is not there.
+size_t timViTri(const DuLieu& d, std::string_view khoa) {
+  size_t i = viTri(d, khoa);
+  return i < d.muc.size() && d.muc[i].first == khoa ? i : d.muc.size();
 }
 
 const std::vector<Muc>& rong() {
@@ -255,6 +228,7 @@ BangTrangThai::BangTrangThai(std::initializer_list<value_type> muc)
 
 BangTrangThai::BangTrangThai(std::vector<value_type> muc) : dl_(std::make_shared<DuLieu>()) {
   sapXep(std::move(muc), *dl_);
+  for (Muc& m : dl_->muc) giuDiemCuoi(*dl_, m.second);
 }
 
 BangTrangThai BangTrangThai::tuDump(std::string dump) {
@@ -267,49 +241,63 @@ BangTrangThai BangTrangThai::tuDump(std::string dump) {
   // a peer, never kept.
   const size_t sauGiaoDien = van.find('\n');
   if (sauGiaoDien == std::string_view::npos) return b;
+  // Far beyond any dump, and beyond the index's numbers: read as empty.
+  if (dump.size() > std::numeric_limits<uint32_t>::max() / 4) return b;
   d.van = std::move(dump);
-  if (d.van.size() > std::numeric_limits<uint32_t>::max()) {
-    d.van.clear();  // far beyond any dump: read as empty
-    return b;
-  }
   const char* p = d.van.data() + dauVan + sauGiaoDien + 1;
   const char* het = d.van.data() + dauVan + van.size();
-  const size_t soDong = static_cast<size_t>(std::count(p, het, '\n')) + 1;
+  const size_t soDong = demDong(p, het);
   d.dong.reserve(soDong);
-  d.dau.reserve(soDong);
+  d.dauDong.reserve(soDong);
   while (p < het) {
     const char* cuoi = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(het - p)));
     if (cuoi == nullptr) cuoi = het;
     d.dong.push_back({static_cast<uint32_t>(p - d.van.data()), static_cast<uint32_t>(cuoi - p)});
-    d.dau.push_back(dauTruong(p, cuoi));
+    d.dauDong.push_back(dauDong(std::string_view(p, static_cast<size_t>(cuoi - p))));
     p = cuoi + 1;
   }
-  if (!d.dong.empty()) d.day.store(false, std::memory_order_relaxed);
+  if (!d.dong.empty()) {
+    d.coMuc.store(false, std::memory_order_relaxed);
+    d.cach.store(kTungDong, std::memory_order_relaxed);
+  }
   return b;
 }
 
 const BangTrangThai::DuLieu* BangTrangThai::dayDu() const {
   if (!dl_) return nullptr;
-  if (!dl_->day.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> giu(dl_->mu);
-    if (!dl_->day.load(std::memory_order_relaxed)) docHet(*dl_);
+  DuLieu& d = *dl_;
+  if (!d.coMuc.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> giu(d.mu);
+    if (!d.coMuc.load(std::memory_order_relaxed)) {
+      if (d.cach.load(std::memory_order_relaxed) == kTungDong) {
+        lapChiMuc(d);
+        d.cach.store(kChiMuc, std::memory_order_release);
+      }
+      docHet(d);
+      d.coMuc.store(true, std::memory_order_release);
+    }
   }
-  return dl_.get();
+  return &d;
 }
 
 const TrangThaiPeer* BangTrangThai::tim(std::string_view khoa) const {
   if (!dl_) return nullptr;
-  if (!dl_->day.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> giu(dl_->mu);
-    if (!dl_->day.load(std::memory_order_relaxed)) {
-      if (dl_->lanTim < kTimTungDong) {
-        ++dl_->lanTim;
-        return timDong(*dl_, khoa);
+  DuLieu& d = *dl_;
+  uint8_t cach = d.cach.load(std::memory_order_acquire);
+  if (cach == kTungDong) {
+    std::lock_guard<std::mutex> giu(d.mu);
+    cach = d.cach.load(std::memory_order_relaxed);
+    if (cach == kTungDong) {
+      if (d.lanTim < kTimTungDong) {
+        ++d.lanTim;
+        return timDong(d, khoa);
       }
-      docHet(*dl_);
+      lapChiMuc(d);
+      d.cach.store(kChiMuc, std::memory_order_release);
+      cach = kChiMuc;
     }
   }
-  const DuLieu& d = *dl_;
+  if (cach == kChiMuc) return timChiMuc(d, khoa);
   size_t i = timViTri(d, khoa);
   return i < d.muc.size() ? &d.muc[i].second : nullptr;
 }
@@ -349,14 +337,21 @@ TrangThaiPeer& BangTrangThai::operator[](const std::string& khoa) {
     auto ban = std::make_shared<DuLieu>();
     ban->muc = dl_->muc;
     ban->dau = dl_->dau;
+    for (Muc& m : ban->muc) giuDiemCuoi(*ban, m.second);
     dl_ = std::move(ban);
   }
   DuLieu& d = *dl_;
+  d.cach.store(kMuc, std::memory_order_relaxed);  // lookups see what changes here
   size_t i = viTri(d, khoa);
   if (i == d.muc.size() || d.muc[i].first != khoa) {
-    std::vector<uint32_t>().swap(d.bam);  // its indexes would move
     d.muc.insert(d.muc.begin() + static_cast<std::ptrdiff_t>(i), {khoa, TrangThaiPeer{}});
     d.dau.insert(d.dau.begin() + static_cast<std::ptrdiff_t>(i), dauKhoa(khoa));
   }
   return d.muc[i].second;
+}
+
+void BangTrangThai::dat(const std::string& khoa, const TrangThaiPeer& p) {
+  TrangThaiPeer& o = (*this)[khoa];
+  o = p;
+  giuDiemCuoi(*dl_, o);
 }

@@ -11,23 +11,26 @@
 #include <vector>
 
 struct TrangThaiPeer {
-  int64_t BatTay = 0;    // last handshake, Unix seconds; 0: never
-  int64_t Nhan = 0;      // bytes received from the peer
-  int64_t Gui = 0;       // bytes sent to the peer
-  std::string DiemCuoi;  // the address it last connected from; "" when none
+  int64_t BatTay = 0;  // last handshake, Unix seconds; 0: never
+  int64_t Nhan = 0;    // bytes received from the peer
+  int64_t Gui = 0;     // bytes sent to the peer
+  // The address it last connected from; "" when none. A view into the table
+  // that holds the peer, valid as long as any copy of it: a table built by
+  // hand copies the texts it is given (constructors, dat).
+  std::string_view DiemCuoi;
 };
 
-// Peers by public key, exactly as WireGuard prints it, in key order: a map's
-// reading interface over one sorted array. Copies share the table, so the
-// page loads that share one dump share one table; a change through
-// operator[] copies it first when it is shared. Reading one table from
-// several threads is safe; changing it is not.
+// Peers by public key, exactly as WireGuard prints it: a map's reading
+// interface. Copies share the table, so the page loads that share one dump
+// share one table; a change through operator[] copies it first when it is
+// shared. Reading one table from several threads is safe; changing it is not.
 //
-// A table made from a dump's text reads only the lines that tim() asks for,
-// until kTimTungDong lookups have been made: a page that shows a few clients
-// out of thousands then never reads the other lines. The first call that
-// needs every peer (begin, end, size, find, at, count, operator[]), or the
-// lookup after those, reads the whole text once for all the copies.
+// A table made from a dump's text keeps the text. It reads only the lines
+// that tim() asks for, until kTimTungDong lookups have been made: a page that
+// shows a few clients out of thousands never reads the others. The lookup
+// after those reads every line once into an index over the text, for all the
+// copies. The first call that needs the peers in key order (begin, end,
+// size, find, at, count, operator[]) also builds sorted entries from it.
 class BangTrangThai {
  public:
   using value_type = std::pair<std::string, TrangThaiPeer>;
@@ -60,7 +63,10 @@ class BangTrangThai {
   // The peer of khoa; std::out_of_range when there is none, as std::map.
   const TrangThaiPeer& at(std::string_view khoa) const;
   // The peer of khoa, added when missing (for building a table by hand).
+  // Its counters may be changed through it; its endpoint through dat alone.
   TrangThaiPeer& operator[](const std::string& khoa);
+  // khoa's peer becomes p, its endpoint copied into the table.
+  void dat(const std::string& khoa, const TrangThaiPeer& p);
 
  private:
   // The table read whole; null for a table that never had entries.

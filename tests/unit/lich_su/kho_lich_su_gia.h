@@ -62,7 +62,7 @@ class KhoLichSuGia : public ::testing::Test {
   static TrangThaiWG bang(const std::vector<PeerGia>& ds) {
     TrangThaiWG tt;
     tt.dangChay = true;
-    for (const PeerGia& p : ds) tt.peers[p.khoa] = {p.batTay, p.nhan, p.gui, p.diemCuoi};
+    for (const PeerGia& p : ds) tt.peers.dat(p.khoa, {p.batTay, p.nhan, p.gui, p.diemCuoi});
     return tt;
   }
   // One sample at t of clients "a".."" with these peers.

@@ -30,7 +30,7 @@ const char* const kKhoa[] = {
 std::string theo(const TrangThaiPeer* p) {
   if (p == nullptr) return "-";
   return std::to_string(p->BatTay) + "/" + std::to_string(p->Nhan) + "/" + std::to_string(p->Gui) +
-         "/" + p->DiemCuoi;
+         "/" + std::string(p->DiemCuoi);
 }
 
 std::string theoCaBang(const BangTrangThai& b, const std::string& khoa) {
@@ -43,6 +43,7 @@ TEST(BangTrangThai, ALookupReadingOneLineFindsWhatTheWholeReadFinds) {
   for (const char* khoa : kKhoa) {
     const BangTrangThai moi = BangTrangThai::tuDump(kDump);
     EXPECT_EQ(theo(moi.tim(khoa)), theoCaBang(ca, khoa)) << khoa;
+    EXPECT_EQ(theo(ca.tim(khoa)), theoCaBang(ca, khoa)) << khoa << ", through the index";
   }
   EXPECT_EQ(theoCaBang(ca, "k="), "6/2/3/e:1") << "the last line that is a peer";
   EXPECT_EQ(theoCaBang(ca, "AAAAAAAAa="), "9/2/3/");
@@ -102,6 +103,38 @@ TEST(BangTrangThai, ALargeTableTellsKeysSharingTheirFirstEightBytesApart) {
   EXPECT_EQ(ban.tim("AAAAAAAA7=z")->Nhan, 5);
   EXPECT_EQ(ban.tim("AAAAAAAA7=")->BatTay, 9999);
   EXPECT_EQ(ban.tim("k0="), ban.tim("k0="));
+}
+
+// A peer's endpoint is a view into its table: it must outlive the text the
+// table was made from, every copy but one, and the texts a table built by
+// hand was given.
+TEST(BangTrangThai, AnEndpointLivesAsLongAsAnyCopyOfItsTable) {
+  std::string dump = kGiaoDien;
+  for (int i = 0; i < 100; ++i)
+    dump += dong("key" + std::to_string(i) + "=", i, "203.0.113.77:5182" + std::to_string(i % 10));
+  auto banSao = [](BangTrangThai b) { return b; };
+  BangTrangThai tuDump = banSao(BangTrangThai::tuDump(std::string(dump)));
+  dump.assign(dump.size(), 'x');
+  const TrangThaiPeer* dau = tuDump.tim("key3=");  // read alone, then through the index
+  for (int i = 0; i < 100; ++i) (void)tuDump.tim("key" + std::to_string(i) + "=");
+  BangTrangThai tuTay;
+  {
+    std::string a = "10.0.0.1:123456789", b = "10.0.0.2:987654321";
+    tuTay = BangTrangThai({{"a", TrangThaiPeer{1, 2, 3, a}}});
+    tuTay.dat("b", TrangThaiPeer{4, 5, 6, b});
+    a.assign(a.size(), 'x');
+    b.assign(b.size(), 'x');
+  }
+  BangTrangThai giu = tuTay;
+  tuTay["c"].Nhan = 1;  // copies the shared table, endpoints and all
+  giu = BangTrangThai();
+  ASSERT_NE(dau, nullptr);
+  EXPECT_EQ(dau->DiemCuoi, "203.0.113.77:51823");
+  EXPECT_EQ(tuDump.tim("key99=")->DiemCuoi, "203.0.113.77:51829");
+  EXPECT_EQ(tuDump.at("key5=").DiemCuoi, "203.0.113.77:51825");
+  EXPECT_EQ(tuTay.tim("a")->DiemCuoi, "10.0.0.1:123456789");
+  EXPECT_EQ(tuTay.tim("b")->DiemCuoi, "10.0.0.2:987654321");
+  EXPECT_EQ(tuTay.tim("c")->DiemCuoi, "");
 }
 
 TEST(BangTrangThai, EmptyAndInterfaceOnlyDumpsHoldNoPeers) {
