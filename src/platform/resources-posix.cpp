@@ -12,7 +12,18 @@ namespace platform {
 // Thread stacks keep the default size on purpose: glibc keeps up to 40 MiB of
 // ended threads' stacks for reuse, each with its top pages resident, so
 // smaller stacks would leave more of them held after a burst.
-void gioiHanVungNho(int soVung) { mallopt(M_ARENA_MAX, soVung); }
+//
+// A block past the mmap threshold gets pages of its own, handed back when it
+// is freed. glibc raises that threshold to the size of each such block freed,
+// so that after the first a dump's text (megabytes at ten thousand peers) and
+// its index come from the heap, and leave holes there that later small blocks
+// keep from going back. A threshold set once stays where it is.
+constexpr int kNguongMmap = 128 * 1024;
+
+void gioiHanVungNho(int soVung) {
+  mallopt(M_ARENA_MAX, soVung);
+  mallopt(M_MMAP_THRESHOLD, kNguongMmap);
+}
 
 void traBoNhoRanh() { malloc_trim(0); }
 

@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// Lets every thread share at most soVung heaps of the C library. Call before
-// the threads it should govern are started.
+// Lets every thread share at most soVung heaps of the C library, and gives
+// each large block pages of its own, handed back when it is freed. Call
+// before the threads it should govern are started.
 void gioiHanVungNho(int soVung);
 
 // Hands the free pages of the C library's heaps back to the system.

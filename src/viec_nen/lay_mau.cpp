@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/resources.h"
+
 namespace viec_nen {
 
 ChayLayMau::ChayLayMau(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
@@ -50,6 +52,11 @@ void ChayLayMau::chay() {
       const Dong::time_point batDau = Dong::now();
       std::shared_ptr<const DanhSachChung> ds = so_.danhSachChung();
       (void)kho_.ghiMau(luc, *ds, tt);  // its failures are logged inside
+      // A write over thousands of clients leaves megabytes of freed blocks
+      // behind; it is the only work of the quiet spell after it.
+      tt = TrangThaiWG();
+      ds.reset();
+      platform::traBoNhoRanh();
       const Dong::time_point xong = Dong::now();
       duocGhi_ = xong + std::min<Dong::duration>((xong - batDau) * kNghiSauGhi, chuKy_);
       giu.lock();
