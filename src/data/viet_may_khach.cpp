@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/utf8.h"
+
 using json = nlohmann::ordered_json;
 
 namespace {
@@ -25,9 +27,25 @@ struct BangThuong {
 };
 constexpr BangThuong kBangThuong;
 
+// True when v from tu on is valid UTF-8.
+bool laUtf8(const std::string& v, size_t tu) {
+  for (size_t i = tu; i < v.size();) {
+    if (static_cast<unsigned char>(v[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t c;
+    size_t n;
+    if (!platform::utf8::giaiMa(v, i, c, n)) return false;
+    i += n;
+  }
+  return true;
+}
+
 // One string value as the encoder writes it, with the file's own escapes.
-// ASCII is written here, as the library would (a list of ten thousand
-// clients is saved on every change); anything else goes through the library.
+// Valid UTF-8 is written here, as the library would (a list of ten thousand
+// clients, most with Vietnamese names, is saved on every change); bytes that
+// are not UTF-8 go through the library, which replaces them.
 void vietChuoi(const std::string& v, std::string& ra) {
   // One look at each byte for the usual value, which needs no escape.
   size_t dauTien = 0;
@@ -40,10 +58,7 @@ void vietChuoi(const std::string& v, std::string& ra) {
     ra += '"';
     return;
   }
-  bool ascii = true;
-  for (size_t i = dauTien; i < v.size(); ++i)
-    ascii = ascii && static_cast<unsigned char>(v[i]) < 0x80;
-  if (!ascii) {
+  if (!laUtf8(v, dauTien)) {
     ra += thoatThem(json(v).dump(-1, ' ', false, json::error_handler_t::replace));
     return;
   }
@@ -53,9 +68,19 @@ void vietChuoi(const std::string& v, std::string& ra) {
   size_t dau = 0;
   for (size_t i = 0; i < v.size(); ++i) {
     const char c = v[i];
-    const bool thuong = static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\' &&
-                        c != '<' && c != '>' && c != '&';
-    if (thuong) continue;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // Of the characters past ASCII only U+2028 and U+2029 are escaped: a
+      // script would read them as line ends.
+      if (c == '\xE2' && i + 2 < v.size() && v[i + 1] == '\x80' &&
+          (v[i + 2] == '\xA8' || v[i + 2] == '\xA9')) {
+        ra.append(v, dau, i - dau);
+        ra += v[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+        i += 2;
+        dau = i + 1;
+      }
+      continue;
+    }
+    if (kBangThuong.thuong[static_cast<unsigned char>(c)]) continue;
     ra.append(v, dau, i - dau);
     dau = i + 1;
     switch (c) {

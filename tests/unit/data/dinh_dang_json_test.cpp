@@ -256,6 +256,16 @@ TEST(DinhDangJson, TheClientListHasTheLibrarysBytesForEveryKindOfText) {
       "e\xE2\x80\xA9",
       "\xFF\xFE hong \xC3",
       "\xF0\x9F\x98\x80 \xE2\x80\xAE",
+      // Vietnamese beside every escape, and sequences cut short, too long
+      // or out of range.
+      "Công \"ty\"\n<b>\xE2\x80\xA8 Đặng Thị Ánh\t\x7f&",
+      "x\xE2\x80\xA9",
+      "ab\xE2",
+      "\xE2\x80",
+      "\xC0\xAF",
+      "\xED\xA0\x80",
+      "\xF4\x90\x80\x80",
+      "Công ty\x80",
   };
   for (const std::string& t : cac) {
     for (bool bat : {true, false}) {
