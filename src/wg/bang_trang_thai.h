@@ -37,7 +37,7 @@ class BangTrangThai {
   using const_iterator = std::vector<value_type>::const_iterator;
   using iterator = const_iterator;
 
-  // Lookups answered from the text, line by line, before it is read whole.
+  // Lookups answered from the text, line by line, before the index is built.
   static constexpr int kTimTungDong = 32;
   // What copies share (defined where the table is built).
   struct DuLieu;
@@ -69,7 +69,7 @@ class BangTrangThai {
   void dat(const std::string& khoa, const TrangThaiPeer& p);
 
  private:
-  // The table read whole; null for a table that never had entries.
+  // The table with its sorted entries built; null for a table that never had entries.
   const DuLieu* dayDu() const;
   std::shared_ptr<DuLieu> dl_;
 };
