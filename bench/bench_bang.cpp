@@ -18,8 +18,8 @@
 #include "data/dai_dia_chi.h"
 #include "data/may_khach.h"
 #include "data/so_dang_ky.h"
-#include "trang/loc_bang.h"
 #include "platform/moi_truong.h"
+#include "trang/loc_bang.h"
 #include "trang/ung_dung_web.h"
 #include "trang/xu_ly.h"
 #include "wg/trang_thai.h"
@@ -178,6 +178,20 @@ int main(int argc, char** argv) {
   TrungVi tiep = trungViMs(n, [&] { diaChiTiepTheo(lon); });
   std::printf("next free address with 60,000 taken: %.2f ms cpu (%.2f ms wall) -> %s\n", tiep.cpuMs,
               tiep.ms, diaChiTiepTheo(lon).giaTri.c_str());
+
+  // A status output whose keys share their first eight bytes, as a broken or
+  // hostile wg.exe could print it: its table must still be built in one pass.
+  std::string chung = "PRIV\tPUB\t51820\toff\n";
+  for (int i = 0; i < 20000; ++i) {
+    chung += "AAAAAAAA" + std::to_string(i) + "\t(none)\t(none)\t10.0.0.2/32\t0\t0\t0\toff\n";
+  }
+  TrungVi bangChung = trungViMs(n, [&] {
+    BangTrangThai b = BangTrangThai::tuDump(chung);
+    for (int i = 0; i < 100; ++i) (void)b.tim("AAAAAAAA" + std::to_string(i * 199));
+  });
+  std::printf(
+      "20,000 keys sharing eight bytes, table and 100 lookups: %.2f ms cpu (%.2f ms wall)\n",
+      bangChung.cpuMs, bangChung.ms);
   fs::remove_all(tam);
   return 0;
 }

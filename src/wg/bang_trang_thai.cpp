@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -38,12 +39,14 @@ struct BangTrangThai::DuLieu {
   std::vector<uint64_t> dau;
   std::atomic<bool> coMuc{true};
   std::atomic<uint8_t> cach{kMuc};
-  // The endpoints of the entries given by hand, which their views point to.
+  // The endpoints of the entries given by hand and of the peers read one by
+  // one, which their views point to.
   std::deque<std::string> kho;
 
   // A dump's text, its peer lines in the text's order and each line's key
-  // number: set when the table is made, kept for its life (the index
-  // compares keys in the text).
+  // number, set when the table is made. Once the index is built, the text
+  // holds only the keys and endpoints of the lines the index holds, and
+  // each of those lines is its key alone (thuGonVan).
   std::string van;
   std::vector<DongTho> dong;
   std::vector<uint64_t> dauDong;
@@ -55,7 +58,7 @@ struct BangTrangThai::DuLieu {
   int lanTim = 0;
 
   // Set once, under mu, before cach becomes kChiMuc; read without a lock
-  // afterwards. A hash over the key numbers, each slot 0 or one more than
+  // afterwards. A hash over the keys, each slot 0 or one more than
   // the index of the line holding its key's peer (the last line of the key
   // that is a peer), and each line's peer, read for the lines it holds.
   std::vector<uint32_t> bam;
@@ -73,8 +76,55 @@ std::string_view dongCua(const DuLieu& d, uint32_t i) {
   return std::string_view(d.van).substr(d.dong[i].batDau, d.dong[i].dai);
 }
 
-size_t oDau(const DuLieu& d, uint64_t so) {
-  return static_cast<size_t>((so * kNhanBam) >> d.dichBam);
+// A key's first slot: from the whole key, since a dump may hold thousands of
+// keys that share their first eight bytes, which would then share one slot
+// and make building the index take the square of their number.
+size_t oKhoa(const DuLieu& d, std::string_view khoa) {
+  const uint64_t bam = std::hash<std::string_view>{}(khoa);
+  return static_cast<size_t>((bam * kNhanBam) >> d.dichBam);
+}
+
+// p's endpoint, copied into the table's own texts.
+void giuDiemCuoi(DuLieu& d, TrangThaiPeer& p) {
+  if (p.DiemCuoi.empty()) return;
+  d.kho.emplace_back(p.DiemCuoi);
+  p.DiemCuoi = d.kho.back();
+}
+
+// Of each line the index keeps only its key and its endpoint: they move into
+// a text of their own, each endpoint right after its key, and the dump's text
+// goes (more than half of it at ten thousand peers). Nothing else points
+// into the dump's text by then: the peers read one by one own theirs.
+void thuGonVan(DuLieu& d) {
+  // In the lines' order, not the hash's: one pass along the text.
+  std::vector<bool> giu(d.dong.size(), false);
+  size_t can = 0;
+  for (uint32_t o : d.bam) {
+    if (o != 0) giu[o - 1] = true;
+  }
+  for (uint32_t i = 0; i < d.dong.size(); ++i) {
+    if (giu[i]) can += khoaDong(dongCua(d, i)).size() + d.peerDong[i].DiemCuoi.size();
+  }
+  std::string moi;
+  moi.reserve(can);
+  for (uint32_t i = 0; i < d.dong.size(); ++i) {
+    if (!giu[i]) {
+      d.dong[i] = {0, 0};
+      continue;
+    }
+    const std::string_view khoa = khoaDong(dongCua(d, i));
+    const uint32_t batDau = static_cast<uint32_t>(moi.size());
+    moi.append(khoa);
+    moi.append(d.peerDong[i].DiemCuoi);
+    d.dong[i] = {batDau, static_cast<uint32_t>(khoa.size())};
+  }
+  d.van = std::move(moi);
+  for (uint32_t i = 0; i < d.dong.size(); ++i) {
+    if (!giu[i]) continue;
+    TrangThaiPeer& p = d.peerDong[i];
+    p.DiemCuoi =
+        std::string_view(d.van).substr(d.dong[i].batDau + d.dong[i].dai, p.DiemCuoi.size());
+  }
 }
 
 // The index over every line. A key's later peer line takes its slot over.
@@ -89,7 +139,7 @@ void lapChiMuc(DuLieu& d) {
   std::string_view khoa;
   for (uint32_t i = 0; i < n; ++i) {
     if (!docDongPeer(dongCua(d, i), khoa, d.peerDong[i])) continue;
-    size_t o = oDau(d, d.dauDong[i]);
+    size_t o = oKhoa(d, khoa);
     for (; d.bam[o] != 0; o = (o + 1) & mat) {
       const uint32_t j = d.bam[o] - 1;
       if (d.dauDong[j] == d.dauDong[i] && khoaDong(dongCua(d, j)) == khoa) {
@@ -99,12 +149,13 @@ void lapChiMuc(DuLieu& d) {
     }
     d.bam[o] = i + 1;
   }
+  thuGonVan(d);
 }
 
 const TrangThaiPeer* timChiMuc(const DuLieu& d, std::string_view khoa) {
   const uint64_t so = dauKhoa(khoa);
   const size_t mat = d.bam.size() - 1;
-  for (size_t o = oDau(d, so); d.bam[o] != 0; o = (o + 1) & mat) {
+  for (size_t o = oKhoa(d, khoa); d.bam[o] != 0; o = (o + 1) & mat) {
     const uint32_t j = d.bam[o] - 1;
     if (d.dauDong[j] == so && khoaDong(dongCua(d, j)) == khoa) return &d.peerDong[j];
   }
@@ -140,7 +191,10 @@ const TrangThaiPeer* timDong(DuLieu& d, std::string_view khoa) {
   TrangThaiPeer p;
   for (size_t i = d.dong.size(); i-- > 0;) {
     if (d.dauDong[i] != so) continue;
-    if (!docDongPeer(dongCua(d, static_cast<uint32_t>(i)), k, p) || k != khoa) continue;
+    const std::string_view dong = dongCua(d, static_cast<uint32_t>(i));
+    // The key first: lines that share its first eight bytes are not read.
+    if (khoaDong(dong) != khoa || !docDongPeer(dong, k, p)) continue;
+    giuDiemCuoi(d, p);  // the dump's text goes once the index is built
     d.le.emplace_back(std::string(k), std::move(p));
     return &d.le.back().second;
   }
@@ -185,13 +239,6 @@ size_t demDong(const char* p, const char* het) {
     p = static_cast<const char*>(cuoi) + 1;
   }
   return n;
-}
-
-// p's endpoint, copied into the table's own texts.
-void giuDiemCuoi(DuLieu& d, TrangThaiPeer& p) {
-  if (p.DiemCuoi.empty()) return;
-  d.kho.emplace_back(p.DiemCuoi);
-  p.DiemCuoi = d.kho.back();
 }
 
 // Where khoa is or would go in the entries.
