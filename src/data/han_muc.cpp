@@ -16,6 +16,11 @@ constexpr size_t kSoChuSoToiDa = 9;
 
 Loi loiHanMuc() { return Loi("han muc thang (GiB) phai la mot so duong, vi du 50 hoac 0.5"); }
 
+// Locked by its quota in an earlier month: unlocked at this one.
+bool coDauThangTruoc(const MayKhach& m, const std::string& thangNay) {
+  return !m.KhoaHanMuc.empty() && m.KhoaHanMuc != thangNay;
+}
+
 }  // namespace
 
 Loi kiemTraHanMucGb(double gb) {
@@ -94,13 +99,34 @@ KetQua<MayKhach> datHanMuc(SoDangKy& so, const std::string& id, const std::optio
   return {ra, Loi()};
 }
 
+bool coViecHanMuc(const SoDangKy& so, const std::string& thangNay) {
+  return so.doc([&](const CauHinh& cfg) {
+    for (const MayKhach& m : cfg.Peers) {
+      if (coDauThangTruoc(m, thangNay) || (m.Bat && m.HanMucGb)) return true;
+    }
+    return false;
+  });
+}
+
 KetQua<DoiHanMuc> apHanMuc(SoDangKy& so, const std::map<std::string, int64_t>& dungThang,
                            const std::string& thangNay, int64_t bayGioNano) {
+  // Looked for first without a copy: the sweep runs every few seconds, and a
+  // change copies the whole registry.
+  const bool coDoi = so.doc([&](const CauHinh& cfg) {
+    for (const MayKhach& m : cfg.Peers) {
+      if (coDauThangTruoc(m, thangNay)) return true;
+      if (!m.Bat) continue;
+      auto it = dungThang.find(m.Id);
+      if (it != dungThang.end() && daVuotHanMuc(m, it->second)) return true;
+    }
+    return false;
+  });
+  if (!coDoi) return {{}, Loi()};
   DoiHanMuc ra;
   bool doi = false;
   Loi loi = so.thayDoi([&](CauHinh& cfg) {
     for (MayKhach& m : cfg.Peers) {
-      if (!m.KhoaHanMuc.empty() && m.KhoaHanMuc != thangNay) {
+      if (coDauThangTruoc(m, thangNay)) {
         m.KhoaHanMuc.clear();
         doi = true;
         // Expired meanwhile: it stays locked, now by its date.

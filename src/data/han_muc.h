@@ -46,6 +46,11 @@ struct DoiHanMuc {
   std::vector<MayKhach> daMo;    // unlocked: their quota's month is over
 };
 
+// True when a pass at thangNay may change anything: a client carries an
+// earlier month's quota mark, or an enabled client has a quota. When false,
+// the month's bytes need not even be read.
+bool coViecHanMuc(const SoDangKy& so, const std::string& thangNay);
+
 // One pass at the local month thangNay (ThangDiaPhuong::ten) and instant
 // bayGioNano, saved once when anything changed:
 //  - a client locked by its quota in an earlier month, and locked by nothing

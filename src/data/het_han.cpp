@@ -28,6 +28,15 @@ bool daHetHan(const MayKhach& m, int64_t bayGioNano) {
 }
 
 KetQua<std::vector<MayKhach>> tatMayHetHan(SoDangKy& so, int64_t bayGioNano) {
+  // Looked for first without a copy: the sweep runs every few seconds, and a
+  // change copies the whole registry.
+  const bool coMay = so.doc([&](const CauHinh& cfg) {
+    for (const MayKhach& m : cfg.Peers) {
+      if (m.Bat && daHetHan(m, bayGioNano)) return true;
+    }
+    return false;
+  });
+  if (!coMay) return {{}, Loi()};
   std::vector<MayKhach> ra;
   Loi loi = so.thayDoi([&](CauHinh& cfg) {
     for (MayKhach& m : cfg.Peers) {

@@ -11,6 +11,9 @@ KetQua<DoiHanMuc> quetHanMuc(platform::MoiTruong& mt, SoDangKy& so, lich_su::Lic
                              int64_t bayGio) {
   const web::NhatKyViec nk{mt, lichSu, "", ""};
   const ThangDiaPhuong thang = thangChuaNano(bayGio, lechMuiGioMay(mt));
+  // Most registries set no quota: then the month's bytes of every client are
+  // not read at all.
+  if (!coViecHanMuc(so, thang.ten())) return {{}, Loi()};
   KetQua<DoiHanMuc> kq =
       apHanMuc(so, lich_su::dungTuDauThang(lichSu, thang.dau), thang.ten(), bayGio);
   if (kq.loi) {

@@ -59,12 +59,37 @@ TEST_F(QuetHanMuc, AsksForTheLocalMonthAtItsLastAndFirstSeconds) {
       {"2026-11-30T17:00:00Z", "2026-12-01T00:00:00+07:00"},
       {"2026-11-30T16:59:59.999Z", "2026-11-01T00:00:00+07:00"},
   };
+  them("Cong ty A", 1);
   for (const auto& c : bang) {
     mt.datUnixNano(ThoiDiem::docRfc3339(c.luc).giaTri.unixGiay() * kGiay +
                    ThoiDiem::docRfc3339(c.luc).giaTri.nano);
     quet();
     EXPECT_EQ(lichSu.tuDauThang.load(), giay(c.dauThang)) << c.luc;
   }
+}
+
+TEST_F(QuetHanMuc, ReadsTheMonthsBytesOnlyWhileAQuotaCanLockOrAMarkUnlock) {
+  std::string a = them("Khong han muc", 1);
+  { timMayKhach(cfg, a)->HanMucGb.reset(); }
+  std::string b = them("Da khoa", 1);
+  { timMayKhach(cfg, b)->Bat = false; }
+  luc("2026-12-10T12:00:00+07:00");
+  quet();
+  EXPECT_EQ(lichSu.tuDauThang.load(), 0) << "no enabled client has a quota";
+
+  { timMayKhach(cfg, b)->KhoaHanMuc = "2026-11"; }
+  quet();
+  EXPECT_EQ(lichSu.tuDauThang.load(), giay("2026-12-01T00:00:00+07:00")) << "last month's mark";
+  EXPECT_TRUE(bat(b));
+
+  lichSu.tuDauThang = 0;
+  { timMayKhach(cfg, b)->HanMucGb.reset(); }
+  quet();
+  EXPECT_EQ(lichSu.tuDauThang.load(), 0);
+  { timMayKhach(cfg, a)->HanMucGb = 1; }
+  quet();
+  EXPECT_NE(lichSu.tuDauThang.load(), 0) << "an enabled client with a quota";
+  EXPECT_EQ(soLanApDung, 1) << "only the unlock applied";
 }
 
 TEST_F(QuetHanMuc, LocksAtTheQuotaLogsAppliesAndUnlocksAtTheNextMonth) {
