@@ -250,10 +250,7 @@ KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
   s.resize(s.size() - rong.size());
   s.reserve(s.size() + ch.Peers.size() * 400);
   s += "[\n";
-  for (size_t i = 0; i < ch.Peers.size(); ++i) {
-    if (i > 0) s += ",\n";
-    vietMayKhach(ch.Peers[i], s);
-  }
+  vietDanhSach(ch.Peers, s);
   s += "\n  ]\n}";
   return {std::move(s), Loi()};
 }

@@ -1,5 +1,7 @@
 #include "data/viet_may_khach.h"
 
+#include <algorithm>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -42,28 +44,68 @@ bool laUtf8(const std::string& v, size_t tu) {
   return true;
 }
 
+// Writes into the end of a string through a plain index: room is made
+// ahead (zero-filled, doubling), and the string is cut back to what was
+// written when the writer ends. Appending piece by piece checked the
+// capacity some eighty times per client.
+class VietVao {
+ public:
+  explicit VietVao(std::string& ra) : ra_(ra), dau_(ra.size()) {}
+  ~VietVao() { ra_.resize(dau_); }
+  VietVao(const VietVao&) = delete;
+  VietVao& operator=(const VietVao&) = delete;
+
+  // Room for n more bytes.
+  void choCho(size_t n) {
+    if (ra_.size() - dau_ < n) ra_.resize(std::max(ra_.size() * 2, dau_ + n));
+  }
+  // Each write fits the room made by choCho.
+  void them(const char* s, size_t n) {
+    std::memcpy(&ra_[dau_], s, n);
+    dau_ += n;
+  }
+  template <size_t N>
+  void them(const char (&s)[N]) {
+    them(s, N - 1);
+  }
+  void them(char c) { ra_[dau_++] = c; }
+  void them(const std::string& s) { them(s.data(), s.size()); }
+
+ private:
+  std::string& ra_;
+  size_t dau_;  // the end of what is written
+};
+
+// Bytes one string value can take written out: each byte as \u00XX at
+// most (the library's replacement of a byte that is not UTF-8 takes three),
+// and its quotes.
+size_t toiDaChuoi(const std::string& v) { return 6 * v.size() + 2; }
+
 // One string value as the encoder writes it, with the file's own escapes.
 // Valid UTF-8 is written here, as the library would (a list of ten thousand
 // clients, most with Vietnamese names, is saved on every change); bytes that
-// are not UTF-8 go through the library, which replaces them.
-void vietChuoi(const std::string& v, std::string& ra) {
+// are not UTF-8 go through the library, which replaces them. Room for
+// toiDaChuoi(v) is made by the caller.
+void vietChuoi(const std::string& v, VietVao& ra) {
   // One look at each byte for the usual value, which needs no escape.
   size_t dauTien = 0;
   while (dauTien < v.size() && kBangThuong.thuong[static_cast<unsigned char>(v[dauTien])]) {
     ++dauTien;
   }
   if (dauTien == v.size()) {
-    ra += '"';
-    ra += v;
-    ra += '"';
+    ra.them('"');
+    ra.them(v);
+    ra.them('"');
     return;
   }
   if (!laUtf8(v, dauTien)) {
-    ra += thoatThem(json(v).dump(-1, ' ', false, json::error_handler_t::replace));
+    const std::string thay = thoatThem(json(v).dump(-1, ' ', false, json::error_handler_t::replace));
+    ra.choCho(thay.size());
+    ra.them(thay);
     return;
   }
   static const char kHex[] = "0123456789abcdef";
-  ra += '"';
+  ra.them('"');
   // Runs of characters that need no escape are copied whole.
   size_t dau = 0;
   for (size_t i = 0; i < v.size(); ++i) {
@@ -73,55 +115,109 @@ void vietChuoi(const std::string& v, std::string& ra) {
       // script would read them as line ends.
       if (c == '\xE2' && i + 2 < v.size() && v[i + 1] == '\x80' &&
           (v[i + 2] == '\xA8' || v[i + 2] == '\xA9')) {
-        ra.append(v, dau, i - dau);
-        ra += v[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+        ra.them(v.data() + dau, i - dau);
+        ra.them(v[i + 2] == '\xA8' ? "\\u2028" : "\\u2029", 6);
         i += 2;
         dau = i + 1;
       }
       continue;
     }
     if (kBangThuong.thuong[static_cast<unsigned char>(c)]) continue;
-    ra.append(v, dau, i - dau);
+    ra.them(v.data() + dau, i - dau);
     dau = i + 1;
     switch (c) {
       case '"':
-        ra += "\\\"";
+        ra.them("\\\"");
         break;
       case '\\':
-        ra += "\\\\";
+        ra.them("\\\\");
         break;
       case '\b':
-        ra += "\\b";
+        ra.them("\\b");
         break;
       case '\f':
-        ra += "\\f";
+        ra.them("\\f");
         break;
       case '\n':
-        ra += "\\n";
+        ra.them("\\n");
         break;
       case '\r':
-        ra += "\\r";
+        ra.them("\\r");
         break;
       case '\t':
-        ra += "\\t";
+        ra.them("\\t");
         break;
       case '<':
-        ra += "\\u003c";
+        ra.them("\\u003c");
         break;
       case '>':
-        ra += "\\u003e";
+        ra.them("\\u003e");
         break;
       case '&':
-        ra += "\\u0026";
+        ra.them("\\u0026");
         break;
       default:
-        ra += "\\u00";
-        ra += kHex[(c >> 4) & 15];
-        ra += kHex[c & 15];
+        ra.them("\\u00");
+        ra.them(kHex[(c >> 4) & 15]);
+        ra.them(kHex[c & 15]);
     }
   }
-  ra.append(v, dau, std::string::npos);
-  ra += '"';
+  ra.them(v.data() + dau, v.size() - dau);
+  ra.them('"');
+}
+
+// Every member's name, its punctuation and the literals of one client fit in
+// this, its string values apart.
+constexpr size_t kChoKhung = 512;
+
+void vietMayKhach(const MayKhach& m, VietVao& ra) {
+  const std::string tao = m.Tao.rfc3339();
+  const std::string hetHan = m.HetHan ? m.HetHan->rfc3339() : std::string();
+  // The number as the library writes it (shortest text that reads back).
+  const std::string hanMuc = m.HanMucGb ? json(*m.HanMucGb).dump() : std::string();
+  ra.choCho(kChoKhung + hanMuc.size() + toiDaChuoi(m.Id) + toiDaChuoi(m.Ten) +
+            toiDaChuoi(m.GhiChu) + toiDaChuoi(m.DiaChiVPN) + toiDaChuoi(m.KhoaRieng) +
+            toiDaChuoi(m.KhoaCong) + toiDaChuoi(tao) + toiDaChuoi(hetHan) +
+            toiDaChuoi(m.KhoaHanMuc));
+  // A member's line: its indented name, then the value and ",\n" or "\n".
+  auto truong = [&](const auto& ten, const std::string& v, bool cuoi = false) {
+    ra.them(ten);
+    vietChuoi(v, ra);
+    if (cuoi) {
+      ra.them('\n');
+    } else {
+      ra.them(",\n");
+    }
+  };
+  ra.them("    {\n");
+  truong("      \"id\": ", m.Id);
+  truong("      \"ten\": ", m.Ten);
+  truong("      \"ghi_chu\": ", m.GhiChu);
+  truong("      \"dia_chi_vpn\": ", m.DiaChiVPN);
+  truong("      \"khoa_rieng\": ", m.KhoaRieng);
+  truong("      \"khoa_cong\": ", m.KhoaCong);
+  if (m.Bat) {
+    ra.them("      \"bat\": true,\n");
+  } else {
+    ra.them("      \"bat\": false,\n");
+  }
+  // The optional members are absent when not set, so files without them
+  // keep their bytes; the last member present ends without a comma.
+  const bool coHanMuc = m.HanMucGb.has_value();
+  const bool coKhoaHanMuc = !m.KhoaHanMuc.empty();
+  truong("      \"tao\": ", tao, !m.HetHan && !coHanMuc && !coKhoaHanMuc);
+  if (m.HetHan) truong("      \"het_han\": ", hetHan, !coHanMuc && !coKhoaHanMuc);
+  if (coHanMuc) {
+    ra.them("      \"han_muc_gb\": ");
+    ra.them(hanMuc);
+    if (coKhoaHanMuc) {
+      ra.them(",\n");
+    } else {
+      ra.them('\n');
+    }
+  }
+  if (coKhoaHanMuc) truong("      \"khoa_han_muc\": ", m.KhoaHanMuc, true);
+  ra.them("    }");
 }
 
 }  // namespace
@@ -135,34 +231,13 @@ std::string thoatThem(std::string s) {
   return s;
 }
 
-void vietMayKhach(const MayKhach& m, std::string& ra) {
-  auto truong = [&](const char* ten, const std::string& v, bool cuoi = false) {
-    ra += "      \"";
-    ra += ten;
-    ra += "\": ";
-    vietChuoi(v, ra);
-    ra += cuoi ? "\n" : ",\n";
-  };
-  ra += "    {\n";
-  truong("id", m.Id);
-  truong("ten", m.Ten);
-  truong("ghi_chu", m.GhiChu);
-  truong("dia_chi_vpn", m.DiaChiVPN);
-  truong("khoa_rieng", m.KhoaRieng);
-  truong("khoa_cong", m.KhoaCong);
-  ra += m.Bat ? "      \"bat\": true,\n" : "      \"bat\": false,\n";
-  // The optional members are absent when not set, so files without them
-  // keep their bytes; the last member present ends without a comma.
-  const bool coHanMuc = m.HanMucGb.has_value();
-  const bool coKhoaHanMuc = !m.KhoaHanMuc.empty();
-  truong("tao", m.Tao.rfc3339(), !m.HetHan && !coHanMuc && !coKhoaHanMuc);
-  if (m.HetHan) truong("het_han", m.HetHan->rfc3339(), !coHanMuc && !coKhoaHanMuc);
-  if (coHanMuc) {
-    // The number as the library writes it (shortest text that reads back).
-    ra += "      \"han_muc_gb\": ";
-    ra += json(*m.HanMucGb).dump();
-    ra += coKhoaHanMuc ? ",\n" : "\n";
+void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra) {
+  VietVao viet(ra);
+  for (size_t i = 0; i < ds.size(); ++i) {
+    if (i > 0) {
+      viet.choCho(2);
+      viet.them(",\n");
+    }
+    vietMayKhach(ds[i], viet);
   }
-  if (coKhoaHanMuc) truong("khoa_han_muc", m.KhoaHanMuc, true);
-  ra += "    }";
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data/cau_hinh.h"
 
@@ -12,7 +13,7 @@
 // safe because those characters can only stand inside its strings.
 std::string thoatThem(std::string s);
 
-// A client as an element of the peers array, appended to ra: the bytes the
-// library's dump(2) gives for the client's object (members in this order) at
-// that depth.
-void vietMayKhach(const MayKhach& m, std::string& ra);
+// The clients as the elements of the peers array, appended to ra: the bytes
+// the library's dump(2) gives for their objects (members in this order) at
+// that depth, separated by ",\n".
+void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra);

@@ -30,11 +30,13 @@ using platform::moTaLoiLenh;
 // would remove every peer.
 // The temporary name is this call's own, so that another process applying
 // at the same moment never writes into it; a failed write leaves none.
-Loi ghiThayThe(platform::MoiTruong& mt, const std::string& duongDan, const std::string& noiDung) {
+// lenDia: on disk before the rename makes it the file, for a file that must
+// survive a power loss whole.
+Loi ghiThayThe(platform::MoiTruong& mt, const std::string& duongDan, const std::string& noiDung,
+               bool lenDia = true) {
   std::string tam = mt.tenTamRieng(duongDan);
-  // It holds the server's private key: owner only, and on disk before the
-  // rename makes it the file WireGuard reads.
-  Loi loi = mt.ghiFile(tam, noiDung, 0600, true);
+  // It holds the server's private key: owner only.
+  Loi loi = mt.ghiFile(tam, noiDung, 0600, lenDia);
   if (!loi) loi = mt.doiTen(tam, duongDan);
   if (loi) (void)mt.xoaFile(tam);
   return loi;
@@ -91,7 +93,10 @@ KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
     kq.giaTri.diaChi = diaChiTrong(dayDu);
     kq.loi = ghiThayThe(mt_, kq.giaTri.fileDayDu, dayDu);
     if (kq.loi) return kq;
-    kq.loi = ghiThayThe(mt_, kq.giaTri.fileRutGon, boDongDiaChi(std::move(dayDu)));
+    // The short text is read only by the syncconf that follows, under the
+    // apply lock, and written afresh by every apply: a power loss can take
+    // it, so it need not wait for the disk (megabytes at ten thousand peers).
+    kq.loi = ghiThayThe(mt_, kq.giaTri.fileRutGon, boDongDiaChi(std::move(dayDu)), false);
     return kq;
   });
 }
