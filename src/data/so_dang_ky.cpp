@@ -35,10 +35,16 @@ Loi SoDangKy::napCauHinh() {
   CauHinh moi;
   if (Loi loi = giaiMaCauHinh(docFile.giaTri.bytes, moi)) return loi.boc("doc cau hinh loi");
   if (Loi loi = kiemTraCauHinh(moi)) return loi.boc("doc cau hinh loi");
+  // Copied once more now that the parser's tree is gone: the decoded texts
+  // lie scattered between its freed blocks, and would keep each of their
+  // pages held for as long as the record lives (megabytes at ten thousand
+  // clients). The copy's lie together.
+  CauHinh gon = moi;
+  moi = CauHinh();
   std::lock_guard<std::mutex> giu(mu_);
   daDoi();
   giaoMangCuKhongKhoa();
-  ch_ = std::move(moi);
+  ch_ = std::move(gon);
   ghiNhanBanMinhKhongKhoa(dt, docFile.giaTri.bytes);
   return Loi();
 }
