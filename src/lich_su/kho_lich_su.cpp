@@ -258,24 +258,18 @@ std::map<std::string, int64_t> KhoLichSu::lanCuoiThay() {
 std::shared_ptr<const SoLieuBang> KhoLichSu::soLieuBang(int64_t tu) {
   const bool laDauThang = dauThangCua(tu) == tu;
   auto moi = std::make_shared<SoLieuBang>();
-  std::optional<std::map<std::string, LuuLuong>> thang;
   {
     std::lock_guard<std::mutex> n(muNho_);
     if (auto giu = nho_.soLieuGiu(tu)) return giu;
     moi->lanCuoi = nho_.thay();
-    thang = nho_.tongTu(tu, laDauThang);
-    if (thang) {
-      for (const auto& [id, ll] : *thang) {
-        moi->thang.emplace_hint(moi->thang.end(), id, tongHaiChieu(ll));
-      }
+    moi->thang = nho_.thangChung(tu, laDauThang);
+    if (moi->thang) {
       nho_.giuSoLieu(tu, moi);
       return moi;
     }
   }
   // Not this month's: read, and not kept.
-  for (const auto& [id, ll] : tongTuCoSoDuLieu(tu)) {
-    moi->thang.emplace_hint(moi->thang.end(), id, tongHaiChieu(ll));
-  }
+  moi->thang = std::make_shared<const std::map<std::string, LuuLuong>>(tongTuCoSoDuLieu(tu));
   return moi;
 }
 

@@ -76,8 +76,12 @@ struct MayTrongLichSu {
 struct SoLieuBang {
   // lanCuoiThay; never null.
   std::shared_ptr<const std::map<std::string, int64_t>> lanCuoi;
-  // Received plus sent (tongHaiChieu) since the month's start.
-  std::map<std::string, int64_t> thang;
+  // Traffic since the month's start, as tongTuDauThang (an entry may be
+  // zero); never null. Shared with the history's own memory.
+  std::shared_ptr<const std::map<std::string, LuuLuong>> thang;
+  // Received plus sent (tongHaiChieu) of a client this month; nullopt when
+  // it has had no traffic.
+  std::optional<int64_t> thangCua(const std::string& id) const;
 };
 
 class LichSu {

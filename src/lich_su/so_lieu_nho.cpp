@@ -7,7 +7,7 @@ namespace lich_su {
 void SoLieuNho::nap(BangThay thay, int64_t dauThang, BangThang thang) {
   thay_ = std::make_shared<BangThay>(std::move(thay));
   dauThang_ = dauThang;
-  thang_ = std::move(thang);
+  thang_ = std::make_shared<BangThang>(std::move(thang));
   soLieu_.reset();
 }
 
@@ -23,31 +23,41 @@ void SoLieuNho::capNhat(const BangThay& thayMoi, int64_t dauThang, const BangTha
   for (const auto& [id, t] : thayMoi) (*thay_)[id] = t;
   if (!tang.empty() && dauThang > dauThang_) {
     dauThang_ = dauThang;
-    thang_.clear();
+    thang_ = std::make_shared<BangThang>();
+  }
+  if ((dauThang == dauThang_ && !tang.empty()) || !boDi.empty()) {
+    if (thang_.use_count() > 1) thang_ = std::make_shared<BangThang>(*thang_);
   }
   if (dauThang == dauThang_) {
     for (const auto& [id, ll] : tang) {
-      LuuLuong& cu = thang_[id];
+      LuuLuong& cu = (*thang_)[id];
       cu.nhan += ll.nhan;
       cu.gui += ll.gui;
     }
   }
   for (const std::string& id : boDi) {
     thay_->erase(id);
-    thang_.erase(id);
+    thang_->erase(id);
   }
 }
 
 std::optional<SoLieuNho::BangThang> SoLieuNho::tongTu(int64_t tu, bool laDauThang) const {
   if (tu == dauThang_) {
     BangThang ra;
-    for (const auto& [id, ll] : thang_) {
+    for (const auto& [id, ll] : *thang_) {
       if (ll.nhan != 0 || ll.gui != 0) ra.emplace_hint(ra.end(), id, ll);
     }
     return ra;
   }
   if (laDauThang && tu > dauThang_) return BangThang();
   return std::nullopt;
+}
+
+std::shared_ptr<const SoLieuNho::BangThang> SoLieuNho::thangChung(int64_t tu,
+                                                                  bool laDauThang) const {
+  if (tu == dauThang_) return thang_;
+  if (laDauThang && tu > dauThang_) return std::make_shared<const BangThang>();
+  return nullptr;
 }
 
 std::shared_ptr<const SoLieuBang> SoLieuNho::soLieuGiu(int64_t tu) const {

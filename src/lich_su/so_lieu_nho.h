@@ -38,6 +38,9 @@ class SoLieuNho {
   // the month held, or (laDauThang) the start of a later month, which has
   // none yet. nullopt: the database must be asked.
   std::optional<BangThang> tongTu(int64_t tu, bool laDauThang) const;
+  // The same, shared, its entries without traffic included: a change later
+  // copies it first. Null: the database must be asked.
+  std::shared_ptr<const BangThang> thangChung(int64_t tu, bool laDauThang) const;
 
   // The last handshakes, shared: a change later copies them first.
   std::shared_ptr<const BangThay> thay() const { return thay_; }
@@ -50,7 +53,7 @@ class SoLieuNho {
  private:
   std::shared_ptr<BangThay> thay_ = std::make_shared<BangThay>();
   int64_t dauThang_ = 0;
-  BangThang thang_;
+  std::shared_ptr<BangThang> thang_ = std::make_shared<BangThang>();
   std::shared_ptr<const SoLieuBang> soLieu_;
   int64_t tuSoLieu_ = 0;
 };

@@ -85,9 +85,7 @@ OLichSu oLichSu(const std::string& id, bool online, bool coBatTay, const LichSuB
   OLichSu o;
   if (!ls.co) return o;
   const std::map<std::string, int64_t>& lanCuoi = *ls.soLieu->lanCuoi;
-  const std::map<std::string, int64_t>& thang = ls.soLieu->thang;
-  auto t = thang.find(id);
-  if (t != thang.end()) o.thangNay = docKichThuoc(t->second);
+  if (std::optional<int64_t> t = ls.soLieu->thangCua(id)) o.thangNay = docKichThuoc(*t);
   if (online || coBatTay) return o;
   auto l = lanCuoi.find(id);
   if (l != lanCuoi.end() && l->second > 0)

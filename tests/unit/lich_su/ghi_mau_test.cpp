@@ -193,11 +193,11 @@ TEST_F(GhiMau, TheMonthsTotalsRollOverAtLocalMonthStartAndEarlierMonthsAreRead) 
   EXPECT_EQ(kho->tongTuDauThang(dauThang6)["a"].nhan, 150);
   EXPECT_EQ(kho->tongTuDauThang(dauThang6)["a"].gui, 0);
   EXPECT_EQ(kho->tongTuDauThang(dauThang5)["a"].nhan, 250);
-  EXPECT_EQ(kho->soLieuBang(dauThang6)->thang.at("a"), 150);
-  EXPECT_EQ(kho->soLieuBang(dauThang5)->thang.at("a"), 251);
+  EXPECT_EQ(kho->soLieuBang(dauThang6)->thangCua("a"), 150);
+  EXPECT_EQ(kho->soLieuBang(dauThang5)->thangCua("a"), 251);
   mo();
   EXPECT_EQ(kho->tongTuDauThang(dauThang6)["a"].nhan, 150);
-  EXPECT_EQ(kho->soLieuBang(dauThang6)->thang.at("a"), 150);
+  EXPECT_EQ(kho->soLieuBang(dauThang6)->thangCua("a"), 150);
 }
 
 // The dashboard's figures are handed out shared: the same until a sample
@@ -214,10 +214,10 @@ TEST_F(GhiMau, TheDashboardsFiguresAreSharedUntilASampleChangesThem) {
   EXPECT_NE(sau.get(), truoc.get());
   EXPECT_EQ(truoc->lanCuoi->at("a"), kMoc);
   EXPECT_EQ(truoc->lanCuoi->count("b"), 0u);
-  EXPECT_EQ(truoc->thang.at("a"), 100);
+  EXPECT_EQ(truoc->thangCua("a"), 100);
   EXPECT_EQ(sau->lanCuoi->at("a"), kMoc + 100);
   EXPECT_EQ(sau->lanCuoi->at("b"), kMoc + 110);
-  EXPECT_EQ(sau->thang.at("a"), 300);
+  EXPECT_EQ(sau->thangCua("a"), 300);
 }
 
 TEST_F(GhiMau, RowsAgeOutHoursAfter90DaysDaysAfterTwoYears) {
