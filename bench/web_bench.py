@@ -8,7 +8,8 @@ First, side by side for 253, 1,000 and 10,000 clients (the larger in a /16),
 each with a stand-in wg.exe printing a dump of every peer: start to the first
 HTTP answer, the dashboard's median and p99, a search that selects 10, an
 add and a lock (with their save and apply, against a stand-in sc that reports
-the tunnel installed), resident memory idle (once the history's first sample,
+the tunnel installed), resident memory idle (its highest over twelve seconds, a
+sweep's period and more, once the history's first sample,
 which adds every client, is over) and at its peak under eight
 parallel readers, the size of rededo.json, and the stand-in's own cost (the
 dump from C: the floor under every dashboard load).
@@ -45,6 +46,8 @@ from datetime import datetime, timezone
 CLIENTS = 253
 READERS = 8
 SETTLED_KIB = 10 * 1024
+# The expiry and quota sweep runs every ten seconds.
+IDLE_WINDOW_S = 12
 
 
 def rss_kib(pid, field="VmRSS"):
@@ -83,6 +86,17 @@ def quiet(pid, limit=20):
             break
         last = now
     time.sleep(0.3)
+
+
+def idle_kib(pid, seconds=IDLE_WINDOW_S):
+    """The highest resident memory over a window longer than the sweep's
+    period, so that what a sweep takes and keeps counts as idle too."""
+    t0 = time.monotonic()
+    high = 0
+    while time.monotonic() - t0 < seconds:
+        high = max(high, rss_kib(pid))
+        time.sleep(0.05)
+    return high
 
 
 def free_port():
@@ -243,7 +257,7 @@ def one_size(exe, clients):
         loads = 300 if clients <= 1000 else 150
         dashboard(port, cookie, 10)  # warm-up
         quiet(proc.pid)
-        idle = rss_kib(proc.pid)
+        idle = idle_kib(proc.pid)
         cpu = {}
 
         def timed(name, n, f):
@@ -296,7 +310,7 @@ def one_size(exe, clients):
             "  search selecting 10": cpu["search"],
             "  add one client": cpu["add"],
             "  lock one client": cpu["lock"],
-            "memory idle (MiB)": "%.1f" % (idle / 1024),
+            "memory idle, highest over %d s (MiB)" % IDLE_WINDOW_S: "%.1f" % (idle / 1024),
             "memory peak, 8 readers (MiB)": "%.1f" % (peak[0] / 1024),
             "rededo.json (KiB)": "%.0f" % (size / 1024),
             "the dump alone from Python (ms)": "%.2f" % dump_ms,
