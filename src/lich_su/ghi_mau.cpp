@@ -82,6 +82,22 @@ Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsM
   if (!tt.dangChay) return {};
   std::lock_guard<std::mutex> g(muGhi_);
   if (!ghi_) return Loi("lich su dang tat");
+  size_t soDoi = 0;
+  if (Loi loi = ghiVaNhoKhongKhoa(bayGio, dsMay, tt, soDoi)) return loi;
+  // The new views of the clients a sample changed lie between the blocks the
+  // sample used and freed meanwhile (its statements, its own lists), and
+  // keep those pages held: megabytes at ten thousand clients. Copied again
+  // once those are gone, they lie side by side and the pages go back.
+  if (soDoi >= kDoiDeGon) {
+    cacMay_ = std::map<std::string, MayGhi>(cacMay_);
+    std::lock_guard<std::mutex> n(muNho_);
+    nho_.gon();
+  }
+  return {};
+}
+
+Loi KhoLichSu::ghiVaNhoKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
+                                 const TrangThaiWG& tt, size_t& soDoi) {
   std::map<std::string, MayGhi> moi;
   SoLieuNho::BangThang tang;  // the traffic the sample adds, per id
   std::vector<std::string> boDi;
@@ -105,6 +121,7 @@ Loi KhoLichSu::ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsM
   // Committed: the memory follows the file. A sample's traffic all falls on
   // the local day of bayGio.
   if (bayGio - laoHoaCuoi_ >= kChuKyLaoHoa) laoHoaCuoi_ = bayGio;
+  soDoi = moi.size();
   SoLieuNho::BangThay thayMoi;
   for (auto& [id, m] : moi) {
     if (m.thayCuoi > 0) thayMoi[id] = m.thayCuoi;

@@ -39,6 +39,9 @@ constexpr int64_t kGiuTheoNgay = 730 * 86400;
 constexpr int64_t kChuKyLaoHoa = 3600;
 // Endpoints kept per session; later new ones are not added.
 constexpr size_t kDiemCuoiToiDa = 16;
+// A sample that changes this many clients lays the memory's views of the
+// clients out afresh after it.
+constexpr size_t kDoiDeGon = 1000;
 
 // A session's endpoints as stored: one per line.
 std::string noiDiemCuoi(const std::vector<std::string>& ds);
@@ -123,6 +126,10 @@ class KhoLichSu : public LichSu {
   // registry's client mk.
   static bool khongDoi(const MayGhi& m, const MayKhach& mk, const TrangThaiPeer* p, int64_t bayGio);
   Loi ghiMauCua(int64_t bayGio, const std::vector<const MayKhach*>& dsMay, const TrangThaiWG& tt);
+  // The sample's transaction, then the memory after it: soDoi, the clients
+  // it changed. The caller holds muGhi_.
+  Loi ghiVaNhoKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
+                        const TrangThaiWG& tt, size_t& soDoi);
   Loi ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*>& dsMay,
                       const TrangThaiWG& tt, std::map<std::string, MayGhi>& moi,
                       SoLieuNho::BangThang& tangTheoMay, std::vector<std::string>& boDi);

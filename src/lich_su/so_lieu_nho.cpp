@@ -41,6 +41,13 @@ void SoLieuNho::capNhat(const BangThay& thayMoi, int64_t dauThang, const BangTha
   }
 }
 
+void SoLieuNho::gon() {
+  thay_ = std::make_shared<BangThay>(*thay_);
+  thang_ = std::make_shared<BangThang>(*thang_);
+  // The figures kept would hold the old ones as well.
+  soLieu_.reset();
+}
+
 std::optional<SoLieuNho::BangThang> SoLieuNho::tongTu(int64_t tu, bool laDauThang) const {
   if (tu == dauThang_) {
     BangThang ra;

@@ -42,6 +42,10 @@ class SoLieuNho {
   // copies it first. Null: the database must be asked.
   std::shared_ptr<const BangThang> thangChung(int64_t tu, bool laDauThang) const;
 
+  // Copies everything it holds afresh, so that the copies lie side by side
+  // (see KhoLichSu::ghiMauCua); figures handed out keep the old ones.
+  void gon();
+
   // The last handshakes, shared: a change later copies them first.
   std::shared_ptr<const BangThay> thay() const { return thay_; }
 

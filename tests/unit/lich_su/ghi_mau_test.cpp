@@ -282,4 +282,41 @@ TEST_F(GhiMau, TenThousandClientsInOneSample) {
   EXPECT_EQ(kho->lanCuoiThay().size(), 10000u);
 }
 
+// A sample that changes thousands of clients lays the memory out afresh
+// after it: every view, session and figure comes through, and figures handed
+// out before keep theirs.
+TEST_F(GhiMau, ASampleOfThousandsKeepsEveryViewWhenTheMemoryIsLaidOutAfresh) {
+  const int n = static_cast<int>(lich_su::kDoiDeGon) + 200;
+  std::vector<MayKhach> ds;
+  std::vector<PeerGia> peers;
+  for (int i = 0; i < n; ++i) {
+    const std::string id = "m" + std::to_string(i);
+    ds.push_back(may(id));
+    peers.push_back({"KHOA-" + id, kMoc, 100 + i, 0, "203.0.113.7:" + std::to_string(i)});
+  }
+  mau(kMoc, ds, peers);
+  std::shared_ptr<const lich_su::SoLieuBang> truoc = kho->soLieuBang(kMoc);
+  for (PeerGia& p : peers) {
+    p.batTay = kMoc + 50;
+    p.nhan += 1000;
+  }
+  mau(kMoc + 60, ds, peers);
+  // Nothing new: nothing added twice.
+  mau(kMoc + 120, ds, peers);
+  for (int i : {0, n / 2, n - 1}) {
+    const std::string id = "m" + std::to_string(i);
+    EXPECT_EQ(gioDau(id).nhan, 1100 + i) << id;
+    EXPECT_EQ(kho->tongTuDauThang(kMoc)[id].nhan, 1100 + i) << id;
+    EXPECT_EQ(kho->lanCuoiThay()[id], kMoc + 50) << id;
+    EXPECT_EQ(kho->soLieuBang(kMoc)->thangCua(id), 1100 + i) << id;
+    EXPECT_EQ(truoc->thangCua(id), 100 + i) << id;
+    EXPECT_EQ(truoc->lanCuoi->at(id), kMoc) << id;
+    std::vector<lich_su::PhienKetNoi> ps = phien(id);
+    ASSERT_EQ(ps.size(), 1u) << id;
+    EXPECT_TRUE(ps[0].dangMo);
+    EXPECT_EQ(ps[0].luuLuong.nhan, 1100 + i);
+    EXPECT_EQ(ps[0].diemCuoi, std::vector<std::string>{"203.0.113.7:" + std::to_string(i)});
+  }
+}
+
 }  // namespace
