@@ -49,6 +49,12 @@ bool laDauKetHop(char32_t c) { return c >= 0x300 && c <= 0x36F; }
 
 std::string boDau(const std::string& s) {
   std::string ra;
+  boDauVao(s, ra);
+  return ra;
+}
+
+void boDauVao(const std::string& s, std::string& ra) {
+  ra.clear();
   ra.reserve(s.size());
   bool conChuKhac = false;  // a character left for the Unicode lower-case mapping
   for (size_t i = 0; i < s.size();) {
@@ -64,5 +70,5 @@ std::string boDau(const std::string& s) {
     }
     i += n;
   }
-  return conChuKhac ? platform::chuThuong(ra) : ra;
+  if (conChuKhac) ra = platform::chuThuong(ra);
 }

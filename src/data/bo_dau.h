@@ -19,3 +19,6 @@ bool laDauKetHop(char32_t c);
 // combining diacritics dropped. Other characters go through the Unicode
 // lower-case mapping; bytes that are not UTF-8 pass unchanged.
 std::string boDau(const std::string& s);
+// The same into ra (its old text replaced), so that a loop over thousands
+// of names reuses one buffer.
+void boDauVao(const std::string& s, std::string& ra);

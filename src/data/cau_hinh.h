@@ -71,7 +71,16 @@ struct CauHinh {
 // RED-EDO. Only the path: main creates and protects the folder at its start.
 std::string thuMucDuLieu();
 
-// The file's byte layout, both ways.
-KetQua<std::string> maHoaCauHinh(const CauHinh& ch);
+// One client in place of the record's client at viTri, or after the last
+// one when viTri is the list's size: a change to one client, saved without
+// copying the record.
+struct MotMayKhach {
+  size_t viTri = 0;
+  const MayKhach* may = nullptr;
+};
+
+// The file's byte layout, both ways. With mot, the bytes of ch with that
+// one client put in.
+KetQua<std::string> maHoaCauHinh(const CauHinh& ch, const MotMayKhach* mot = nullptr);
 // Decodes into ra (which should be empty). The error text is the decoder's.
 Loi giaiMaCauHinh(const std::string& bytes, CauHinh& ra);

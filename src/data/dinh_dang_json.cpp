@@ -206,7 +206,8 @@ Loi docPeers(const json& v, CauHinh& ch) {
 
 }  // namespace
 
-KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
+KetQua<std::string> maHoaCauHinh(const CauHinh& ch, const MotMayKhach* mot) {
+  const bool coThem = mot != nullptr && mot->viTri >= ch.Peers.size();
   json j;
   j["khoa_rieng_mc"] = ch.KhoaRiengMC;
   j["khoa_cong_mc"] = ch.KhoaCongMC;
@@ -237,20 +238,20 @@ KetQua<std::string> maHoaCauHinh(const CauHinh& ch) {
     }
     j["tai_khoan"] = std::move(ds);
   }
-  if (ch.PeersNull && ch.Peers.empty()) {
+  if (ch.PeersNull && ch.Peers.empty() && !coThem) {
     j["peers"] = nullptr;
   } else {
     j["peers"] = json::array();
   }
   // Bytes that are not UTF-8 become U+FFFD instead of failing every save.
   std::string s = thoatThem(j.dump(2, ' ', false, json::error_handler_t::replace));
-  if (ch.Peers.empty()) return {std::move(s), Loi()};
+  if (ch.Peers.empty() && !coThem) return {std::move(s), Loi()};
   // The clients go in place of the empty list that ends the text.
   const std::string rong = "[]\n}";
   s.resize(s.size() - rong.size());
   s.reserve(s.size() + ch.Peers.size() * 400);
   s += "[\n";
-  vietDanhSach(ch.Peers, s);
+  vietDanhSach(ch.Peers, s, mot);
   s += "\n  ]\n}";
   return {std::move(s), Loi()};
 }

@@ -88,11 +88,9 @@ KetQua<MayKhach> datHanMuc(SoDangKy& so, const std::string& id, const std::optio
     if (Loi loi = kiemTraHanMucGb(*gb)) return {{}, loi};
   }
   MayKhach ra;
-  Loi loi = so.thayDoi([&](CauHinh& cfg) {
-    MayKhach* m = timMayKhach(cfg, id);
-    if (m == nullptr) return Loi("khong thay may khach");
-    m->HanMucGb = gb;
-    ra = *m;
+  Loi loi = suaMotMayKhach(so, id, [&](MayKhach& m) {
+    m.HanMucGb = gb;
+    ra = m;
     return Loi();
   });
   if (loi) return {{}, loi};

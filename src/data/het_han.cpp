@@ -55,11 +55,9 @@ KetQua<std::vector<MayKhach>> tatMayHetHan(SoDangKy& so, int64_t bayGioNano) {
 KetQua<MayKhach> datHetHan(SoDangKy& so, const std::string& id,
                            const std::optional<ThoiDiem>& hetHan) {
   MayKhach ra;
-  Loi loi = so.thayDoi([&](CauHinh& cfg) {
-    MayKhach* m = timMayKhach(cfg, id);
-    if (m == nullptr) return Loi("khong thay may khach");
-    m->HetHan = hetHan;
-    ra = *m;
+  Loi loi = suaMotMayKhach(so, id, [&](MayKhach& m) {
+    m.HetHan = hetHan;
+    ra = m;
     return Loi();
   });
   if (loi) return {{}, loi};

@@ -16,7 +16,7 @@ KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::s
     if (Loi loi = kiemTraHanMucGb(*hanMucGb)) return {{}, loi};
   }
   MayKhach m;
-  Loi loi = so.thayDoi([&](CauHinh& cfg) {
+  Loi loi = so.thayDoiMot([&](const CauHinh& cfg, size_t& viTri, MayKhach& moi) {
     KetQua<std::string> tenSach = lamSachNhan(ten, "ten", true);
     if (tenSach.loi) return tenSach.loi;
     if (tenSach.giaTri.empty()) return Loi("thieu ten");
@@ -38,8 +38,8 @@ KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::s
     m.Tao = ThoiDiem::tuGio(so.moiTruong().bayGio());
     m.HetHan = hetHan;
     m.HanMucGb = hanMucGb;
-    cfg.Peers.push_back(m);
-    cfg.PeersNull = false;
+    viTri = cfg.Peers.size();
+    moi = m;
     return Loi();
   });
   if (loi) return {{}, loi};
@@ -54,12 +54,10 @@ KetQua<MayKhach> suaMayKhach(SoDangKy& so, const std::string& id, const std::str
   KetQua<std::string> ghiChuSach = lamSachNhan(ghiChu, "ghi chu", false);
   if (ghiChuSach.loi) return {{}, ghiChuSach.loi};
   MayKhach ra;
-  Loi loi = so.thayDoi([&](CauHinh& cfg) {
-    MayKhach* m = timMayKhach(cfg, id);
-    if (m == nullptr) return Loi("khong thay may khach");
-    m->Ten = tenSach.giaTri;
-    m->GhiChu = ghiChuSach.giaTri;
-    ra = *m;
+  Loi loi = suaMotMayKhach(so, id, [&](MayKhach& m) {
+    m.Ten = tenSach.giaTri;
+    m.GhiChu = ghiChuSach.giaTri;
+    ra = m;
     return Loi();
   });
   if (loi) return {{}, loi};
@@ -77,20 +75,28 @@ const MayKhach* timMayKhach(const CauHinh& ch, const std::string& id) {
   return timMayKhach(const_cast<CauHinh&>(ch), id);
 }
 
-Loi datBat(SoDangKy& so, const std::string& id, bool bat, int64_t dungThang) {
-  return so.thayDoi([&](CauHinh& cfg) {
-    MayKhach* m = timMayKhach(cfg, id);
+Loi suaMotMayKhach(SoDangKy& so, const std::string& id, const std::function<Loi(MayKhach&)>& sua) {
+  return so.thayDoiMot([&](const CauHinh& cfg, size_t& viTri, MayKhach& moi) {
+    const MayKhach* m = timMayKhach(cfg, id);
     if (m == nullptr) return Loi("khong thay may khach");
-    if (bat && !m->Bat && daHetHan(*m, so.moiTruong().unixNanoBayGio())) {
+    viTri = static_cast<size_t>(m - cfg.Peers.data());
+    moi = *m;
+    return sua(moi);
+  });
+}
+
+Loi datBat(SoDangKy& so, const std::string& id, bool bat, int64_t dungThang) {
+  return suaMotMayKhach(so, id, [&](MayKhach& m) {
+    if (bat && !m.Bat && daHetHan(m, so.moiTruong().unixNanoBayGio())) {
       return Loi("may khach da het han, hay doi ngay het han truoc khi mo khoa");
     }
-    if (bat && !m->Bat && daVuotHanMuc(*m, dungThang)) {
-      return Loi("may khach da dung het han muc thang nay (" + hienThiHanMuc(*m->HanMucGb) +
+    if (bat && !m.Bat && daVuotHanMuc(m, dungThang)) {
+      return Loi("may khach da dung het han muc thang nay (" + hienThiHanMuc(*m.HanMucGb) +
                  " GiB), hay nang hoac bo han muc truoc khi mo khoa");
     }
-    m->Bat = bat;
+    m.Bat = bat;
     // Locked or unlocked by hand: the new month no longer unlocks it.
-    m->KhoaHanMuc.clear();
+    m.KhoaHanMuc.clear();
     return Loi();
   });
 }

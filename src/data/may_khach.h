@@ -1,9 +1,11 @@
 // The client registry: operations on the record's client list. The changing
-// operations go through the owner's thayDoi (data/so_dang_ky.h): they save
-// before they return, and a failed save changes nothing. The lookups on a
+// operations go through the owner's thayDoi or, when they touch one client,
+// thayDoiMot (data/so_dang_ky.h): they save before they return, and a failed
+// save changes nothing. The lookups on a
 // record (diaChiTiepTheo, timMayKhach) work on the record they are given.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,11 @@ KetQua<MayKhach> suaMayKhach(SoDangKy& so, const std::string& id, const std::str
 // as ch is not changed.
 MayKhach* timMayKhach(CauHinh& ch, const std::string& id);
 const MayKhach* timMayKhach(const CauHinh& ch, const std::string& id);
+
+// One change to the client with this id: sua edits a copy of it, which is
+// saved in its place (SoDangKy::thayDoiMot) unless sua returns an error. An
+// unknown id is "khong thay may khach". sua must not call the owner.
+Loi suaMotMayKhach(SoDangKy& so, const std::string& id, const std::function<Loi(MayKhach&)>& sua);
 
 // Sets the enabled flag by hand and saves, clearing the mark of a lock by
 // its quota. Enabling a locked client is refused when its expiry date has

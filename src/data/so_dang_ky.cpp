@@ -1,5 +1,6 @@
 #include "data/so_dang_ky.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "data/khoi_tao.h"
@@ -70,6 +71,35 @@ Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
   return Loi();
 }
 
+Loi SoDangKy::thayDoiMot(
+    const std::function<Loi(const CauHinh&, size_t& viTri, MayKhach& moi)>& sua) {
+  std::lock_guard<std::mutex> giu(mu_);
+  // Only the credentials change here: the file holds them already.
+  nhanTaiKhoanKhongKhoa(ch_);
+  size_t viTri = ch_.Peers.size();
+  MayKhach moi;
+  if (Loi loi = sua(ch_, viTri, moi)) return loi;
+  viTri = std::min(viTri, ch_.Peers.size());
+  const MotMayKhach mot{viTri, &moi};
+  if (Loi loi = luuCauHinhKhongKhoa(ch_, &mot)) return loi;
+  daDoi();
+  if (oGiu_ && oGiu_.use_count() > 1) {
+    // A reader still walks the array: the record goes on with a copy.
+    std::vector<MayKhach> ban;
+    ban.reserve(ch_.Peers.size() + 1);
+    ban = ch_.Peers;
+    giaoMangCuKhongKhoa();
+    ch_.Peers = std::move(ban);
+  }
+  if (viTri == ch_.Peers.size()) {
+    ch_.Peers.push_back(std::move(moi));
+    ch_.PeersNull = false;
+  } else {
+    ch_.Peers[viTri] = std::move(moi);
+  }
+  return Loi();
+}
+
 std::shared_ptr<const DanhSachChung> SoDangKy::danhSachChung() const {
   std::shared_ptr<const void> giuMang;
   const MayKhach* dau;
@@ -93,8 +123,8 @@ std::shared_ptr<const DanhSachChung> SoDangKy::danhSachChung() const {
   return ds;
 }
 
-Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch) {
-  KetQua<std::string> bytes = maHoaCauHinh(ch);
+Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch, const MotMayKhach* mot) {
+  KetQua<std::string> bytes = maHoaCauHinh(ch, mot);
   if (bytes.loi) return bytes.loi;
   // A name of this save's own: the console's dat-lai-mat-khau saves beside
   // the running service, and two writers of one temporary file could put

@@ -64,6 +64,15 @@ class SoDangKy {
   // from the console meanwhile.
   Loi thayDoi(const std::function<Loi(CauHinh&)>& sua);
 
+  // A change to one client: sua reads the record and gives the client as it
+  // should be (moi) and its place (viTri), or the list's size to add it
+  // after the last. Saved as thayDoi saves, with the same guarantees; the
+  // record is then changed in place, without a copy of its ten thousand
+  // clients, unless a list handed out (danhSachChung) still points into its
+  // array. The credentials are taken from the file first, as thayDoi does.
+  // Holds the lock throughout; sua must not call the owner.
+  Loi thayDoiMot(const std::function<Loi(const CauHinh&, size_t& viTri, MayKhach& moi)>& sua);
+
   // Takes the primary administrator's credentials (AdminUser, AdminSalt,
   // AdminHash and the second factor's fields) over from rededo.json when another
   // process (dat-lai-mat-khau) has changed them there: the running program
@@ -101,8 +110,9 @@ class SoDangKy {
   }
 
  private:
-  // Writes ch whole through rededo.json.tmp and a rename. Caller holds mu_.
-  Loi luuCauHinhKhongKhoa(const CauHinh& ch);
+  // Writes ch whole (with mot's client put in) through rededo.json.tmp and a
+  // rename. Caller holds mu_.
+  Loi luuCauHinhKhongKhoa(const CauHinh& ch, const MotMayKhach* mot = nullptr);
   // The credentials of the file into ch, when the file is no longer the
   // version this owner last read or wrote; true when they differ. Caller
   // holds mu_.

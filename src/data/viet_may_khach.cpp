@@ -45,9 +45,10 @@ bool laUtf8(const std::string& v, size_t tu) {
 }
 
 // Writes into the end of a string through a plain index: room is made
-// ahead (zero-filled, doubling), and the string is cut back to what was
-// written when the writer ends. Appending piece by piece checked the
-// capacity some eighty times per client.
+// ahead, zero-filled a step at a time (the string's own growth doubles its
+// capacity, as appends do), and the string is cut back to what was written
+// when the writer ends. Appending piece by piece checked the capacity some
+// eighty times per client.
 class VietVao {
  public:
   explicit VietVao(std::string& ra) : ra_(ra), dau_(ra.size()) {}
@@ -57,7 +58,7 @@ class VietVao {
 
   // Room for n more bytes.
   void choCho(size_t n) {
-    if (ra_.size() - dau_ < n) ra_.resize(std::max(ra_.size() * 2, dau_ + n));
+    if (ra_.size() - dau_ < n) ra_.resize(dau_ + std::max(n, kBuoc));
   }
   // Each write fits the room made by choCho.
   void them(const char* s, size_t n) {
@@ -72,6 +73,8 @@ class VietVao {
   void them(const std::string& s) { them(s.data(), s.size()); }
 
  private:
+  // Zero-filling far past what is written would only touch pages for nothing.
+  static constexpr size_t kBuoc = 64 * 1024;
   std::string& ra_;
   size_t dau_;  // the end of what is written
 };
@@ -231,13 +234,15 @@ std::string thoatThem(std::string s) {
   return s;
 }
 
-void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra) {
+void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra, const MotMayKhach* mot) {
   VietVao viet(ra);
-  for (size_t i = 0; i < ds.size(); ++i) {
+  const size_t viTri = mot == nullptr ? ds.size() + 1 : std::min(mot->viTri, ds.size());
+  const size_t n = viTri == ds.size() ? ds.size() + 1 : ds.size();
+  for (size_t i = 0; i < n; ++i) {
     if (i > 0) {
       viet.choCho(2);
       viet.them(",\n");
     }
-    vietMayKhach(ds[i], viet);
+    vietMayKhach(i == viTri ? *mot->may : ds[i], viet);
   }
 }

@@ -16,4 +16,7 @@ std::string thoatThem(std::string s);
 // The clients as the elements of the peers array, appended to ra: the bytes
 // the library's dump(2) gives for their objects (members in this order) at
 // that depth, separated by ",\n".
-void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra);
+// With mot, its client in place of the one at its position, or after the
+// last.
+void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra,
+                  const MotMayKhach* mot = nullptr);

@@ -99,10 +99,13 @@ ThongBaoViec daLuu(const std::string& chu, const std::string& id, const Loi& loi
 
 // Another client's name that reads as m's (letter case and diacritics aside).
 std::optional<std::string> tenTrung(const SoDangKy& so, const MayKhach& m) {
-  std::string khoa = boDau(m.Ten);
+  const std::string khoa = boDau(m.Ten);
+  std::string ten;
   return so.doc([&](const CauHinh& cfg) -> std::optional<std::string> {
     for (const MayKhach& p : cfg.Peers) {
-      if (p.Id != m.Id && boDau(p.Ten) == khoa) return p.Ten;
+      if (p.Id == m.Id) continue;
+      boDauVao(p.Ten, ten);
+      if (ten == khoa) return p.Ten;
     }
     return std::nullopt;
   });

@@ -149,3 +149,32 @@ TEST_F(SoDangKyLuu, AListHandedOutOutlivesTheStateItWasBuiltFrom) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change to one client edits the record where it lies, unless a list
+// handed out still points into its array: the list then keeps the array as
+// it was. The owner's own list of the last state does not count.
+TEST_F(SoDangKyLuu, AChangeToOneClientIsMadeInPlaceUnlessAListHoldsTheArray) {
+  auto mang = [&] { return so.doc([](const CauHinh& c) { return c.Peers.data(); }); };
+  const MayKhach* dau = mang();
+  ASSERT_FALSE(datBat(so, idB, true));
+  EXPECT_EQ(mang(), dau) << "no list";
+
+  so.danhSachChung();  // kept by the owner until the next change
+  ASSERT_FALSE(datBat(so, idB, false));
+  EXPECT_EQ(mang(), dau) << "only the owner's own list";
+
+  std::shared_ptr<const DanhSachChung> ds = so.danhSachChung();
+  const MayKhach* trongDs = &(*ds)[1];
+  ASSERT_FALSE(datBat(so, idB, true));
+  EXPECT_NE(mang(), dau) << "a list is held";
+  EXPECT_FALSE(trongDs->Bat) << "the list's client as it was";
+  EXPECT_TRUE(timMayKhach(so.banSao(), idB)->Bat);
+
+  SoDangKy doc(mt, so.thuMuc());
+  ASSERT_FALSE(doc.napCauHinh());
+  EXPECT_EQ(maHoaCauHinh(doc.banSao()).giaTri, banGhi()) << "memory is the file";
+}
+
+}  // namespace
