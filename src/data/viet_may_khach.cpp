@@ -47,8 +47,8 @@ bool laUtf8(const std::string& v, size_t tu) {
 // Writes into the end of a string through a plain index: room is made
 // ahead, zero-filled a step at a time (the string's own growth doubles its
 // capacity, as appends do), and the string is cut back to what was written
-// when the writer ends. Appending piece by piece checked the capacity some
-// eighty times per client.
+// when the writer ends. Appending piece by piece cost some eighty calls into
+// the string per client; a write here is a compare and a copy.
 class VietVao {
  public:
   explicit VietVao(std::string& ra) : ra_(ra), dau_(ra.size()) {}
@@ -56,12 +56,12 @@ class VietVao {
   VietVao(const VietVao&) = delete;
   VietVao& operator=(const VietVao&) = delete;
 
-  // Room for n more bytes.
+  // Room for n more bytes, made at once.
   void choCho(size_t n) {
     if (ra_.size() - dau_ < n) ra_.resize(dau_ + std::max(n, kBuoc));
   }
-  // Each write fits the room made by choCho.
   void them(const char* s, size_t n) {
+    choCho(n);
     std::memcpy(&ra_[dau_], s, n);
     dau_ += n;
   }
@@ -69,7 +69,10 @@ class VietVao {
   void them(const char (&s)[N]) {
     them(s, N - 1);
   }
-  void them(char c) { ra_[dau_++] = c; }
+  void them(char c) {
+    choCho(1);
+    ra_[dau_++] = c;
+  }
   void them(const std::string& s) { them(s.data(), s.size()); }
 
  private:
@@ -79,16 +82,15 @@ class VietVao {
   size_t dau_;  // the end of what is written
 };
 
-// Bytes one string value can take written out: each byte as \u00XX at
-// most (the library's replacement of a byte that is not UTF-8 takes three),
-// and its quotes.
+// Bytes one string value can take written out, for the room made ahead of
+// a client: each byte as \u00XX at most (the library's replacement of a byte
+// that is not UTF-8 takes three), and its quotes.
 size_t toiDaChuoi(const std::string& v) { return 6 * v.size() + 2; }
 
 // One string value as the encoder writes it, with the file's own escapes.
 // Valid UTF-8 is written here, as the library would (a list of ten thousand
 // clients, most with Vietnamese names, is saved on every change); bytes that
-// are not UTF-8 go through the library, which replaces them. Room for
-// toiDaChuoi(v) is made by the caller.
+// are not UTF-8 go through the library, which replaces them.
 void vietChuoi(const std::string& v, VietVao& ra) {
   // One look at each byte for the usual value, which needs no escape.
   size_t dauTien = 0;
@@ -102,9 +104,7 @@ void vietChuoi(const std::string& v, VietVao& ra) {
     return;
   }
   if (!laUtf8(v, dauTien)) {
-    const std::string thay = thoatThem(json(v).dump(-1, ' ', false, json::error_handler_t::replace));
-    ra.choCho(thay.size());
-    ra.them(thay);
+    ra.them(thoatThem(json(v).dump(-1, ' ', false, json::error_handler_t::replace)));
     return;
   }
   static const char kHex[] = "0123456789abcdef";
@@ -239,10 +239,7 @@ void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra, const MotMay
   const size_t viTri = mot == nullptr ? ds.size() + 1 : std::min(mot->viTri, ds.size());
   const size_t n = viTri == ds.size() ? ds.size() + 1 : ds.size();
   for (size_t i = 0; i < n; ++i) {
-    if (i > 0) {
-      viet.choCho(2);
-      viet.them(",\n");
-    }
+    if (i > 0) viet.them(",\n");
     vietMayKhach(i == viTri ? *mot->may : ds[i], viet);
   }
 }

@@ -266,6 +266,8 @@ TEST(DinhDangJson, TheClientListHasTheLibrarysBytesForEveryKindOfText) {
       "\xED\xA0\x80",
       "\xF4\x90\x80\x80",
       "Công ty\x80",
+      // Longer than the writer's step of room, escaped six times over.
+      std::string(70000, '\x01') + "\xFF",
   };
   for (const std::string& t : cac) {
     for (bool bat : {true, false}) {
