@@ -108,14 +108,15 @@ bool coViecHanMuc(const SoDangKy& so, const std::string& thangNay) {
 
 KetQua<DoiHanMuc> apHanMuc(SoDangKy& so, const std::map<std::string, int64_t>& dungThang,
                            const std::string& thangNay, int64_t bayGioNano) {
+  auto vuot = [&](const MayKhach& m) {
+    auto it = dungThang.find(m.Id);
+    return it != dungThang.end() && daVuotHanMuc(m, it->second);
+  };
   // Looked for first without a copy: the sweep runs every few seconds, and a
   // change copies the whole registry.
   const bool coDoi = so.doc([&](const CauHinh& cfg) {
     for (const MayKhach& m : cfg.Peers) {
-      if (coDauThangTruoc(m, thangNay)) return true;
-      if (!m.Bat) continue;
-      auto it = dungThang.find(m.Id);
-      if (it != dungThang.end() && daVuotHanMuc(m, it->second)) return true;
+      if (coDauThangTruoc(m, thangNay) || (m.Bat && vuot(m))) return true;
     }
     return false;
   });
@@ -133,9 +134,7 @@ KetQua<DoiHanMuc> apHanMuc(SoDangKy& so, const std::map<std::string, int64_t>& d
           ra.daMo.push_back(m);
         }
       }
-      if (!m.Bat) continue;
-      auto it = dungThang.find(m.Id);
-      if (it == dungThang.end() || !daVuotHanMuc(m, it->second)) continue;
+      if (!m.Bat || !vuot(m)) continue;
       m.Bat = false;
       m.KhoaHanMuc = thangNay;
       doi = true;

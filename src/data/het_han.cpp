@@ -1,5 +1,6 @@
 #include "data/het_han.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "data/may_khach.h"
@@ -30,17 +31,15 @@ bool daHetHan(const MayKhach& m, int64_t bayGioNano) {
 KetQua<std::vector<MayKhach>> tatMayHetHan(SoDangKy& so, int64_t bayGioNano) {
   // Looked for first without a copy: the sweep runs every few seconds, and a
   // change copies the whole registry.
+  auto canTat = [&](const MayKhach& m) { return m.Bat && daHetHan(m, bayGioNano); };
   const bool coMay = so.doc([&](const CauHinh& cfg) {
-    for (const MayKhach& m : cfg.Peers) {
-      if (m.Bat && daHetHan(m, bayGioNano)) return true;
-    }
-    return false;
+    return std::any_of(cfg.Peers.begin(), cfg.Peers.end(), canTat);
   });
   if (!coMay) return {{}, Loi()};
   std::vector<MayKhach> ra;
   Loi loi = so.thayDoi([&](CauHinh& cfg) {
     for (MayKhach& m : cfg.Peers) {
-      if (!m.Bat || !daHetHan(m, bayGioNano)) continue;
+      if (!canTat(m)) continue;
       m.Bat = false;
       ra.push_back(m);
     }

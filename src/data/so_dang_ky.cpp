@@ -83,14 +83,7 @@ Loi SoDangKy::thayDoiMot(
   const MotMayKhach mot{viTri, &moi};
   if (Loi loi = luuCauHinhKhongKhoa(ch_, &mot)) return loi;
   daDoi();
-  if (oGiu_ && oGiu_.use_count() > 1) {
-    // A reader still walks the array: the record goes on with a copy.
-    std::vector<MayKhach> ban;
-    ban.reserve(ch_.Peers.size() + 1);
-    ban = ch_.Peers;
-    giaoMangCuKhongKhoa();
-    ch_.Peers = std::move(ban);
-  }
+  tachMangKhongKhoa();
   if (viTri == ch_.Peers.size()) {
     ch_.Peers.push_back(std::move(moi));
     ch_.PeersNull = false;

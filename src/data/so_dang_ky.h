@@ -99,13 +99,7 @@ class SoDangKy {
   // at once when it is taken again.
   CauHinh& banGhiKhongKhoa() {
     daDoi();
-    // A list handed out keeps the array it points into; the record goes on
-    // with a copy.
-    if (oGiu_ && oGiu_.use_count() > 1) {
-      std::vector<MayKhach> ban = ch_.Peers;
-      giaoMangCuKhongKhoa();
-      ch_.Peers = std::move(ban);
-    }
+    tachMangKhongKhoa();
     return ch_;
   }
 
@@ -145,6 +139,17 @@ class SoDangKy {
   void giaoMangCuKhongKhoa() {
     if (oGiu_ && oGiu_.use_count() > 1) oGiu_->swap(ch_.Peers);
     oGiu_.reset();
+  }
+  // Before ch_.Peers is edited where it lies: a list handed out keeps the
+  // array it points into, and the record goes on with a copy (with room for
+  // one more client). Caller holds mu_.
+  void tachMangKhongKhoa() {
+    if (!oGiu_ || oGiu_.use_count() <= 1) return;
+    std::vector<MayKhach> ban;
+    ban.reserve(ch_.Peers.size() + 1);
+    ban = ch_.Peers;
+    giaoMangCuKhongKhoa();
+    ch_.Peers = std::move(ban);
   }
   void daDoi() {
     dsChung_.reset();

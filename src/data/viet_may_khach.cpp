@@ -44,11 +44,11 @@ bool laUtf8(const std::string& v, size_t tu) {
   return true;
 }
 
-// Writes into the end of a string through a plain index: room is made
-// ahead, zero-filled a step at a time (the string's own growth doubles its
-// capacity, as appends do), and the string is cut back to what was written
-// when the writer ends. Appending piece by piece cost some eighty calls into
-// the string per client; a write here is a compare and a copy.
+// Writes into the end of a string through a plain index: room is made a
+// step at a time, zero-filled (the string's own growth doubles its capacity,
+// as appends do), and the string is cut back to what was written when the
+// writer ends. Appending piece by piece cost some eighty calls into the
+// string per client; a write here is a compare and a copy.
 class VietVao {
  public:
   explicit VietVao(std::string& ra) : ra_(ra), dau_(ra.size()) {}
@@ -56,10 +56,6 @@ class VietVao {
   VietVao(const VietVao&) = delete;
   VietVao& operator=(const VietVao&) = delete;
 
-  // Room for n more bytes, made at once.
-  void choCho(size_t n) {
-    if (ra_.size() - dau_ < n) ra_.resize(dau_ + std::max(n, kBuoc));
-  }
   void them(const char* s, size_t n) {
     choCho(n);
     std::memcpy(&ra_[dau_], s, n);
@@ -76,16 +72,15 @@ class VietVao {
   void them(const std::string& s) { them(s.data(), s.size()); }
 
  private:
+  void choCho(size_t n) {
+    if (ra_.size() - dau_ < n) ra_.resize(dau_ + std::max(n, kBuoc));
+  }
+
   // Zero-filling far past what is written would only touch pages for nothing.
   static constexpr size_t kBuoc = 64 * 1024;
   std::string& ra_;
   size_t dau_;  // the end of what is written
 };
-
-// Bytes one string value can take written out, for the room made ahead of
-// a client: each byte as \u00XX at most (the library's replacement of a byte
-// that is not UTF-8 takes three), and its quotes.
-size_t toiDaChuoi(const std::string& v) { return 6 * v.size() + 2; }
 
 // One string value as the encoder writes it, with the file's own escapes.
 // Valid UTF-8 is written here, as the library would (a list of ten thousand
@@ -169,19 +164,11 @@ void vietChuoi(const std::string& v, VietVao& ra) {
   ra.them('"');
 }
 
-// Every member's name, its punctuation and the literals of one client fit in
-// this, its string values apart.
-constexpr size_t kChoKhung = 512;
-
 void vietMayKhach(const MayKhach& m, VietVao& ra) {
   const std::string tao = m.Tao.rfc3339();
   const std::string hetHan = m.HetHan ? m.HetHan->rfc3339() : std::string();
   // The number as the library writes it (shortest text that reads back).
   const std::string hanMuc = m.HanMucGb ? json(*m.HanMucGb).dump() : std::string();
-  ra.choCho(kChoKhung + hanMuc.size() + toiDaChuoi(m.Id) + toiDaChuoi(m.Ten) +
-            toiDaChuoi(m.GhiChu) + toiDaChuoi(m.DiaChiVPN) + toiDaChuoi(m.KhoaRieng) +
-            toiDaChuoi(m.KhoaCong) + toiDaChuoi(tao) + toiDaChuoi(hetHan) +
-            toiDaChuoi(m.KhoaHanMuc));
   // A member's line: its indented name, then the value and ",\n" or "\n".
   auto truong = [&](const auto& ten, const std::string& v, bool cuoi = false) {
     ra.them(ten);

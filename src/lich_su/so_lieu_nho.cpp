@@ -49,15 +49,13 @@ void SoLieuNho::gon() {
 }
 
 std::optional<SoLieuNho::BangThang> SoLieuNho::tongTu(int64_t tu, bool laDauThang) const {
-  if (tu == dauThang_) {
-    BangThang ra;
-    for (const auto& [id, ll] : *thang_) {
-      if (ll.nhan != 0 || ll.gui != 0) ra.emplace_hint(ra.end(), id, ll);
-    }
-    return ra;
+  std::shared_ptr<const BangThang> chung = thangChung(tu, laDauThang);
+  if (!chung) return std::nullopt;
+  BangThang ra;
+  for (const auto& [id, ll] : *chung) {
+    if (ll.nhan != 0 || ll.gui != 0) ra.emplace_hint(ra.end(), id, ll);
   }
-  if (laDauThang && tu > dauThang_) return BangThang();
-  return std::nullopt;
+  return ra;
 }
 
 std::shared_ptr<const SoLieuNho::BangThang> SoLieuNho::thangChung(int64_t tu,
