@@ -100,7 +100,9 @@ int main(int argc, char** argv) {
     std::vector<TrungVi> t;
   };
   std::vector<Dong> dong = {
-      {"dashboard's own work (veBang)", {}},           {"sort of the clients, once per change", {}},
+      {"dashboard's own work (veBang)", {}},
+      {"  with its dump's table afresh, as a load", {}},
+      {"sort of the clients, once per change", {}},
       {"  selection, counts and sort (chonMay)", {}},  {"search selecting 10 (veBang, q=...)", {}},
       {"sort by traffic (veBang, sap=luu_luong)", {}}, {"parse of the status dump (docDump)", {}},
       {"next free address (diaChiTiepTheo)", {}}};
@@ -149,15 +151,23 @@ int main(int argc, char** argv) {
         doDai = w.than.size();
       });
     };
-    dong[3].t.push_back(ve("q=chi+nhanh+hue"));
-    dong[4].t.push_back(ve("sap=luu_luong"));
+    dong[4].t.push_back(ve("q=chi+nhanh+hue"));
+    dong[5].t.push_back(ve("sap=luu_luong"));
     dong[0].t.push_back(ve(""));
     doDaiTrang.push_back(doDai);
-    dong[1].t.push_back(trungViMs(n, [&] { sapXepTheoTen(cfg.Peers); }));
+    // A load reads a new dump: its table is built and indexed on the way.
+    dong[1].t.push_back(trungViMs(n, [&] {
+      TrangThaiWG moi;
+      moi.peers = BangTrangThai::tuDump(dump);
+      moi.dangChay = true;
+      web::TraLoi w;
+      web::veBang(ud, yeuCau(""), moi, w);
+    }));
+    dong[2].t.push_back(trungViMs(n, [&] { sapXepTheoTen(cfg.Peers); }));
     std::vector<MayKhach> ds = danhSachSapXep(so);
-    dong[2].t.push_back(trungViMs(n, [&] { web::chonMay(ds, tt, 0, web::CheDoXem{}); }));
-    dong[5].t.push_back(trungViMs(n, [&] { docDump(dump); }));
-    dong[6].t.push_back(trungViMs(n, [&] { diaChiTiepTheo(cfg); }));
+    dong[3].t.push_back(trungViMs(n, [&] { web::chonMay(ds, tt, 0, web::CheDoXem{}); }));
+    dong[6].t.push_back(trungViMs(n, [&] { docDump(dump); }));
+    dong[7].t.push_back(trungViMs(n, [&] { diaChiTiepTheo(cfg); }));
   }
   for (const Dong& d : dong) {
     std::printf("%-44s", d.ten);

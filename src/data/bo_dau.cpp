@@ -58,6 +58,14 @@ void boDauVao(const std::string& s, std::string& ra) {
   ra.reserve(s.size());
   bool conChuKhac = false;  // a character left for the Unicode lower-case mapping
   for (size_t i = 0; i < s.size();) {
+    // ASCII, most of any name, without decoding: a letter in lower case,
+    // anything else as it is.
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ra.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b));
+      ++i;
+      continue;
+    }
     char32_t c;
     size_t n;
     if (!platform::utf8::giaiMa(s, i, c, n)) {

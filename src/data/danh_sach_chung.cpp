@@ -11,7 +11,7 @@ std::string chuTimKiem(const MayKhach& m) {
 }
 
 DanhSachChung::DanhSachChung(const MayKhach* dau, size_t n, std::shared_ptr<const void> giu)
-    : giu_(std::move(giu)) {
+    : giu_(std::move(giu)), mang_(dau) {
   // The order of sapXepTheoTen: lower-case each name once, not on every
   // comparison.
   const MayKhach* ds = dau;

@@ -53,6 +53,11 @@ class DanhSachChung {
   const MayKhach& operator[](size_t i) const { return *may_[i]; }
   const_iterator begin() const { return const_iterator(may_.data()); }
   const_iterator end() const { return const_iterator(may_.data() + may_.size()); }
+  // The record's client array that the list sorts, in the array's own
+  // order: a walk along it reads memory in order, one by name jumps about.
+  const MayKhach* mang() const { return mang_; }
+  // The place of (*this)[i] in mang().
+  size_t viTriMang(size_t i) const { return static_cast<size_t>(may_[i] - mang_); }
   // chuTimKiem((*this)[i]), a view into this list.
   std::string_view chuTimKiemCua(size_t i) const {
     return std::string_view(chu_).substr(dau_[i], dau_[i + 1] - dau_[i]);
@@ -60,7 +65,8 @@ class DanhSachChung {
 
  private:
   std::shared_ptr<const void> giu_;
-  std::vector<const MayKhach*> may_;  // into what giu_ keeps
+  const MayKhach* mang_;              // kept by giu_
+  std::vector<const MayKhach*> may_;  // into mang_
   std::string chu_;                   // every search text, one after another
   std::vector<size_t> dau_;           // where each starts in chu_, and the end
 };

@@ -202,6 +202,7 @@ Loi KhoLichSu::ghiMauKhongKhoa(int64_t bayGio, const std::vector<const MayKhach*
 
   std::unordered_set<std::string_view> trongSo;
   trongSo.reserve(dsMay.size());
+  tt.peers.seTim(dsMay.size());
   for (const MayKhach* pm : dsMay) {
     const MayKhach& mk = *pm;
     trongSo.insert(mk.Id);

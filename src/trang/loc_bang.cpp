@@ -104,21 +104,21 @@ int64_t congLuuLuong(int64_t a, int64_t b) {
 
 namespace {
 
-// chu(i): the search text of ds[i], asked only when there is a search.
-template <class DS, class F>
-LuaChonBang chonMayVoi(const DS& ds, const F& chu, const TrangThaiWG& tt, int64_t bayGio,
-                       const CheDoXem& v) {
+// chu(i): the search text of ds[i], asked only when there is a search;
+// timTT(i): the status of ds[i].
+template <class DS, class F, class G>
+LuaChonBang chonMayVoi(const DS& ds, const std::vector<std::string>& tu, const F& chu,
+                       const G& timTT, int64_t bayGio, const CheDoXem& v) {
   LuaChonBang ra;
   // Room for every client at once: the pages of a large array that a narrow
   // search leaves unused are never touched.
   ra.may.reserve(ds.size());
-  const std::vector<std::string> tu = tuKhoa(v.q);
   for (size_t i = 0; i < ds.size(); ++i) {
     const MayKhach& m = ds[i];
     if (!tu.empty() && !khop(chu(i), tu)) continue;
     MayDaChon d;
     d.may = &m;
-    d.tt = tt.peers.tim(m.KhoaCong);
+    d.tt = timTT(i);
     if (d.tt != nullptr) {
       if (d.tt->BatTay > 0) {
         d.coBatTay = true;
@@ -159,14 +159,31 @@ LuaChonBang chonMayVoi(const DS& ds, const F& chu, const TrangThaiWG& tt, int64_
 
 LuaChonBang chonMay(const std::vector<MayKhach>& ds, const TrangThaiWG& tt, int64_t bayGio,
                     const CheDoXem& v) {
+  const std::vector<std::string> tu = tuKhoa(v.q);
+  if (tu.empty()) tt.peers.seTim(ds.size());
   return chonMayVoi(
-      ds, [&](size_t i) { return chuTimKiem(ds[i]); }, tt, bayGio, v);
+      ds, tu, [&](size_t i) { return chuTimKiem(ds[i]); },
+      [&](size_t i) { return tt.peers.tim(ds[i].KhoaCong); }, bayGio, v);
 }
 
 LuaChonBang chonMay(const DanhSachChung& ds, const TrangThaiWG& tt, int64_t bayGio,
                     const CheDoXem& v) {
+  const std::vector<std::string> tu = tuKhoa(v.q);
+  // Without a search every client is looked up: along the record's array,
+  // whose order the dump's lines follow too, rather than by name, which at
+  // ten thousand clients costs a wait for memory at every step.
+  std::vector<const TrangThaiPeer*> theoMang;
+  if (tu.empty()) {
+    tt.peers.seTim(ds.size());
+    theoMang.resize(ds.size());
+    for (size_t j = 0; j < ds.size(); ++j) theoMang[j] = tt.peers.tim(ds.mang()[j].KhoaCong);
+  }
   return chonMayVoi(
-      ds, [&](size_t i) { return ds.chuTimKiemCua(i); }, tt, bayGio, v);
+      ds, tu, [&](size_t i) { return ds.chuTimKiemCua(i); },
+      [&](size_t i) {
+        return theoMang.empty() ? tt.peers.tim(ds[i].KhoaCong) : theoMang[ds.viTriMang(i)];
+      },
+      bayGio, v);
 }
 
 TrangBang chiaTrang(int64_t n, int64_t trang) {

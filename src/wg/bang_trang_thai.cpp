@@ -120,6 +120,12 @@ size_t timViTri(const DuLieu& d, std::string_view khoa) {
   return i < d.muc.size() && d.muc[i].first == khoa ? i : d.muc.size();
 }
 
+// Under d.mu, with cach still kTungDong.
+void lapChiMucKhongKhoa(DuLieu& d) {
+  d.dump.lapChiMuc();
+  d.cach.store(kChiMuc, std::memory_order_release);
+}
+
 const std::vector<Muc>& rong() {
   static const std::vector<Muc> kRong;
   return kRong;
@@ -128,6 +134,12 @@ const std::vector<Muc>& rong() {
 }  // namespace
 
 uint64_t dauKhoa(std::string_view khoa) {
+  if (khoa.size() >= 8) {  // every real key: one load
+    const auto* b = reinterpret_cast<const unsigned char*>(khoa.data());
+    return uint64_t{b[0]} << 56 | uint64_t{b[1]} << 48 | uint64_t{b[2]} << 40 |
+           uint64_t{b[3]} << 32 | uint64_t{b[4]} << 24 | uint64_t{b[5]} << 16 |
+           uint64_t{b[6]} << 8 | uint64_t{b[7]};
+  }
   uint64_t so = 0;
   for (size_t i = 0; i < 8; ++i) {
     so = so << 8 | (i < khoa.size() ? static_cast<unsigned char>(khoa[i]) : 0u);
@@ -161,10 +173,7 @@ const BangTrangThai::DuLieu* BangTrangThai::dayDu() const {
   if (!d.coMuc.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> giu(d.mu);
     if (!d.coMuc.load(std::memory_order_relaxed)) {
-      if (d.cach.load(std::memory_order_relaxed) == kTungDong) {
-        d.dump.lapChiMuc();
-        d.cach.store(kChiMuc, std::memory_order_release);
-      }
+      if (d.cach.load(std::memory_order_relaxed) == kTungDong) lapChiMucKhongKhoa(d);
       lapMuc(d);
       d.coMuc.store(true, std::memory_order_release);
     }
@@ -184,14 +193,21 @@ const TrangThaiPeer* BangTrangThai::tim(std::string_view khoa) const {
         ++d.lanTim;
         return timDong(d, khoa);
       }
-      d.dump.lapChiMuc();
-      d.cach.store(kChiMuc, std::memory_order_release);
+      lapChiMucKhongKhoa(d);
       cach = kChiMuc;
     }
   }
   if (cach == kChiMuc) return d.dump.tim(khoa);
   size_t i = timViTri(d, khoa);
   return i < d.muc.size() ? &d.muc[i].second : nullptr;
+}
+
+void BangTrangThai::seTim(size_t soKhoa) const {
+  if (!dl_ || soKhoa <= kTimTungDong) return;
+  DuLieu& d = *dl_;
+  if (d.cach.load(std::memory_order_acquire) != kTungDong) return;
+  std::lock_guard<std::mutex> giu(d.mu);
+  if (d.cach.load(std::memory_order_relaxed) == kTungDong) lapChiMucKhongKhoa(d);
 }
 
 BangTrangThai::const_iterator BangTrangThai::begin() const {

@@ -53,6 +53,10 @@ class BangTrangThai {
   // The peer of khoa, or null when the dump does not list it. The peer
   // lives as long as any copy of the table.
   const TrangThaiPeer* tim(std::string_view khoa) const;
+  // A caller about to look up soKhoa keys: past kTimTungDong the index is
+  // built now, rather than after that many lines read one by one, each a
+  // pass over the keys' numbers.
+  void seTim(size_t soKhoa) const;
 
   const_iterator begin() const;
   const_iterator end() const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <limits>
 
 #include "data/van_ban.h"
@@ -11,6 +10,27 @@
 namespace {
 
 constexpr uint64_t kNhanBam = 0x9E3779B97F4A7C15ull;
+
+// A line that the index does not keep (no peer, or a key's earlier peer).
+constexpr uint32_t kBo = std::numeric_limits<uint32_t>::max();
+
+// Every byte of a key, eight at a time: keys are the same 44 bytes of
+// base64 but for a few, and the general-purpose hash of the standard library
+// cost more than the rest of a lookup.
+uint64_t bamKhoa(std::string_view khoa) {
+  uint64_t h = khoa.size() * kNhanBam;
+  size_t i = 0;
+  for (; i + 8 <= khoa.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, khoa.data() + i, 8);
+    h = (h ^ w) * kNhanBam;
+    h ^= h >> 32;
+  }
+  uint64_t w = 0;
+  if (i < khoa.size()) std::memcpy(&w, khoa.data() + i, khoa.size() - i);
+  h = (h ^ w) * kNhanBam;
+  return h ^ (h >> 29);
+}
 
 }  // namespace
 
@@ -41,8 +61,7 @@ std::string_view ChiMucDump::dong(uint32_t i) const {
 // keys that share their first eight bytes, which would then share one slot
 // and make building the index take the square of their number.
 size_t ChiMucDump::oDau(std::string_view khoa) const {
-  const uint64_t bam = std::hash<std::string_view>{}(khoa);
-  return static_cast<size_t>((bam * kNhanBam) >> dichBam_);
+  return static_cast<size_t>((bamKhoa(khoa) * kNhanBam) >> dichBam_);
 }
 
 bool ChiMucDump::docMot(std::string_view khoa, TrangThaiPeer& ra) const {
@@ -57,7 +76,8 @@ bool ChiMucDump::docMot(std::string_view khoa, TrangThaiPeer& ra) const {
   return false;
 }
 
-// A key's later peer line takes its slot over.
+// A key's later peer line takes its slot over. Each line read becomes its
+// key alone, so that neither the lookups nor thuGonVan look for its end again.
 void ChiMucDump::lapChiMuc() {
   const size_t n = dong_.size();
   int bit = 1;
@@ -66,52 +86,50 @@ void ChiMucDump::lapChiMuc() {
   bam_.assign(size_t{1} << bit, 0);
   peer_.resize(n);
   const size_t mat = bam_.size() - 1;
+  size_t can = 0;  // the kept keys' and endpoints' bytes
   std::string_view khoa;
   for (uint32_t i = 0; i < n; ++i) {
-    if (!docDongPeer(dong(i), khoa, peer_[i])) continue;
+    if (!docDongPeer(dong(i), khoa, peer_[i])) {
+      dong_[i].batDau = kBo;
+      continue;
+    }
+    dong_[i].dai = static_cast<uint32_t>(khoa.size());
+    can += khoa.size() + peer_[i].DiemCuoi.size();
     size_t o = oDau(khoa);
     for (; bam_[o] != 0; o = (o + 1) & mat) {
       const uint32_t j = bam_[o] - 1;
-      if (dauDong_[j] == dauDong_[i] && khoaDong(dong(j)) == khoa) {
+      if (dauDong_[j] == dauDong_[i] && dong(j) == khoa) {
+        can -= dong_[j].dai + peer_[j].DiemCuoi.size();
+        dong_[j].batDau = kBo;
         peer_[j] = TrangThaiPeer{};  // never handed out: nothing pointed at it
         break;
       }
     }
     bam_[o] = i + 1;
   }
-  thuGonVan();
+  thuGonVan(can);
 }
 
 // Of each line the index keeps only its key and its endpoint: they move into
-// a text of their own, each endpoint right after its key, and the dump's text
-// goes (more than half of it at ten thousand peers). Each kept line is then
-// its key alone.
-void ChiMucDump::thuGonVan() {
-  // In the lines' order, not the hash's: one pass along the text.
-  std::vector<bool> giu(dong_.size(), false);
-  for (uint32_t o : bam_) {
-    if (o != 0) giu[o - 1] = true;
-  }
-  size_t can = 0;
-  for (uint32_t i = 0; i < dong_.size(); ++i) {
-    if (giu[i]) can += khoaDong(dong(i)).size() + peer_[i].DiemCuoi.size();
-  }
+// a text of their own (can bytes), each endpoint right after its key, and the
+// dump's text goes (more than half of it at ten thousand peers).
+void ChiMucDump::thuGonVan(size_t can) {
   std::string moi;
   moi.reserve(can);
   for (uint32_t i = 0; i < dong_.size(); ++i) {
-    if (!giu[i]) {
+    if (dong_[i].batDau == kBo) {
       dong_[i] = {0, 0};
       continue;
     }
-    const std::string_view khoa = khoaDong(dong(i));
+    const std::string_view khoa = dong(i);
     const uint32_t batDau = static_cast<uint32_t>(moi.size());
     moi.append(khoa);
     moi.append(peer_[i].DiemCuoi);
     dong_[i] = {batDau, static_cast<uint32_t>(khoa.size())};
   }
   van_ = std::move(moi);
+  // After the move: a short text's bytes move with it.
   for (uint32_t i = 0; i < dong_.size(); ++i) {
-    if (!giu[i]) continue;
     TrangThaiPeer& p = peer_[i];
     p.DiemCuoi = std::string_view(van_).substr(dong_[i].batDau + dong_[i].dai, p.DiemCuoi.size());
   }

@@ -45,7 +45,7 @@ class ChiMucDump {
   };
   std::string_view dong(uint32_t i) const;
   size_t oDau(std::string_view khoa) const;
-  void thuGonVan();
+  void thuGonVan(size_t can);
 
   std::string van_;
   std::vector<Dong> dong_;         // the peer lines, in the text's order

@@ -44,6 +44,10 @@ TEST(BangTrangThai, ALookupReadingOneLineFindsWhatTheWholeReadFinds) {
     const BangTrangThai moi = BangTrangThai::tuDump(kDump);
     EXPECT_EQ(theo(moi.tim(khoa)), theoCaBang(ca, khoa)) << khoa;
     EXPECT_EQ(theo(ca.tim(khoa)), theoCaBang(ca, khoa)) << khoa << ", through the index";
+    // A page about to look up every client has the index built first.
+    const BangTrangThai truoc = BangTrangThai::tuDump(kDump);
+    truoc.seTim(BangTrangThai::kTimTungDong + 1);
+    EXPECT_EQ(theo(truoc.tim(khoa)), theoCaBang(ca, khoa)) << khoa << ", indexed before any lookup";
   }
   EXPECT_EQ(theoCaBang(ca, "k="), "6/2/3/e:1") << "the last line that is a peer";
   EXPECT_EQ(theoCaBang(ca, "AAAAAAAAa="), "9/2/3/");
