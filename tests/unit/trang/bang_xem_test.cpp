@@ -183,6 +183,9 @@ TEST_F(BangXem, FiltersAndTheHeaderCountTheWholeSelectionNotThePage) {
     cfg.Peers[i - 1].Bat = false;
     if (i > 400) cfg.Peers[i - 1].HetHan = qua;
   }
+  // The record's order is not the name order: each status must still go
+  // to its own client.
+  std::reverse(cfg.Peers.begin(), cfg.Peers.end());
   struct Ca {
     const char* url;
     const char* soMay;
@@ -213,6 +216,8 @@ TEST_F(BangXem, SortsByAddressNumericallyByLatestHandshakeAndByTraffic) {
   cfg.Peers[0].DiaChiVPN = "10.0.1.1";   // Máy 0001
   cfg.Peers[1].DiaChiVPN = "10.0.0.10";  // Máy 0002
   cfg.Peers[2].DiaChiVPN = "10.0.0.9";   // Máy 0003
+  // Nor is the record's order.
+  std::swap(cfg.Peers[0], cfg.Peers[1]);
   int64_t bayGio = platform::unixNanoBayGio() / kGiay;
   TrangThaiWG tt;
   tt.dangChay = true;
