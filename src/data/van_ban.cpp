@@ -71,9 +71,13 @@ std::string catKhoangTrang(const std::string& s) { return std::string(catKhoangT
 
 bool coKyTuDieuKhien(const std::string& s) {
   // Printable ASCII has none: a key or an address is told without decoding.
-  bool inDuoc = true;
-  for (char c : s) inDuoc = inDuoc && c >= 0x20 && c < 0x7F;
-  return !inDuoc && coKyTu(s, laDieuKhien);
+  // No branch per byte: the server file checks three values of every client.
+  unsigned khac = 0;
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    khac |= static_cast<unsigned>(c < 0x20) | static_cast<unsigned>(c >= 0x7F);
+  }
+  return khac != 0 && coKyTu(s, laDieuKhien);
 }
 
 std::string motDong(const std::string& s) {
