@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/thoi_diem.h"
+#include "platform/files.h"
 #include "platform/loi.h"
 
 // One client machine.
@@ -82,5 +83,8 @@ struct MotMayKhach {
 // The file's byte layout, both ways. With mot, the bytes of ch with that
 // one client put in.
 KetQua<std::string> maHoaCauHinh(const CauHinh& ch, const MotMayKhach* mot = nullptr);
+// The same bytes handed to ghi in pieces as they are made, for a save that
+// writes them straight to its file; ghi's first error ends it.
+Loi vietCauHinh(const CauHinh& ch, const MotMayKhach* mot, const platform::GhiPhan& ghi);
 // Decodes into ra (which should be empty). The error text is the decoder's.
 Loi giaiMaCauHinh(const std::string& bytes, CauHinh& ra);

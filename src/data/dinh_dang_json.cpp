@@ -204,10 +204,9 @@ Loi docPeers(const json& v, CauHinh& ch) {
   return Loi();
 }
 
-}  // namespace
-
-KetQua<std::string> maHoaCauHinh(const CauHinh& ch, const MotMayKhach* mot) {
-  const bool coThem = mot != nullptr && mot->viTri >= ch.Peers.size();
+// The text of ch up to its client list: the whole text when the list is
+// empty (coMay false), else up to and with the list's opening "[\n".
+std::string dauVanBan(const CauHinh& ch, bool coMay) {
   json j;
   j["khoa_rieng_mc"] = ch.KhoaRiengMC;
   j["khoa_cong_mc"] = ch.KhoaCongMC;
@@ -238,22 +237,47 @@ KetQua<std::string> maHoaCauHinh(const CauHinh& ch, const MotMayKhach* mot) {
     }
     j["tai_khoan"] = std::move(ds);
   }
-  if (ch.PeersNull && ch.Peers.empty() && !coThem) {
+  if (ch.PeersNull && !coMay) {
     j["peers"] = nullptr;
   } else {
     j["peers"] = json::array();
   }
   // Bytes that are not UTF-8 become U+FFFD instead of failing every save.
   std::string s = thoatThem(j.dump(2, ' ', false, json::error_handler_t::replace));
-  if (ch.Peers.empty() && !coThem) return {std::move(s), Loi()};
+  if (!coMay) return s;
   // The clients go in place of the empty list that ends the text.
   const std::string rong = "[]\n}";
   s.resize(s.size() - rong.size());
-  s.reserve(s.size() + ch.Peers.size() * 400);
   s += "[\n";
+  return s;
+}
+
+// What follows the last client.
+constexpr char kCuoiVanBan[] = "\n  ]\n}";
+
+bool coMayKhach(const CauHinh& ch, const MotMayKhach* mot) {
+  return !ch.Peers.empty() || (mot != nullptr && mot->viTri >= ch.Peers.size());
+}
+
+}  // namespace
+
+KetQua<std::string> maHoaCauHinh(const CauHinh& ch, const MotMayKhach* mot) {
+  const bool coMay = coMayKhach(ch, mot);
+  std::string s = dauVanBan(ch, coMay);
+  if (!coMay) return {std::move(s), Loi()};
+  s.reserve(s.size() + ch.Peers.size() * 400);
   vietDanhSach(ch.Peers, s, mot);
-  s += "\n  ]\n}";
+  s += kCuoiVanBan;
   return {std::move(s), Loi()};
+}
+
+Loi vietCauHinh(const CauHinh& ch, const MotMayKhach* mot, const platform::GhiPhan& ghi) {
+  const bool coMay = coMayKhach(ch, mot);
+  std::string s = dauVanBan(ch, coMay);
+  if (!coMay) return ghi(s);
+  if (Loi loi = vietDanhSach(ch.Peers, s, mot, ghi)) return loi;
+  s += kCuoiVanBan;
+  return ghi(s);
 }
 
 Loi giaiMaCauHinh(const std::string& bytes, CauHinh& ch) {

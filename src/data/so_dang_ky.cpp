@@ -46,7 +46,7 @@ Loi SoDangKy::napCauHinh() {
   daDoi();
   giaoMangCuKhongKhoa();
   ch_ = std::move(gon);
-  ghiNhanBanMinhKhongKhoa(dt, docFile.giaTri.bytes);
+  ghiNhanBanMinhKhongKhoa(dt, [&] { return docFile.giaTri.bytes; });
   return Loi();
 }
 
@@ -117,14 +117,15 @@ std::shared_ptr<const DanhSachChung> SoDangKy::danhSachChung() const {
 }
 
 Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch, const MotMayKhach* mot) {
-  KetQua<std::string> bytes = maHoaCauHinh(ch, mot);
-  if (bytes.loi) return bytes.loi;
   // A name of this save's own: the console's dat-lai-mat-khau saves beside
   // the running service, and two writers of one temporary file could put
   // a mix of both in place.
   const std::string tam = mt_.tenTamRieng(epFile_);
-  // Flushed before the rename, so the file on disk is always one whole version.
-  Loi loi = mt_.ghiFile(tam, bytes.giaTri, 0600, true);
+  // Written as it is encoded (megabytes at ten thousand clients, never held
+  // whole), and flushed before the rename, so the file on disk is always
+  // one whole version.
+  Loi loi = mt_.ghiFileTheoPhan(
+      tam, 0600, true, [&](const platform::GhiPhan& ghi) { return vietCauHinh(ch, mot, ghi); });
   KetQua<platform::DanhTinhFile> truoc = mt_.danhTinhFile(tam);
   if (!loi) loi = mt_.doiTen(tam, epFile_);
   if (loi) {
@@ -140,7 +141,9 @@ Loi SoDangKy::luuCauHinhKhongKhoa(const CauHinh& ch, const MotMayKhach* mot) {
       truoc.giaTri.thietBi == sau.giaTri.thietBi && truoc.giaTri.soFile == sau.giaTri.soFile &&
       truoc.giaTri.kichThuoc == sau.giaTri.kichThuoc && truoc.giaTri.suaNano == sau.giaTri.suaNano;
   if (!laCuaMinh) sau.loi = Loi("khong chac");
-  ghiNhanBanMinhKhongKhoa(sau, bytes.giaTri);
+  // The bytes are made again only when the identity is in doubt: under the
+  // lock the record is as it was saved, so they are the same.
+  ghiNhanBanMinhKhongKhoa(sau, [&] { return maHoaCauHinh(ch, mot).giaTri; });
   return Loi();
 }
 
@@ -150,13 +153,13 @@ bool SoDangKy::dongBoTaiKhoan() {
 }
 
 void SoDangKy::ghiNhanBanMinhKhongKhoa(const KetQua<platform::DanhTinhFile>& dt,
-                                       const std::string& bytes) {
+                                       const std::function<std::string()>& layBytes) {
   if (!dt.loi && laDanhTinhChac(dt.giaTri, mt_.unixNanoBayGio())) {
     danhTinh_ = dt.giaTri;
     dauVet_.clear();
   } else {
     danhTinh_.reset();
-    dauVet_ = sha256(bytes);
+    dauVet_ = sha256(layBytes());
   }
 }
 
@@ -169,7 +172,7 @@ bool SoDangKy::nhanTaiKhoanKhongKhoa(CauHinh& ch) {
   KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
   if (docFile.loi || !docFile.giaTri.tonTai) return false;
   if (!danhTinh_ && sha256(docFile.giaTri.bytes) == dauVet_) return false;  // our own version
-  ghiNhanBanMinhKhongKhoa(dt, docFile.giaTri.bytes);
+  ghiNhanBanMinhKhongKhoa(dt, [&] { return docFile.giaTri.bytes; });
   CauHinh tep;
   if (giaiMaCauHinh(docFile.giaTri.bytes, tep) || kiemTraCauHinh(tep)) return false;
   if (tep.AdminUser == ch.AdminUser && tep.AdminSalt == ch.AdminSalt &&

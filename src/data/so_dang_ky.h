@@ -117,8 +117,10 @@ class SoDangKy {
   CauHinh ch_;  // guarded by mu_
   // Records the version of the file this owner has just read or written:
   // its identity when that can be trusted to change with every other save
-  // (see laDanhTinhChac), else the SHA-256 of its bytes. Caller holds mu_.
-  void ghiNhanBanMinhKhongKhoa(const KetQua<platform::DanhTinhFile>& dt, const std::string& bytes);
+  // (see laDanhTinhChac), else the SHA-256 of its bytes, which layBytes
+  // gives only then. Caller holds mu_.
+  void ghiNhanBanMinhKhongKhoa(const KetQua<platform::DanhTinhFile>& dt,
+                               const std::function<std::string()>& layBytes);
   // The file's version as this owner last read or wrote it, to tell another
   // process's save from its own: the identity (no read needed) or, when the
   // identity is in doubt, the SHA-256 of its bytes. One of them is set.

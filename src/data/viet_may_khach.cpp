@@ -48,11 +48,18 @@ bool laUtf8(const std::string& v, size_t tu) {
 // step at a time, zero-filled (the string's own growth doubles its capacity,
 // as appends do), and the string is cut back to what was written when the
 // writer ends. Appending piece by piece cost some eighty calls into the
-// string per client; a write here is a compare and a copy.
+// string per client; a write here is a compare and a copy. With xa, what is
+// written goes on to it whenever kGuiKhi bytes have gathered, so that the
+// string stays one small block however long the text.
 class VietVao {
  public:
-  explicit VietVao(std::string& ra) : ra_(ra), dau_(ra.size()) {}
+  explicit VietVao(std::string& ra, const platform::GhiPhan* xa = nullptr)
+      : ra_(ra), dau_(ra.size()), xa_(xa) {
+    if (xa_ != nullptr) ra_.reserve(kGuiKhi + kBuoc);
+  }
   ~VietVao() { ra_.resize(dau_); }
+  // The first error of xa; after it nothing more goes to xa.
+  const Loi& loi() const { return loi_; }
   VietVao(const VietVao&) = delete;
   VietVao& operator=(const VietVao&) = delete;
 
@@ -73,13 +80,23 @@ class VietVao {
 
  private:
   void choCho(size_t n) {
+    if (xa_ != nullptr && dau_ >= kGuiKhi) guiDi();
     if (ra_.size() - dau_ < n) ra_.resize(dau_ + std::max(n, kBuoc));
+  }
+  void guiDi() {
+    if (!loi_) loi_ = (*xa_)(std::string_view(ra_.data(), dau_));
+    dau_ = 0;
   }
 
   // Zero-filling far past what is written would only touch pages for nothing.
   static constexpr size_t kBuoc = 64 * 1024;
+  // Below the size at which a block gets pages of its own: the same heap
+  // block serves every save.
+  static constexpr size_t kGuiKhi = 32 * 1024;
   std::string& ra_;
   size_t dau_;  // the end of what is written
+  const platform::GhiPhan* xa_;
+  Loi loi_;
 };
 
 // One string value as the encoder writes it, with the file's own escapes.
@@ -221,12 +238,27 @@ std::string thoatThem(std::string s) {
   return s;
 }
 
-void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra, const MotMayKhach* mot) {
-  VietVao viet(ra);
+namespace {
+
+Loi vietDanhSachVao(const std::vector<MayKhach>& ds, std::string& ra, const MotMayKhach* mot,
+                    const platform::GhiPhan* xa) {
+  VietVao viet(ra, xa);
   const size_t viTri = mot == nullptr ? ds.size() + 1 : std::min(mot->viTri, ds.size());
   const size_t n = viTri == ds.size() ? ds.size() + 1 : ds.size();
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n && !viet.loi(); ++i) {
     if (i > 0) viet.them(",\n");
     vietMayKhach(i == viTri ? *mot->may : ds[i], viet);
   }
+  return viet.loi();
+}
+
+}  // namespace
+
+void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra, const MotMayKhach* mot) {
+  (void)vietDanhSachVao(ds, ra, mot, nullptr);
+}
+
+Loi vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra, const MotMayKhach* mot,
+                 const platform::GhiPhan& xa) {
+  return vietDanhSachVao(ds, ra, mot, &xa);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/cau_hinh.h"
+#include "platform/files.h"
 
 // s with < > & U+2028 U+2029 escaped as well, for a text the library made:
 // safe because those characters can only stand inside its strings.
@@ -20,3 +21,8 @@ std::string thoatThem(std::string s);
 // last.
 void vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra,
                   const MotMayKhach* mot = nullptr);
+// The same, handing the text to xa as it grows: what ra held and what is
+// written go to xa in pieces, and ra keeps the last piece, not yet handed
+// on. The first error of xa ends the writing.
+Loi vietDanhSach(const std::vector<MayKhach>& ds, std::string& ra, const MotMayKhach* mot,
+                 const platform::GhiPhan& xa);

@@ -18,7 +18,7 @@ namespace {
 using posix::Fd;
 using posix::loiHeThong;
 
-Loi ghiHet(int fd, const std::string& bytes, const std::string& duongDan) {
+Loi ghiHet(int fd, std::string_view bytes, const std::string& duongDan) {
   size_t da = 0;
   while (da < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + da, bytes.size() - da);
@@ -78,11 +78,18 @@ KetQua<NoiDungFile> docFile(const std::string& duongDan) {
 }
 
 Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bool dongBo) {
+  return ghiFileTheoPhan(duongDan, quyen, dongBo, [&](const GhiPhan& ghi) { return ghi(bytes); });
+}
+
+Loi ghiFileTheoPhan(const std::string& duongDan, int quyen, bool dongBo,
+                    const std::function<Loi(const GhiPhan&)>& viet) {
   Fd fd(::open(duongDan.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, quyen));
   if (fd.get() < 0) return loiHeThong("mo", duongDan);
   // open() applies the bits only to a new file; an old one may be wider.
   if (::fchmod(fd.get(), static_cast<mode_t>(quyen)) != 0) return loiHeThong("chmod", duongDan);
-  if (Loi loi = ghiHet(fd.get(), bytes, duongDan)) return loi;
+  if (Loi loi = viet([&](std::string_view phan) { return ghiHet(fd.get(), phan, duongDan); })) {
+    return loi;
+  }
   if (dongBo && ::fsync(fd.get()) != 0) return loiHeThong("fsync", duongDan);
   if (!fd.dong()) return loiHeThong("dong", duongDan);
   return Loi();

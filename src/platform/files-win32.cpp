@@ -40,7 +40,7 @@ class TimKiem {
   HANDLE h_;
 };
 
-Loi ghiHet(HANDLE h, const std::string& bytes, const std::string& duongDan) {
+Loi ghiHet(HANDLE h, std::string_view bytes, const std::string& duongDan) {
   size_t da = 0;
   while (da < bytes.size()) {
     DWORD phan = static_cast<DWORD>(std::min<size_t>(bytes.size() - da, 1u << 30));
@@ -163,13 +163,20 @@ KetQua<NoiDungFile> docFile(const std::string& duongDan) {
   return kq;
 }
 
-Loi ghiFile(const std::string& duongDan, const std::string& bytes, int /*quyen*/, bool dongBo) {
+Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bool dongBo) {
+  return ghiFileTheoPhan(duongDan, quyen, dongBo, [&](const GhiPhan& ghi) { return ghi(bytes); });
+}
+
+Loi ghiFileTheoPhan(const std::string& duongDan, int /*quyen*/, bool dongBo,
+                    const std::function<Loi(const GhiPhan&)>& viet) {
   // No permission bits on Windows: the file takes the access list of its
   // folder (the data folder's is protected).
   Handle h(CreateFileW(rong(duongDan).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.hopLe()) return loiHeThong("mo", duongDan);
-  if (Loi loi = ghiHet(h.get(), bytes, duongDan)) return loi;
+  if (Loi loi = viet([&](std::string_view phan) { return ghiHet(h.get(), phan, duongDan); })) {
+    return loi;
+  }
   if (dongBo && !FlushFileBuffers(h.get())) return loiHeThong("flush", duongDan);
   if (!h.dong()) return loiHeThong("dong", duongDan);
   return Loi();

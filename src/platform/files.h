@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/loi.h"
@@ -32,6 +34,15 @@ KetQua<NoiDungFile> docFile(const std::string& duongDan);
 // with the permission bits given where the platform has them. With dongBo the
 // data is flushed to the disk before the file is closed.
 Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen, bool dongBo);
+
+// Hands one piece of a file's text to the file; the first error ends it.
+using GhiPhan = std::function<Loi(std::string_view)>;
+// As ghiFile, for a text written piece by piece rather than built whole
+// first: viet hands every piece to the GhiPhan it is given, in order, and
+// returns the first error, its own or a write's. Nothing is flushed or
+// closed before viet returns; on an error the file is left as far as it got.
+Loi ghiFileTheoPhan(const std::string& duongDan, int quyen, bool dongBo,
+                    const std::function<Loi(const GhiPhan&)>& viet);
 
 // Renames, replacing the target if it exists. On Windows a target held open
 // by another program (a backup agent, a virus scanner) is tried again for

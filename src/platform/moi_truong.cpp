@@ -11,6 +11,16 @@
 
 namespace platform {
 
+Loi MoiTruong::ghiFileTheoPhan(const std::string& duongDan, int quyen, bool dongBo,
+                               const std::function<Loi(const GhiPhan&)>& viet) {
+  std::string bytes;
+  Loi loi = viet([&](std::string_view phan) {
+    bytes.append(phan);
+    return Loi();
+  });
+  return loi ? loi : ghiFile(duongDan, bytes, quyen, dongBo);
+}
+
 Loi MoiTruongThat::taoThuMuc(const std::string& duongDan, QuyenThuMuc quyen) {
   return platform::taoThuMuc(duongDan, quyen);
 }
@@ -20,6 +30,10 @@ KetQua<NoiDungFile> MoiTruongThat::docFile(const std::string& duongDan) {
 Loi MoiTruongThat::ghiFile(const std::string& duongDan, const std::string& bytes, int quyen,
                            bool dongBo) {
   return platform::ghiFile(duongDan, bytes, quyen, dongBo);
+}
+Loi MoiTruongThat::ghiFileTheoPhan(const std::string& duongDan, int quyen, bool dongBo,
+                                   const std::function<Loi(const GhiPhan&)>& viet) {
+  return platform::ghiFileTheoPhan(duongDan, quyen, dongBo, viet);
 }
 Loi MoiTruongThat::doiTen(const std::string& tu, const std::string& den) {
   return platform::doiTen(tu, den);

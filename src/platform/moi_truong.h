@@ -36,6 +36,11 @@ class MoiTruong {
   virtual KetQua<NoiDungFile> docFile(const std::string& duongDan) = 0;
   virtual Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen,
                       bool dongBo) = 0;
+  // By default the pieces are gathered and go through ghiFile, so that a
+  // fake that fakes ghiFile fakes this too; the real system writes each
+  // piece as it comes.
+  virtual Loi ghiFileTheoPhan(const std::string& duongDan, int quyen, bool dongBo,
+                              const std::function<Loi(const GhiPhan&)>& viet);
   virtual Loi doiTen(const std::string& tu, const std::string& den) = 0;
   virtual Loi xoaFile(const std::string& duongDan) = 0;
   virtual KetQua<ThongTinFile> thongTin(const std::string& duongDan) = 0;
@@ -98,6 +103,8 @@ class MoiTruongThat : public MoiTruong {
   KetQua<NoiDungFile> docFile(const std::string& duongDan) override;
   Loi ghiFile(const std::string& duongDan, const std::string& bytes, int quyen,
               bool dongBo) override;
+  Loi ghiFileTheoPhan(const std::string& duongDan, int quyen, bool dongBo,
+                      const std::function<Loi(const GhiPhan&)>& viet) override;
   Loi doiTen(const std::string& tu, const std::string& den) override;
   Loi xoaFile(const std::string& duongDan) override;
   KetQua<ThongTinFile> thongTin(const std::string& duongDan) override;

@@ -328,4 +328,48 @@ TEST(DinhDangJson, TheClientListHasTheLibrarysBytesForEveryKindOfText) {
   }
 }
 
+// A save writes the text as it is made: the pieces, joined, are the bytes
+// of the whole text, with the list's one changed client put in anywhere or
+// none, through values longer than a piece; a write that fails ends it.
+TEST(DinhDangJson, TheTextWrittenInPiecesIsTheWholeText) {
+  CauHinh ch = mauCauHinh();
+  const MayKhach mau = ch.Peers[0];
+  ch.Peers.clear();
+  for (int i = 0; i < 600; ++i) {
+    MayKhach m = mau;
+    m.Id = "id" + std::to_string(i);
+    m.Ten = "Công ty số " + std::to_string(i) + " <Đặng & con>";
+    if (i == 300) m.GhiChu = std::string(100000, '\x01');  // longer than any piece, escaped
+    ch.Peers.push_back(m);
+  }
+  MayKhach moi = mau;
+  moi.Ten = "Chi nhánh \"mới\"";
+  const MotMayKhach giua{17, &moi}, cuoi{ch.Peers.size(), &moi};
+  CauHinh rong = mauCauHinh();
+  rong.Peers.clear();
+  struct Ca {
+    const CauHinh* ch;
+    const MotMayKhach* mot;
+  };
+  for (const Ca& ca : {Ca{&ch, nullptr}, Ca{&ch, &giua}, Ca{&ch, &cuoi}, Ca{&rong, nullptr},
+                       Ca{&rong, &cuoi}}) {
+    std::string noi;
+    int soPhan = 0;
+    ASSERT_FALSE(vietCauHinh(*ca.ch, ca.mot, [&](std::string_view phan) {
+      noi.append(phan);
+      ++soPhan;
+      return Loi();
+    }));
+    EXPECT_EQ(noi, maHoaCauHinh(*ca.ch, ca.mot).giaTri);
+    if (ca.ch == &ch) EXPECT_GT(soPhan, 10) << "in pieces, not whole";
+  }
+  // The third piece fails: its error comes back and nothing more is handed on.
+  int soPhan = 0;
+  Loi loi = vietCauHinh(ch, nullptr, [&](std::string_view) {
+    return ++soPhan == 3 ? Loi("dia day") : Loi();
+  });
+  EXPECT_EQ(loi.text(), "dia day");
+  EXPECT_EQ(soPhan, 3);
+}
+
 }  // namespace

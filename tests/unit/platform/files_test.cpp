@@ -49,6 +49,25 @@ TEST_F(TepTin, WholeFileIsWrittenAndReadBackByteForByte) {
   EXPECT_EQ(doc.giaTri.bytes, "");
 }
 
+TEST_F(TepTin, AFileWrittenInPiecesHoldsThemInOrderAndAPiecesErrorEndsIt) {
+  const std::string ten = p("phan.json");
+  ASSERT_FALSE(platform::ghiFile(ten, std::string(5000, 'c'), 0600, false));
+  auto viet = [](const std::vector<std::string>& cacPhan, const Loi& cuoi) {
+    return [=](const platform::GhiPhan& ghi) {
+      for (const std::string& phan : cacPhan) {
+        if (Loi loi = ghi(phan)) return loi;
+      }
+      return cuoi;
+    };
+  };
+  ASSERT_FALSE(platform::ghiFileTheoPhan(ten, 0600, true,
+                                         viet({"mot ", "", std::string(70000, 'x'), "\r\nba"}, {})));
+  EXPECT_EQ(platform::docFile(ten).giaTri.bytes, "mot " + std::string(70000, 'x') + "\r\nba");
+  // The writer's own error is the write's.
+  EXPECT_EQ(platform::ghiFileTheoPhan(ten, 0600, true, viet({"a"}, Loi("het cho"))).text(),
+            "het cho");
+}
+
 TEST_F(TepTin, MissingFileIsNoErrorButAFolderIsNoFile) {
   for (const std::string& ten : {p("khong-co.json"), noiDuongDan(p("khong-co"), "x.json")}) {
     KetQua<platform::NoiDungFile> doc = platform::docFile(ten);
