@@ -100,7 +100,7 @@ KetQua<std::unique_ptr<KetNoi>> KetNoi::mo(const std::string& duongDan) {
   sqlite3_busy_timeout(db, kChoKhoaMs);
   // A small page cache: the file's pages stay in the system's cache anyway,
   // and the program's own memory is kept for the registry.
-  sqlite3_exec(db, "PRAGMA cache_size = -512", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA cache_size = -128", nullptr, nullptr, nullptr);
   return {std::unique_ptr<KetNoi>(new KetNoi(db)), {}};
 }
 

@@ -43,11 +43,13 @@ Loi tranhSoChuan(Fd& fd) {
   return Loi();
 }
 
-Loi taoOng(Ong& ong) {
+Loi taoOng(Ong& ong, size_t co) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return loiHeThong("tao", "ong");
   ong.doc.reset(fds[0]);
   ong.ghi.reset(fds[1]);
+  // Only a hint: a pipe past the user's limit stays as it is.
+  if (co > GioiHanChay::kOngNho) (void)::fcntl(fds[0], F_SETPIPE_SZ, static_cast<int>(co));
   if (Loi loi = tranhSoChuan(ong.doc)) return loi;
   return tranhSoChuan(ong.ghi);
 }
@@ -199,7 +201,7 @@ int thoiGianCho(DongHo::time_point han) {
 // out (a process the child left behind may keep the pipe open), or until a
 // limit is reached.
 LyDoDung docDauRa(int fd, Con& con, const GioiHanChay& gh, std::string& ra, Loi& loi) {
-  char buf[16384];
+  char buf[GioiHanChay::kMoiLanDoc];
   std::optional<DongHo::time_point> han;  // set when the child has ended
   for (;;) {
     if (!han && con.daKetThuc()) {
@@ -236,7 +238,7 @@ KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
   KetQua<std::string> kq;
   const GioiHanChay gh(cach);
   Ong ong;
-  if ((kq.loi = taoOng(ong))) return kq;
+  if ((kq.loi = taoOng(ong, gh.coOng))) return kq;
   KetQua<pid_t> conPid = khoiChay(chuongTrinh, thamSo, ong.ghi.get(), cach);
   if ((kq.loi = conPid.loi)) return kq;
   // Only the child (and what it starts) may hold the write end now.

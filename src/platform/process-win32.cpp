@@ -61,11 +61,11 @@ struct Ong {
   Handle ghi;
 };
 
-Loi taoOng(Ong& ong) {
+Loi taoOng(Ong& ong, size_t co) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE doc = nullptr;
   HANDLE ghi = nullptr;
-  if (!CreatePipe(&doc, &ghi, &sa, 1 << 16)) return loiHeThong("tao", "ong");
+  if (!CreatePipe(&doc, &ghi, &sa, static_cast<DWORD>(co))) return loiHeThong("tao", "ong");
   ong.doc = Handle(doc);
   ong.ghi = Handle(ghi);
   if (!SetHandleInformation(doc, HANDLE_FLAG_INHERIT, 0)) return loiHeThong("tao", "ong");
@@ -251,7 +251,7 @@ DWORD thoiGianCho(DongHo::time_point han) {
 // into between short waits; while bytes keep coming they are read without
 // waiting.
 LyDoDung docDauRa(HANDLE doc, Con& con, const GioiHanChay& gh, std::string& ra, Loi& loi) {
-  char buf[16384];
+  char buf[GioiHanChay::kMoiLanDoc];
   std::optional<DongHo::time_point> han;  // set when the child has ended
   for (;;) {
     if (!han && con.daKetThuc()) {
@@ -293,7 +293,7 @@ KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
   KetQua<std::string> kq;
   const GioiHanChay gh(cach);
   Ong ong;
-  if ((kq.loi = taoOng(ong))) return kq;
+  if ((kq.loi = taoOng(ong, gh.coOng))) return kq;
   KetQua<TienTrinh> tienTrinh = khoiChay(chuongTrinh, thamSo, ong.ghi.get(), cach);
   if ((kq.loi = tienTrinh.loi)) return kq;
   // Only the child (and what it starts) may hold the write end now.

@@ -29,7 +29,8 @@ struct GioiHanChay {
       : thoiHan(cach.thoiHan),
         dauRa(cach.gioiHanDauRa),
         giaHanDoc(cach.giaHanDoc),
-        hanChot(hanTu(cach.thoiHan)) {}
+        hanChot(hanTu(cach.thoiHan)),
+        coOng(std::clamp<size_t>(cach.duKienDauRa, kOngNho, kOngLon)) {}
 
   // The error for a run stopped by a limit; none otherwise.
   Loi loiVuot(LyDoDung lyDo, const std::string& chuongTrinh) const {
@@ -42,6 +43,14 @@ struct GioiHanChay {
   size_t dauRa;
   std::chrono::milliseconds giaHanDoc;
   DongHo::time_point hanChot;
+  // The pipe's size: room for a likely output of up to a megabyte, so that a
+  // large dump is written without the child waiting for each 64 KiB to be
+  // read, and read in fewer, larger pieces.
+  size_t coOng;
+  static constexpr size_t kOngNho = 64 * 1024;
+  static constexpr size_t kOngLon = 1024 * 1024;
+  // The most read in one call.
+  static constexpr size_t kMoiLanDoc = 64 * 1024;
 
  private:
   // A limit beyond a year counts as a year, so that the sum cannot overflow.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "data/mat_ma.h"
@@ -84,7 +83,7 @@ UngDungWeb::UngDungWeb(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
       cua_(CookieThietBi(khoaThietBi(mt, so.thuMuc())), mt),
       theoDoi_(mt, so, phien_, gioiHan_),
       tuongLua_(mt, so),
-      cuaDanhSach_(static_cast<int>(std::max(2u, std::thread::hardware_concurrency()))) {
+      cuaDanhSach_(kCuaDanhSach) {
   BoDinhTuyen& r = dinhTuyen_;
   r.dangKy("/login", [this](const YeuCau& yc, TraLoi& w) {
     // A login checks against the password in the file, even one reset a

@@ -80,7 +80,9 @@ class UngDungWeb {
   TuongLuaTheoCong& tuongLua() { return tuongLua_; }
   TheoDoiMatKhau& theoDoiMatKhau() { return theoDoi_; }
   // The door of the pages built over every client (the dashboard, its
-  // refresh): as many at once as the processor has cores, at least two.
+  // refresh): two at once on any machine. Each holds a few megabytes at ten
+  // thousand clients and takes a few milliseconds, so a server with many
+  // cores would only hold more memory for the same few administrators.
   CuaHep& cuaDanhSach() { return cuaDanhSach_; }
 
  private:
@@ -102,6 +104,7 @@ class UngDungWeb {
   CuaDangNhap cua_;          // the login route
   TheoDoiMatKhau theoDoi_;   // a password reset from the console ends the sessions
   TuongLuaTheoCong tuongLua_;
+  static constexpr int kCuaDanhSach = 2;
   CuaHep cuaDanhSach_;
   BoMau mau_;
   BoDinhTuyen dinhTuyen_;  // built by the constructor, only read afterwards

@@ -361,7 +361,9 @@ TEST(DinhDangJson, TheTextWrittenInPiecesIsTheWholeText) {
       return Loi();
     }));
     EXPECT_EQ(noi, maHoaCauHinh(*ca.ch, ca.mot).giaTri);
-    if (ca.ch == &ch) EXPECT_GT(soPhan, 10) << "in pieces, not whole";
+    if (ca.ch == &ch) {
+      EXPECT_GT(soPhan, 10) << "in pieces, not whole";
+    }
   }
   // The third piece fails: its error comes back and nothing more is handed on.
   int soPhan = 0;
