@@ -52,8 +52,12 @@ KetQua<std::string> tiepTheoTrong24(const CauHinh& cfg) {
 
   std::set<std::string> daDung = {cfg.DiaChiMC};
   for (const MayKhach& m : cfg.Peers) daDung.insert(m.DiaChiVPN);
+  // A network narrower than a /24 holds only part of the range: an address
+  // outside it would reach no client, and its broadcast address none either.
+  const bool hep = cfg.MaskMang > 24;
   for (int may = 2; may <= 254; ++may) {
     std::string dc = tienTo + "." + std::to_string(may);
+    if (hep && !trongMang(cfg.DiaChiMC, cfg.MaskMang, dc)) continue;
     if (daDung.count(dc) == 0) return {dc, Loi()};
   }
   return {"", Loi(kHetDiaChi)};

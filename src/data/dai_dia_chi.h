@@ -1,7 +1,8 @@
 // The VPN addresses handed to clients: the pool the server's network holds.
 //
-// A mask of 24 to 30 keeps the one /24 range: host numbers 2-254 of the first
-// three parts of DiaChiMC, whatever the mask. A mask of 8 to 23 adds, after
+// A mask of 24 keeps the one /24 range: host numbers 2-254 of the first three
+// parts of DiaChiMC. A mask of 25 to 30 takes those of them that are host
+// addresses of DiaChiMC/MaskMang, in the same order. A mask of 8 to 23 adds, after
 // those 253, every other address of DiaChiMC/MaskMang in ascending order,
 // leaving out the network and broadcast addresses, the server's own and every
 // address whose last byte is 0 or 255. Both work on a record the caller holds

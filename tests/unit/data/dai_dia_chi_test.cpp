@@ -48,11 +48,14 @@ TEST(DaiDiaChi, TheCandidateOrderFollowsTheMask) {
     std::vector<std::string> tiepTheo;
   };
   const Ca cac[] = {
-      // A /24 and narrower: host 2-254 of the first three parts, in order.
+      // A /24: host 2-254 of the first three parts, in order.
       {"10.0.0.1", 24, 0, {"10.0.0.2", "10.0.0.3"}},
       {"10.0.0.1", 24, 251, {"10.0.0.253", "10.0.0.254"}},
-      {"10.0.0.1", 28, 20, {"10.0.0.22"}},
       {"10.0.0.5", 24, 2, {"10.0.0.4", "10.0.0.6"}},
+      // Narrower: the same order, only inside the server's network.
+      {"10.0.0.1", 28, 12, {"10.0.0.14"}},
+      {"10.0.0.200", 25, 0, {"10.0.0.129", "10.0.0.130"}},
+      {"10.0.0.200", 25, 70, {"10.0.0.199", "10.0.0.201"}},
       // A /16: the 253 first, then the rest ascending from x.y.1.1.
       {"10.0.0.1", 16, 0, {"10.0.0.2"}},
       {"10.0.0.1", 16, 253, {"10.0.1.1", "10.0.1.2"}},
@@ -81,7 +84,13 @@ TEST(DaiDiaChi, AFullNetworkGivesTheSameErrorAsAFull24) {
   };
   const Ca cac[] = {
       {"10.0.0.1", 24, 253},
-      {"10.0.0.1", 30, 253},  // the /24 range whatever the mask
+      // Narrower than a /24: its hosts but the server, never its broadcast
+      // address or one outside it.
+      {"10.0.0.1", 25, 125},
+      {"10.0.0.1", 29, 5},
+      {"10.0.0.1", 30, 1},
+      {"10.0.0.200", 25, 125},
+      {"10.0.0.6", 29, 4},  // .2-.5: host 1 is no candidate, as on a /24
       // 10.0.0.2-254, then 10.0.1.1-254: 0 and 255 and the server kept out.
       {"10.0.0.1", 23, 253 + 254},
       {"10.0.1.9", 23, 252 + 254 + 1},
@@ -96,6 +105,7 @@ TEST(DaiDiaChi, AFullNetworkGivesTheSameErrorAsAFull24) {
     EXPECT_EQ(khac.size(), ds.size()) << "an address handed out twice";
     for (const std::string& dc : ds) {
       EXPECT_NE(dc, ca.mc);
+      EXPECT_TRUE(trongMang(ca.mc, ca.mask, dc)) << dc << " outside " << ca.mc << "/" << ca.mask;
       std::string cuoi = dc.substr(dc.rfind('.') + 1);
       EXPECT_TRUE(cuoi != "0" && cuoi != "255") << dc;
     }
