@@ -130,10 +130,9 @@ void KetNoi::docTiep() {
     choByteDau();
     return;
   }
-  http::async_read_some(luong_, dem_, *parser_, [self = shared_from_this()](
-                                                    beast::error_code ec, size_t) {
-    self->daDocMot(ec);
-  });
+  http::async_read_some(
+      luong_, dem_, *parser_,
+      [self = shared_from_this()](beast::error_code ec, size_t) { self->daDocMot(ec); });
 }
 
 // The wait for a request's first byte is read apart: Beast's read goes on
@@ -204,7 +203,15 @@ void KetNoi::chayXuLy(Req& req, YeuCau& yc) {
       asio::post(luong_.get_executor(), [self = shared_from_this()] { self->dong(); });
       return;
     }
-    taoCauTraLoi(*mt_.heThong, w, yc.phuongThuc == "HEAD", req.keep_alive(), req.version(), *ra);
+    try {
+      taoCauTraLoi(*mt_.heThong, w, yc.phuongThuc == "HEAD", req.keep_alive(), req.version(), *ra);
+    } catch (const std::exception& e) {
+      // A header past what Beast can hold: this answer fails, not the server.
+      mt_.heThong->ghiNhatKy({"web:", "tra loi " + yc.duongDan, "loi:", e.what()});
+      *ra = CauTraLoi();
+      traLoiDonGian(*ra, http::status::internal_server_error, "500 Internal Server Error\n",
+                    req.version());
+    }
   }
   asio::post(luong_.get_executor(), [self = shared_from_this(), ra] { self->gui(ra); });
 }

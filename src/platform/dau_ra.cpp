@@ -47,12 +47,13 @@ std::string anKhoa(const std::string& s) {
     size_t dau = i;
     while (i < s.size() && laBase64(s[i])) ++i;
     size_t dai = i - dau;
-    bool coDem = i < s.size() && s[i] == '=' && (i + 1 == s.size() || s[i + 1] != '=');
-    if (dai == kDoDaiKhoa && coDem) {
+    size_t dem = 0;
+    while (dem < 2 && i + dem < s.size() && s[i + dem] == '=') ++dem;
+    if (dai > kDoDaiKhoa || (dai == kDoDaiKhoa && (dem > 0 || laKyTuCuoiKhoa(s[i - 1])))) {
+      // A key glued to other characters, a key in hex (64 digits) or any
+      // longer run may hold a key: hidden whole, with its padding.
       ra += kKhoaDaAn;
-      ++i;  // the "=" goes with the key
-    } else if (dai == kDoDaiKhoa && (i == s.size() || s[i] != '=') && laKyTuCuoiKhoa(s[i - 1])) {
-      ra += kKhoaDaAn;
+      i += dem;
     } else {
       ra.append(s, dau, dai);
     }
@@ -61,7 +62,16 @@ std::string anKhoa(const std::string& s) {
 }
 
 std::string moTaLoiLenh(const KetQua<std::string>& kq) {
-  return kq.loi.text() + " - " + anKhoa(kq.giaTri);
+  const std::string& dauRa = kq.giaTri;
+  if (dauRa.size() <= kDauRaMoTaToiDa) return kq.loi.text() + " - " + anKhoa(dauRa);
+  // Cut before the keys are hidden, so that a key is never hidden and then
+  // cut: a run of key characters that the cut passes through goes whole.
+  size_t cat = kDauRaMoTaToiDa;
+  while (cat > 0 && (laBase64(dauRa[cat - 1]) || dauRa[cat - 1] == '=')) --cat;
+  // Nor is a character of several bytes cut in two.
+  while (cat > 0 && (static_cast<unsigned char>(dauRa[cat]) & 0xC0) == 0x80) --cat;
+  return kq.loi.text() + " - " + anKhoa(dauRa.substr(0, cat)) + "... (" +
+         std::to_string(dauRa.size()) + " byte)";
 }
 
 Loi loiHetThoiGian(const std::string& chuongTrinh, std::chrono::milliseconds thoiHan) {

@@ -14,16 +14,22 @@ namespace platform {
 // Stands where a key was in a tool's output.
 inline constexpr const char* kKhoaDaAn = "[khoa da an]";
 
-// Every part of s shaped like a WireGuard key replaced by kKhoaDaAn: 43
-// base64 characters and "=", or the same 43 without the "=" when the last
-// one is a possible final character of a 32-byte key; in both cases not
-// part of a longer run of base64 characters. wg echoes a key it cannot parse
-// ("Key is not the correct length or format"), and public, private and
-// preshared keys all have this shape.
+// Every part of s that may hold a WireGuard key replaced by kKhoaDaAn: a run
+// of 43 base64 characters followed by "=" (or "=="), or whose last one is a
+// possible final character of a 32-byte key, and every longer run (a key
+// glued to other characters, or written as 64 hex digits), each with the
+// "=" after it. wg echoes a key it cannot parse ("Key is not the correct
+// length or format"), and public, private and preshared keys all have this
+// shape.
 std::string anKhoa(const std::string& s);
 
+// The most of a tool's output that an error text carries: a tool that
+// floods its output must not flood the log, the history or a page.
+inline constexpr size_t kDauRaMoTaToiDa = 4096;
+
 // The failure of a run with its output, "%v - %s": kq.loi's text, " - ",
-// and the output with its keys hidden (anKhoa). The one place where a
+// and the output with its keys hidden (anKhoa), cut after kDauRaMoTaToiDa
+// bytes with "... (N byte)" giving its whole size. The one place where a
 // tool's output becomes a text we log, show or return as an error.
 std::string moTaLoiLenh(const KetQua<std::string>& kq);
 

@@ -26,7 +26,6 @@ namespace {
 using posix::Fd;
 using posix::loiHeThong;
 
-
 // Both ends close on exec, so a child started at the same moment by another
 // task never holds our write end (which would keep us waiting for its end).
 struct Ong {

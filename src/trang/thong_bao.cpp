@@ -86,7 +86,10 @@ std::string setCookie(const std::string& giaTri, int tuoi) {
 }  // namespace
 
 void datThongBao(const YeuCau& r, TraLoi& w, const ThongBaoViec& tb) {
-  std::string than = std::string(1, kyHieu(tb.loai)) + "." + maHoa(tb.id) + "." +
+  // An id no client can have (a refused request's, as it was sent) marks no
+  // row: it is left out rather than carried into the cookie.
+  const std::string& id = tb.id.size() <= kDoDaiIdToiDa ? tb.id : std::string();
+  std::string than = std::string(1, kyHieu(tb.loai)) + "." + maHoa(id) + "." +
                      maHoa(catChu(tb.chu, kDoDaiThongBaoToiDa));
   std::string ky = kyCookie(r.cookie(kTenCookiePhien).value_or(""), than);
   w.tieuDe.emplace_back("Set-Cookie", setCookie(than + "." + ky, kTuoiCookieThongBao));
@@ -112,15 +115,16 @@ std::optional<ThongBaoViec> layThongBao(const YeuCau& r, TraLoi& w) {
 }
 
 std::string duongDanThongBao(const YeuCau& r, const std::string& thongBao) {
-  return "/?tb=" + maHoaTruyVan(thongBao) + "&ky=" +
-         kyTen(r.cookie(kTenCookiePhien), "tb", thongBao);
+  const std::string chu = catChu(thongBao, kDoDaiThongBaoToiDa);
+  return "/?tb=" + maHoaTruyVan(chu) + "&ky=" + kyTen(r.cookie(kTenCookiePhien), "tb", chu);
 }
 
 std::string docThongBao(const YeuCau& r) { return docCoKy(r, "tb", "ky"); }
 
 std::string thamSoThongBao(const YeuCau& r, const std::string& ten, const std::string& thongBao) {
-  return ten + "=" + maHoaTruyVan(thongBao) + "&ky_" + ten + "=" +
-         kyTen(r.cookie(kTenCookiePhien), ten, thongBao);
+  const std::string chu = catChu(thongBao, kDoDaiThongBaoToiDa);
+  return ten + "=" + maHoaTruyVan(chu) + "&ky_" + ten + "=" +
+         kyTen(r.cookie(kTenCookiePhien), ten, chu);
 }
 
 std::string docThongBao(const YeuCau& r, const std::string& ten) {

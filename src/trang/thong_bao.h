@@ -22,8 +22,12 @@ namespace web {
 inline constexpr char kTenCookieThongBao[] = "rededo_tb";
 // Long enough for the redirect's next request, short enough not to outlive it.
 inline constexpr int kTuoiCookieThongBao = 60;
-// Longer texts are cut, so the cookie stays well under a browser's limit.
+// Longer texts are cut, so that the cookie or the redirect's address stays
+// well under a browser's limit and the server's own for one header.
 inline constexpr size_t kDoDaiThongBaoToiDa = 900;
+// A client id longer than this is none the registry made (they are 8
+// characters); such an id marks no row.
+inline constexpr size_t kDoDaiIdToiDa = 64;
 
 enum class LoaiThongBao { ThanhCong, CanhBao, Loi };
 
@@ -39,7 +43,8 @@ void datThongBao(const YeuCau& r, TraLoi& w, const ThongBaoViec& tb);
 // carries the cookie at all, w gets the Set-Cookie that clears it.
 std::optional<ThongBaoViec> layThongBao(const YeuCau& r, TraLoi& w);
 
-// "/?tb=<notice>&ky=<signature>", signed for the session r carries.
+// "/?tb=<notice>&ky=<signature>", signed for the session r carries; the
+// notice cut to kDoDaiThongBaoToiDa bytes.
 std::string duongDanThongBao(const YeuCau& r, const std::string& thongBao);
 // The notice of a dashboard request; "" when there is none, or when its
 // signature was not made for the session r carries.

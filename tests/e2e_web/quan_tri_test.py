@@ -175,6 +175,36 @@ class QuanTriTest(unittest.TestCase):
         st, h, _ = self.s.request("POST", "/login", FORM, "user=admin&pass=" + new)
         self.assertEqual(st, 303)
 
+    def test_an_oversized_id_or_tool_output_gets_a_short_answer_and_the_site_lives(self):
+        # An id no client has, as long as a form may carry: refused with a
+        # notice, the answer's headers stay small.
+        st, h, _ = self.ask("POST", "/tat", self.sess, {"id": "A" * 70000})
+        self.assertEqual(st, 303)
+        self.assertLess(sum(len(k) + len(v) for k, v in h), 4096)
+        self.assertEqual(self.ask("GET", "/", self.sess)[0], 200)
+
+        # WireGuard's tools and the service manager flood their output and
+        # fail: the apply's notice carries the start of it, cut, with its size.
+        tools = os.path.join(self.s.logdir, "tools")
+        os.makedirs(tools)
+        for path in [os.path.join(tools, "sc"), os.path.join(self.s.wgdir, "wg.exe"),
+                     os.path.join(self.s.wgdir, "wireguard.exe")]:
+            with open(path, "w") as f:
+                f.write("#!/bin/sh\nhead -c 70000 /dev/zero | tr '\\0' e\nexit 1\n")
+            os.chmod(path, 0o755)
+        self.s.stop()
+        self.s.extra_env["PATH"] = tools + ":" + os.environ["PATH"]
+        self.s.start()
+        sess = self.s.login()
+        st, h, _ = self.ask("POST", "/apdung", sess, {})
+        self.assertEqual(st, 303)
+        where = header(h, "Location")
+        self.assertLess(len(where), 8192)
+        st, _, body = self.ask("GET", where, sess)
+        self.assertEqual(st, 200)
+        self.assertIn("... (70000 byte)", body.decode())
+        self.assertLess(len(self.s.log()), 16384, "the log holds no flood either")
+
 
 if __name__ == "__main__":
     web_test.EXE = os.path.abspath(sys.argv[1])

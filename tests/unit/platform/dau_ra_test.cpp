@@ -28,11 +28,15 @@ TEST(AnKhoa, HidesEveryKeyShapeAndNothingElse) {
       // Without its "=": the 43rd character of a key carries two zero bits.
       {"`" + kKhoa.substr(0, 43) + "'", "`" + an + "'"},
       {"`" + kKhoa.substr(0, 42) + "B'", "`" + kKhoa.substr(0, 42) + "B'"},
-      // One character more or less, or two "=", is not a 32-byte key.
-      {"x" + kKhoa, "x" + kKhoa},
+      // A key glued to other key characters, with two "=", or in hex as a
+      // tool may print it: a longer run may hold a key, and goes whole.
+      {"x" + kKhoa, an},
+      {kKhoa + "=", an},
+      {kKhoa.substr(0, 43) + "A", an},
+      {"private_key=" + std::string(64, 'a') + "\n", "private_key=" + an + "\n"},
+      // A shorter run is no key.
       {kKhoa.substr(1), kKhoa.substr(1)},
-      {kKhoa + "=", kKhoa + "="},
-      {kKhoa.substr(0, 43) + "A", kKhoa.substr(0, 43) + "A"},
+      {std::string(42, 'a'), std::string(42, 'a')},
       {"exit status 1 - Line unrecognized: `Foo'\n", "exit status 1 - Line unrecognized: `Foo'\n"},
       {"C:\\Program Files\\WireGuard\\wg.exe", "C:\\Program Files\\WireGuard\\wg.exe"},
       {"", ""},
@@ -46,6 +50,33 @@ TEST(AnKhoa, ErrorTextOfARunHidesKeysInTheOutputOnly) {
   EXPECT_EQ(platform::moTaLoiLenh(kq),
             "exit status 1 - Key is not the correct length or format: `" + std::string(kKhoaDaAn) +
                 "'\n");
+}
+
+TEST(AnKhoa, ALongOutputIsCutAndNoKeyShowsInPartAtTheCut) {
+  const size_t n = platform::kDauRaMoTaToiDa;
+  struct Ca {
+    std::string dauRa;
+    std::string duoi;  // what the text ends with
+  };
+  const Ca cac[] = {
+      // A flood: cut, its size told.
+      {std::string(70000, 'e') + "!", "... (70001 byte)"},
+      // A key across the cut goes whole, not its first half.
+      {std::string(n - 20, ' ') + kKhoa + std::string(100, ' '),
+       std::string(n - 20, ' ') + "... (" + std::to_string(n + 124) + " byte)"},
+      // A Vietnamese letter across the cut is not split.
+      {std::string(n - 1, '.') + "\xC4\x91" + std::string(10, '.'),
+       std::string(n - 1, '.') + "... (" + std::to_string(n + 11) + " byte)"},
+  };
+  for (const Ca& ca : cac) {
+    std::string t = platform::moTaLoiLenh({ca.dauRa, Loi("exit status 1", 1)});
+    EXPECT_LE(t.size(), n + 64);
+    ASSERT_GE(t.size(), ca.duoi.size());
+    EXPECT_EQ(t.substr(t.size() - ca.duoi.size()), ca.duoi);
+    EXPECT_EQ(t.find(kKhoa.substr(0, 20)), std::string::npos);
+  }
+  // A short output stays whole.
+  EXPECT_EQ(platform::moTaLoiLenh({"Foo\n", Loi("exit status 1", 1)}), "exit status 1 - Foo\n");
 }
 
 TEST(LoiGioiHan, NamesTheToolByItsFileAndTheLimit) {
