@@ -1,6 +1,5 @@
 #include "data/dat_lai_mat_khau.h"
 
-#include <chrono>
 #include <vector>
 
 #include "data/cau_hinh.h"
@@ -10,45 +9,24 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 
-namespace {
-
-// The running service notices another process's save within a second. One
-// that was saving a change of its own as the reset landed may still write its
-// file over it: after this long the file shows which, and the reset is made
-// again while it does not hold the new password.
-constexpr std::chrono::milliseconds kChoDichVuThay{1500};
-constexpr int kSoLanDatLai = 5;
-
-}  // namespace
-
 KetQua<MatKhauMoi> datLaiMatKhau(SoDangKy& so) {
   MatKhauMoi moi;
   moi.matKhau = chuoiNgauNhien(10);
   const std::string salt = chuoiNgauNhien(16);
   const std::string hash = bamMatKhau(moi.matKhau, salt);
-  // The running service may have saved since this process loaded the file:
-  // read it again, so that its change is not written back over.
-  if (Loi loi = so.napCauHinh()) return {{}, loi};
-  for (int lan = 1;; ++lan) {
-    Loi loi = so.thayDoi([&](CauHinh& cfg) {
-      cfg.AdminSalt = salt;
-      cfg.AdminHash = hash;
-      moi.taiKhoan = cfg.AdminUser;
-      moi.tatTotp = moi.tatTotp || !cfg.AdminTotp.empty();
-      cfg.AdminTotp.clear();
-      cfg.AdminMaDuPhong.clear();
-      return Loi();
-    });
-    if (loi) return {{}, loi};
-    // Read back once the service has had the time to notice; the same read
-    // is the next try's fresh record.
-    so.moiTruong().ngu(kChoDichVuThay);
-    if (Loi doc = so.napCauHinh()) return {{}, doc};
-    if (so.banSao().AdminHash == hash) break;
-    if (lan == kSoLanDatLai) {
-      return {{}, Loi("dich vu dang chay van ghi de mat khau moi, hay thu lai")};
-    }
-  }
+  // On the file as it is under the save lock: the running service may have
+  // saved since this process loaded it, and saves only after it has taken
+  // the new credentials from the file.
+  Loi loi = so.thayDoiTheoFile([&](CauHinh& cfg) {
+    cfg.AdminSalt = salt;
+    cfg.AdminHash = hash;
+    moi.taiKhoan = cfg.AdminUser;
+    moi.tatTotp = !cfg.AdminTotp.empty();
+    cfg.AdminTotp.clear();
+    cfg.AdminMaDuPhong.clear();
+    return Loi();
+  });
+  if (loi) return {{}, loi};
   std::string ghiChu = platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau);
   if (!so.moiTruong().thongTin(ghiChu).loi) (void)so.moiTruong().xoaFile(ghiChu);
   return {moi, Loi()};

@@ -17,7 +17,9 @@ struct MatKhauMoi {
 };
 
 // Sets a new random password (10 characters, a new salt) for the
-// administrator account, with the record read again just before, and deletes
+// administrator account, made on the file as it is under the save lock
+// (SoDangKy::thayDoiTheoFile, so no change the running service saved is
+// lost), and deletes
 // the initial password's note, which no longer works. The account's second
 // factor is turned off too: whoever needs this way back in has often lost
 // the authenticator with the password.

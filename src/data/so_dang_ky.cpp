@@ -7,6 +7,7 @@
 #include "data/kiem_tra_cau_hinh.h"
 #include "data/mat_ma.h"
 #include "data/may_khach.h"
+#include "platform/chot_file.h"
 #include "platform/paths.h"
 
 namespace {
@@ -25,6 +26,22 @@ bool laDanhTinhChac(const platform::DanhTinhFile& dt, int64_t bayGio) {
 
 SoDangKy::SoDangKy(platform::MoiTruong& mt, std::string thuMuc)
     : mt_(mt), thuMuc_(std::move(thuMuc)), epFile_(platform::noiDuongDan(thuMuc_, "rededo.json")) {}
+
+// Temporary files of saves that a process ended mid-write (kill, power loss)
+// left behind, each a whole copy of the private keys. Only under the save
+// lock, which every save holds while its file is written.
+void SoDangKy::xoaTamBoLaiKhongKhoa() {
+  KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+  if (chot.loi) return;
+  const std::string dau = "rededo.json.";
+  KetQua<std::vector<platform::MucThuMuc>> muc = mt_.lietKeThuMuc(thuMuc_);
+  for (const platform::MucThuMuc& m : muc.giaTri) {
+    if (m.laThuMuc || m.laLienKet || m.ten.size() <= dau.size() + 4) continue;
+    if (m.ten.rfind(dau, 0) == 0 && m.ten.compare(m.ten.size() - 4, 4, ".tmp") == 0) {
+      (void)mt_.xoaFile(platform::noiDuongDan(thuMuc_, m.ten));
+    }
+  }
+}
 
 Loi SoDangKy::napCauHinh() {
   // Taken before the read: a save in between then reads as another version.
@@ -47,6 +64,7 @@ Loi SoDangKy::napCauHinh() {
   giaoMangCuKhongKhoa();
   ch_ = std::move(gon);
   ghiNhanBanMinhKhongKhoa(dt, [&] { return docFile.giaTri.bytes; });
+  xoaTamBoLaiKhongKhoa();
   return Loi();
 }
 
@@ -55,8 +73,14 @@ CauHinh SoDangKy::banSao() const {
   return ch_;
 }
 
+KetQua<platform::ChotFile> SoDangKy::chotLuuKhongKhoa() const {
+  return platform::ChotFile::lay(platform::noiDuongDan(thuMuc_, kFileChotLuu));
+}
+
 Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
   std::lock_guard<std::mutex> giu(mu_);
+  KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+  if (chot.loi) return chot.loi;
   // The copy's list has room for one more client (an assignment keeps the
   // room it fits in), so that an add does not move the whole list again.
   CauHinh ban;
@@ -74,6 +98,8 @@ Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
 Loi SoDangKy::thayDoiMot(
     const std::function<Loi(const CauHinh&, size_t& viTri, MayKhach& moi)>& sua) {
   std::lock_guard<std::mutex> giu(mu_);
+  KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+  if (chot.loi) return chot.loi;
   // Only the credentials change here: the file holds them already.
   nhanTaiKhoanKhongKhoa(ch_);
   size_t viTri = ch_.Peers.size();
@@ -90,6 +116,24 @@ Loi SoDangKy::thayDoiMot(
   } else {
     ch_.Peers[viTri] = std::move(moi);
   }
+  return Loi();
+}
+
+Loi SoDangKy::thayDoiTheoFile(const std::function<Loi(CauHinh&)>& sua) {
+  std::lock_guard<std::mutex> giu(mu_);
+  KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+  if (chot.loi) return chot.loi;
+  KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
+  if (docFile.loi) return docFile.loi.boc("doc cau hinh loi");
+  if (!docFile.giaTri.tonTai) return Loi("doc cau hinh loi: khong thay " + epFile_);
+  CauHinh ban;
+  if (Loi loi = giaiMaCauHinh(docFile.giaTri.bytes, ban)) return loi.boc("doc cau hinh loi");
+  if (Loi loi = kiemTraCauHinh(ban)) return loi.boc("doc cau hinh loi");
+  if (Loi loi = sua(ban)) return loi;
+  if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;
+  daDoi();
+  giaoMangCuKhongKhoa();
+  ch_ = std::move(ban);
   return Loi();
 }
 

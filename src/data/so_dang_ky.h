@@ -7,6 +7,9 @@
 // Locking: one plain, non-re-entrant lock guards the record. A change holds it
 // from before its first read until its save has returned; a read holds it
 // while it copies. Nothing it runs under the lock calls back into the owner.
+// A change also holds the data folder's save lock (kFileChotLuu), which
+// other processes see, from its read of the file until its save has
+// returned.
 //
 // A change is made on a copy of the record. Only once that copy is saved does
 // it become the record, so a failed save leaves memory as the file: readers
@@ -23,8 +26,15 @@
 
 #include "data/cau_hinh.h"
 #include "data/danh_sach_chung.h"
+#include "platform/chot_file.h"
 #include "platform/loi.h"
 #include "platform/moi_truong.h"
+
+// The lock every save holds, with the read of the file before it (see
+// SoDangKy::thayDoi): the service and a console command never save over
+// each other's change. Its own file, not the apply's, since an apply may
+// wait on its tools for a minute.
+inline constexpr const char* kFileChotLuu = "rededo.chot";
 
 class SoDangKy {
  public:
@@ -38,7 +48,8 @@ class SoDangKy {
   platform::MoiTruong& moiTruong() const { return mt_; }
   const std::string& duongDanFile() const { return epFile_; }
 
-  // Loads rededo.json, or runs the first-run set-up when it does not exist. A
+  // Loads rededo.json, or runs the first-run set-up when it does not exist,
+  // and deletes the temporary files that saves ended mid-write left. A
   // malformed file, or one holding a harmful value (see kiemTraCauHinh), gives
   // "doc cau hinh loi: ..." and leaves it alone. Called once, before other
   // tasks use the record.
@@ -73,6 +84,15 @@ class SoDangKy {
   // Holds the lock throughout; sua must not call the owner.
   Loi thayDoiMot(const std::function<Loi(const CauHinh&, size_t& viTri, MayKhach& moi)>& sua);
 
+  // A change made on the file as it is now, not on the record this owner
+  // holds: for a console command beside the running service (the password
+  // reset), whose record may be older than the service's last save. Under
+  // the save lock the file is read, sua edits it and the result is saved
+  // and becomes the record, so a save of the service's is never written
+  // over. A file that cannot be read or decoded is "doc cau hinh loi: ...".
+  // Holds the lock throughout; sua must not call the owner.
+  Loi thayDoiTheoFile(const std::function<Loi(CauHinh&)>& sua);
+
   // Takes the primary administrator's credentials (AdminUser, AdminSalt,
   // AdminHash and the second factor's fields) over from rededo.json when another
   // process (dat-lai-mat-khau) has changed them there: the running program
@@ -104,8 +124,14 @@ class SoDangKy {
   }
 
  private:
+  // The save lock of the data folder (kFileChotLuu), waited for. Caller
+  // holds mu_.
+  KetQua<platform::ChotFile> chotLuuKhongKhoa() const;
+  // Deletes the temporary files of saves that never reached their rename.
+  // Caller holds mu_.
+  void xoaTamBoLaiKhongKhoa();
   // Writes ch whole (with mot's client put in) through rededo.json.tmp and a
-  // rename. Caller holds mu_.
+  // rename. Caller holds mu_ and the save lock.
   Loi luuCauHinhKhongKhoa(const CauHinh& ch, const MotMayKhach* mot = nullptr);
   // The credentials of the file into ch, when the file is no longer the
   // version this owner last read or wrote; true when they differ. Caller

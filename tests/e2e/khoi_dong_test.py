@@ -30,14 +30,15 @@ class KhoiDong(unittest.TestCase):
     def tearDown(self):
         self._tmp.cleanup()
 
-    def test_first_start_prints_banner_and_creates_exactly_two_files(self):
+    def test_first_start_prints_banner_and_creates_exactly_its_files(self):
         kq = chay(self.goc, "--go-tunnel")
         out = kq.stdout.decode()
         vach = "=" * 50
         self.assertTrue(out.startswith(vach + "\n ZEK VPN - KHOI TAO LAN DAU\n"), out)
         mk = out.split("   Mat khau           : ")[1][:10]
+        # The record, the note and the empty file whose lock every save holds.
         self.assertEqual(sorted(os.listdir(self.du_lieu)),
-                         ["mat-khau-ban-dau.txt", "rededo.json"])
+                         ["mat-khau-ban-dau.txt", "rededo.chot", "rededo.json"])
         with open(os.path.join(self.du_lieu, "mat-khau-ban-dau.txt"), "rb") as f:
             self.assertIn(("Mat khau: " + mk + "\r\n").encode(), f.read())
         # The command still runs after the set-up.

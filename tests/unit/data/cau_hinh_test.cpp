@@ -38,7 +38,8 @@ class NapCauHinh : public kiem_thu::ThuMucDuLieuTam {
 
 TEST_F(NapCauHinh, FirstRunCreatesExactlyTheFileAndTheNote) {
   std::string in = chayLanDau();
-  EXPECT_EQ(tepTrongThuMuc(), (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.json"}));
+  EXPECT_EQ(tepTrongThuMuc(),
+            (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.chot", "rededo.json"}));
   EXPECT_EQ(so.duongDanFile(), file("rededo.json"));
 
   // The banner and the note show the same 10-character password.
@@ -121,7 +122,8 @@ TEST_F(NapCauHinh, HarmfulValuesAreRefusedAtLoadAndTheFileKept) {
     EXPECT_EQ(loi.text().rfind(c.loi, 0), 0u) << loi.text();
     EXPECT_EQ(docHet(file("rededo.json")), c.file);
   }
-  EXPECT_EQ(tepTrongThuMuc(), (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.json"}));
+  EXPECT_EQ(tepTrongThuMuc(),
+            (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.chot", "rededo.json"}));
 }
 
 TEST_F(NapCauHinh, FirstRunWithoutItsNoteKeepsNoRecordAndPrintsNoPassword) {
@@ -174,6 +176,22 @@ TEST_F(NapCauHinh, FailedSaveKeepsThePreviousFile) {
   cfg.DiemCuoi = "vpn.vi-du.vn:51820";
   EXPECT_TRUE(so.luuCauHinh());
   EXPECT_EQ(docHet(file("rededo.json")), json);
+}
+
+// A save cut short by kill -9 leaves its temporary file, a whole copy of the
+// private keys: the next load deletes it, and nothing else.
+TEST_F(NapCauHinh, ALoadDeletesTheTemporaryFilesOfSavesCutShort) {
+  chayLanDau();
+  for (const char* ten : {"rededo.json.4242.1.tmp", "rededo.json.7.30.tmp"}) {
+    ghiHet(file(ten), "{\"khoa_rieng_mc\": \"nua chung\"");
+  }
+  ghiHet(file("rededo.json.bak"), "giu");
+  ghiHet(file("rededo.conf.4242.1.tmp"), "cua lan ap dung");
+  std::filesystem::create_directory(std::filesystem::u8path(file("rededo.json.9.9.tmp")));
+  ASSERT_FALSE(so.napCauHinh());
+  EXPECT_EQ(tepTrongThuMuc(), (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.chot",
+                                                        "rededo.conf.4242.1.tmp", "rededo.json",
+                                                        "rededo.json.9.9.tmp", "rededo.json.bak"}));
 }
 
 TEST(ThuMucDuLieu, DefaultsWhenProgramDataIsUnsetOrEmpty) {

@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "data/khoi_tao.h"
 #include "data/mat_ma.h"
 #include "data/may_khach.h"
+#include "data/so_dang_ky.h"
+#include "platform/chot_file.h"
 #include "platform/files.h"
 #include "platform/moi_truong.h"
+#include "platform/paths.h"
 #include "trang/theo_doi_mat_khau.h"
 #include "trang/trang_web.h"
 
@@ -167,57 +172,80 @@ TEST_F(DatLaiMatKhau, AResetTouchesThePrimaryAdministratorOnly) {
       << "the banner names the second factor only when it was on";
 }
 
-// The console's system, with something done on each of its waits: there the
-// running service writes its own save over the reset.
-class GhiDeKhiCho : public platform::MoiTruongBoc {
+// The console's system: as it writes its file, the running service saves a
+// change of its own, from another thread, as the page would.
+class LuuCungLuc : public platform::MoiTruongBoc {
  public:
   using MoiTruongBoc::MoiTruongBoc;
-  std::function<void(int lan)> khiCho;
-  int soLanCho = 0;
-  void ngu(std::chrono::milliseconds) override {
-    if (khiCho) khiCho(++soLanCho);
+  std::function<void()> khiGhi;
+  std::thread luong;
+  Loi ghiFileTheoPhan(const std::string& duongDan, int quyen, bool dongBo,
+                      const std::function<Loi(const platform::GhiPhan&)>& viet) override {
+    if (khiGhi && !luong.joinable()) {
+      luong = std::thread(khiGhi);
+      // Time for a save that does not wait for this one to finish first.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return MoiTruongBoc::ghiFileTheoPhan(duongDan, quyen, dongBo, viet);
   }
 };
 
-// A service saving a change of its own as the reset lands may write its
-// file over it: the command then makes the reset again, and says so when it
-// is overwritten every time, instead of printing a password that does not
-// work.
-TEST_F(DatLaiMatKhau, AResetTheRunningServiceWroteOverIsMadeAgain) {
-  const struct {
-    const char* ten;
-    int soLanGhiDe;  // the first waits after which the old file is back
-    bool thanhCong;
-  } cases[] = {
-      {"never overwritten", 0, true},
-      {"overwritten once", 1, true},
-      {"overwritten every time", 99, false},
-  };
-  using kiem_thu::docHet;
-  using kiem_thu::ghiHet;
-  const std::string cu = docHet(file("rededo.json"));
-  for (const auto& c : cases) {
-    ghiHet(file("rededo.json"), cu);
-    GhiDeKhiCho mtConsole(mt);
-    mtConsole.khiCho = [&](int lan) {
-      if (lan <= c.soLanGhiDe) ghiHet(file("rededo.json"), cu);
-    };
-    SoDangKy khac(mtConsole, duLieu());
-    ASSERT_FALSE(khac.napCauHinh()) << c.ten;
-    KetQua<MatKhauMoi> kq = datLaiMatKhau(khac);
-    SoDangKy doc(mt, duLieu());
-    ASSERT_FALSE(doc.napCauHinh()) << c.ten;
-    const CauHinh sau = doc.banSao();
-    if (c.thanhCong) {
-      ASSERT_FALSE(kq.loi) << c.ten << ": " << kq.loi.text();
-      EXPECT_EQ(mtConsole.soLanCho, c.soLanGhiDe + 1) << c.ten;
-      EXPECT_TRUE(kiemTraMatKhau(kq.giaTri.matKhau, sau.AdminSalt, sau.AdminHash)) << c.ten;
-    } else {
-      ASSERT_TRUE(kq.loi) << c.ten;
-      EXPECT_EQ(kq.loi.text(), "dich vu dang chay van ghi de mat khau moi, hay thu lai");
-      EXPECT_EQ(mtConsole.soLanCho, 5);
-    }
+// A client the service adds while the reset writes its file is kept, and the
+// service's save keeps the new password: neither is written over.
+TEST_F(DatLaiMatKhau, AResetAndAChangeOfTheServiceAtTheSameMomentAreBothKept) {
+  ASSERT_FALSE(themMayKhach(so, "Co tu truoc", "").loi);
+  LuuCungLuc mtConsole(mt);
+  mtConsole.khiGhi = [&] { EXPECT_FALSE(themMayKhach(so, "Them cung luc", "").loi); };
+  SoDangKy console(mtConsole, duLieu());
+  ASSERT_FALSE(console.napCauHinh());
+  KetQua<MatKhauMoi> kq = datLaiMatKhau(console);
+  ASSERT_TRUE(mtConsole.luong.joinable());
+  mtConsole.luong.join();
+  ASSERT_FALSE(kq.loi) << kq.loi.text();
+
+  SoDangKy doc(mt, duLieu());
+  ASSERT_FALSE(doc.napCauHinh());
+  const CauHinh sau = doc.banSao();
+  ASSERT_EQ(sau.Peers.size(), 2u);
+  EXPECT_EQ(sau.Peers[1].Ten, "Them cung luc");
+  EXPECT_TRUE(kiemTraMatKhau(kq.giaTri.matKhau, sau.AdminSalt, sau.AdminHash));
+}
+
+// Saves from two processes take turns on the data folder's save lock: a
+// reset waits while another holder has it, and a change of the service's
+// made at the same moment as resets is never written over.
+TEST_F(DatLaiMatKhau, ResetsAndTheServicesChangesTakeTurns) {
+  {
+    KetQua<platform::ChotFile> giu =
+        platform::ChotFile::lay(platform::noiDuongDan(duLieu(), kFileChotLuu));
+    ASSERT_FALSE(giu.loi) << giu.loi.text();
+    std::atomic<bool> xong{false};
+    std::thread t([&] {
+      SoDangKy console(mt, duLieu());
+      EXPECT_FALSE(console.napCauHinh());
+      EXPECT_FALSE(datLaiMatKhau(console).loi);
+      xong = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(xong) << "the reset waits for the lock";
+    giu.giaTri.tha();
+    t.join();
+    EXPECT_TRUE(xong);
   }
+  constexpr int kSoMay = 40;
+  std::thread them([&] {
+    for (int i = 0; i < kSoMay; ++i)
+      EXPECT_FALSE(themMayKhach(so, "May " + std::to_string(i), "").loi);
+  });
+  for (int i = 0; i < 8; ++i) {
+    SoDangKy console(mt, duLieu());
+    ASSERT_FALSE(console.napCauHinh());
+    ASSERT_FALSE(datLaiMatKhau(console).loi);
+  }
+  them.join();
+  SoDangKy doc(mt, duLieu());
+  ASSERT_FALSE(doc.napCauHinh());
+  EXPECT_EQ(doc.banSao().Peers.size(), static_cast<size_t>(kSoMay));
 }
 
 }  // namespace
