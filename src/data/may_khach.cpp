@@ -103,9 +103,11 @@ Loi datBat(SoDangKy& so, const std::string& id, bool bat, int64_t dungThang) {
 
 Loi xoaMayKhach(SoDangKy& so, const std::string& id) {
   return so.thayDoi([&](CauHinh& cfg) {
-    cfg.Peers.erase(std::remove_if(cfg.Peers.begin(), cfg.Peers.end(),
-                                   [&](const MayKhach& m) { return m.Id == id; }),
-                    cfg.Peers.end());
+    // The first only, as every other action finds it: a file edited by hand
+    // may hold the id twice, and the other client is not the one named.
+    auto it = std::find_if(cfg.Peers.begin(), cfg.Peers.end(),
+                           [&](const MayKhach& m) { return m.Id == id; });
+    if (it != cfg.Peers.end()) cfg.Peers.erase(it);
     return Loi();
   });
 }

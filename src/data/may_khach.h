@@ -45,7 +45,8 @@ Loi suaMotMayKhach(SoDangKy& so, const std::string& id, const std::function<Loi(
 // month, reach its quota (the quota must rise or go first).
 Loi datBat(SoDangKy& so, const std::string& id, bool bat, int64_t dungThang = 0);
 
-// Removes every client with this id and saves (also when none matched).
+// Removes the first client with this id (the one timMayKhach finds) and
+// saves (also when none matched).
 Loi xoaMayKhach(SoDangKy& so, const std::string& id);
 
 // A copy of all clients sorted by their lower-case names. Holds the owner's

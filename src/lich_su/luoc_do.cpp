@@ -58,6 +58,12 @@ CREATE INDEX su_kien_theo_luc ON su_kien(thoi_diem);
 PRAGMA user_version = 1;
 )sql";
 
+// The tables and indexes of the present version, counted.
+constexpr const char* kDemBang =
+    "SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'index') AND name IN "
+    "('may', 'gio', 'ngay', 'phien', 'su_kien', 'phien_theo_may', 'su_kien_theo_luc')";
+constexpr int64_t kSoBang = 7;
+
 // Each step takes the file from version i to i + 1.
 constexpr const char* kCacBuoc[] = {kLenPhienBan1};
 static_assert(sizeof(kCacBuoc) / sizeof(kCacBuoc[0]) == kPhienBanLuocDo, "one step per version");
@@ -77,6 +83,13 @@ Loi chuanBiLuocDo(KetNoi& kn) {
   KetQua<std::string> kiem = kn.chuDon("PRAGMA quick_check");
   if (kiem.loi) return kiem.loi;
   if (kiem.giaTri != "ok") return loiHong("lich su hong: " + kiem.giaTri);
+  if (bd.giaTri == kPhienBanLuocDo) {
+    // A file of this version whose tables are not all there (one dropped by
+    // hand) would fail every sample: damaged, as a file that fails the check.
+    KetQua<int64_t> co = kn.soDon(kDemBang);
+    if (co.loi) return co.loi;
+    if (co.giaTri != kSoBang) return loiHong("lich su hong: thieu bang");
+  }
   KetQua<std::string> cheDo = kn.chuDon("PRAGMA journal_mode=WAL");
   if (cheDo.loi) return cheDo.loi;
   if (Loi loi = kn.thucThi("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON")) return loi;

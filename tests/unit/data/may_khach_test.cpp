@@ -185,6 +185,20 @@ TEST_F(SoDangKyMayKhach, EnablingSavesEvenWithoutChangeAndUnknownIdsTouchNothing
   EXPECT_EQ(json(), truoc);  // rewritten with the same content
 }
 
+// A file edited by hand may give two clients one id: a delete takes the one
+// the page named (the first, as a lock finds it), never both.
+TEST_F(SoDangKyMayKhach, ADeleteOfAnIdHeldTwiceRemovesOnlyTheFirst) {
+  them("A");
+  them("B");
+  them("C");
+  cfg.Peers[1].Id = cfg.Peers[0].Id;
+  ASSERT_FALSE(so.luuCauHinh());
+  ASSERT_FALSE(xoaMayKhach(so, cfg.Peers[0].Id));
+  ASSERT_EQ(so.banSao().Peers.size(), 2u);
+  EXPECT_EQ(so.banSao().Peers[0].Ten, "B");
+  EXPECT_EQ(so.banSao().Peers[1].Ten, "C");
+}
+
 TEST_F(SoDangKyMayKhach, SortsByLowerCaseNameWithVietnameseLettersAfterAtoZ) {
   for (const char* ten : {"Đông Á", "beta", "Alpha", "zeta", "Bê", "an"}) them(ten);
   std::vector<std::string> ten;

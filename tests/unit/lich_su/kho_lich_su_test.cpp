@@ -75,6 +75,12 @@ TEST_F(MoLichSu, ADamagedFileIsMovedAsideAndANewHistoryWorks) {
          auto kn = lich_su::KetNoi::mo(p);
          ASSERT_FALSE(kn.giaTri->thucThi("CREATE TABLE t(x); PRAGMA user_version = 99"));
        }},
+      {"a database of this version with a table dropped",
+       [](const std::string& p) {
+         auto kn = lich_su::KetNoi::mo(p);
+         ASSERT_FALSE(lich_su::chuanBiLuocDo(*kn.giaTri));
+         ASSERT_FALSE(kn.giaTri->thucThi("DROP TABLE gio"));
+       }},
       {"a database whose pages were overwritten",
        [](const std::string& p) {
          {
