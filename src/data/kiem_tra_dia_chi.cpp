@@ -1,6 +1,7 @@
 #include "data/kiem_tra_dia_chi.h"
 
 #include <boost/asio/ip/address.hpp>
+#include <string_view>
 
 #include "platform/so_nguyen.h"
 #include "platform/url.h"
@@ -24,6 +25,27 @@ bool docIP(const std::string& vao, ip::address& ra) {
     ra = ip::make_address_v6(s, ec);
   }
   return !ec;
+}
+
+bool laChu(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// One label of a host name: 1-63 letters, digits and hyphens, with a letter
+// or digit at both ends.
+bool laPhanTenMien(std::string_view s) {
+  if (s.empty() || s.size() > 63 || s.front() == '-' || s.back() == '-') return false;
+  for (char c : s) {
+    if (!laChu(c) && !laChuSo(c) && c != '-') return false;
+  }
+  return true;
+}
+
+// The zone index after an IPv6 literal's '%': an interface's name or number.
+bool laVungHopLe(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (!laChu(c) && !laChuSo(c) && c != '.' && c != '_' && c != '-') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -80,15 +102,40 @@ bool laIPv4(const std::string& s) {
   }
 }
 
+bool laTenMien(const std::string& s) {
+  std::string_view ten(s);
+  if (!ten.empty() && ten.back() == '.') ten.remove_suffix(1);  // a fully qualified name
+  if (ten.empty() || ten.size() > 253) return false;
+  std::string_view cuoi;
+  for (size_t dau = 0;;) {
+    size_t cham = ten.find('.', dau);
+    cuoi = ten.substr(dau, cham == std::string_view::npos ? cham : cham - dau);
+    if (!laPhanTenMien(cuoi)) return false;
+    if (cham == std::string_view::npos) break;
+    dau = cham + 1;
+  }
+  // A last label of digits only is an IPv4 address gone wrong, which each
+  // resolver reads its own way.
+  for (char c : cuoi) {
+    if (!laChuSo(c)) return true;
+  }
+  return false;
+}
+
 bool laDiemCuoiHopLe(const std::string& s) {
   HostCong hc = tachHostCong(s);
   if (hc.dang != HostCong::Dung || !hc.coCong || !laCongHopLe(hc.cong)) return false;
   if (hc.coNgoac) {
     // Only an IPv6 literal goes in brackets.
+    size_t phanTram = hc.host.find('%');
+    if (phanTram != std::string::npos &&
+        !laVungHopLe(std::string_view(hc.host).substr(phanTram + 1))) {
+      return false;
+    }
     ip::address a;
     return docIP(hc.host, a) && a.is_v6();
   }
-  return !hc.host.empty() && hc.host.find_first_of(" \t") == std::string::npos;
+  return laIPv4(hc.host) || laTenMien(hc.host);
 }
 
 bool laDiaChiCuaMay(const std::string& host, const std::vector<std::string>& diaChiMay) {

@@ -30,10 +30,19 @@ HostCong tachHostCong(const std::string& s);
 // without leading zeros or anything around them.
 bool laIPv4(const std::string& s);
 
-// A client's endpoint as WireGuard reads it: host and port, "vpn.congty.vn:51820",
-// "203.0.113.7:51820" or an IPv6 literal in brackets, "[2001:db8::1]:51820".
-// The host is not empty and holds no blank, bracket or further colon; the
-// port is laCongHopLe.
+// An ASCII host name as a resolver takes it: labels of 1-63 letters, digits
+// and hyphens, none starting or ending with a hyphen, joined by single dots,
+// at most 253 characters with one trailing dot allowed. A name in another
+// script is written in its punycode form ("xn--..."). The last label is not
+// all digits, so that "10.0.0.256" or "127.1" is not read as a name.
+bool laTenMien(const std::string& s);
+
+// A client's endpoint as WireGuard reads it from a client's file:
+// "host:port" where host is laTenMien ("vpn.congty.vn:51820") or laIPv4
+// ("203.0.113.7:51820"), or "[v6]:port" with an IPv6 literal in the brackets
+// ("[2001:db8::1]:51820"; a zone index of letters, digits, '.', '_' or '-'
+// may follow its '%'); the port is laCongHopLe. Nothing else passes, so no
+// '#', '=' or blank ever reaches the file's Endpoint line.
 bool laDiemCuoiHopLe(const std::string& s);
 
 // True when a server on this machine can listen on host (without brackets,

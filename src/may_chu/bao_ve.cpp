@@ -76,6 +76,8 @@ void themTieuDeBaoVe(TraLoi& w) {
   w.datTieuDe("Referrer-Policy", "same-origin");
 }
 
+void datKhongCache(TraLoi& w) { w.datTieuDe("Cache-Control", "no-store"); }
+
 XuLy baoVe(const std::string& diaChiNghe, XuLy h) {
   return [tenMay = tenMayCua(diaChiNghe), h = std::move(h)](const YeuCau& r, TraLoi& w) {
     if (hostHopLe(r, tenMay)) {

@@ -2,7 +2,8 @@
 // Before: the Host header must name this server, so that a page of another
 // site whose name was pointed at this machine (DNS rebinding) cannot talk to
 // it as if it were its own. After: headers that keep other sites from framing
-// the pages and browsers from reading an answer as another type.
+// the pages and browsers from reading an answer as another type. Beside them,
+// the header a handler adds to keep its answer out of every cache.
 #pragma once
 
 #include <string>
@@ -28,6 +29,11 @@ bool hostHopLe(const YeuCau& r, const std::string& tenMayNghe);
 // Referrer-Policy. A policy the handler set stays beside this one (a browser
 // enforces both).
 void themTieuDeBaoVe(TraLoi& w);
+
+// Cache-Control: no-store, for an answer that holds a secret (a private key,
+// a TOTP secret, recovery codes) or the server's settings: neither the
+// browser nor a proxy keeps a copy once it is shown.
+void datKhongCache(TraLoi& w);
 
 // h behind the Host check (421 otherwise) with the headers on every answer.
 // diaChiNghe: the listen address as configured ("127.0.0.1:8777").

@@ -20,6 +20,7 @@
 #include "data/lich_dia_phuong.h"
 #include "data/may_khach.h"
 #include "lich_su/dung_thang.h"
+#include "may_chu/bao_ve.h"
 #include "may_chu/nguon_yeu_cau.h"
 #include "platform/clock.h"
 #include "trang/che_do_xem.h"
@@ -201,7 +202,8 @@ void xuLyXoa(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   std::optional<std::string> ten = tenMay(ud.so(), id);
   Loi loi = xoaMayKhach(ud.so(), id);
   if (!loi && !ten) loi = Loi("khong thay may khach");
-  ghiViecMayKhach(ud.nhatKy(r), loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id, loi.text());
+  ghiViecMayKhach(ud.nhatKy(r), loi ? "Xoa may khach loi:" : "Xoa may khach:", ten.value_or(""), id,
+                  loi.text());
   Loi loiApDung = apDungSauThayDoi(ud, r);
   if (loi) return veBang(r, w, thongBaoLoi(loi, ""));
   veBang(r, w, daLuu("Đã xóa " + trongNgoac(*ten), "", loiApDung));
@@ -221,7 +223,8 @@ void xuLyHetHan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   kq.loi = hetHan.loi;
   if (!kq.loi) kq = datHetHan(ud.so(), id, hetHan.giaTri);
   if (kq.loi) {
-    ghiViecMayKhach(ud.nhatKy(r), "Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id, kq.loi.text());
+    ghiViecMayKhach(ud.nhatKy(r), "Doi ngay het han loi:", tenMay(ud.so(), id).value_or(""), id,
+                    kq.loi.text());
     return veBang(r, w, thongBaoLoi(kq.loi, id));
   }
   const std::optional<ThoiDiem>& moi = kq.giaTri.HetHan;
@@ -282,6 +285,7 @@ void xuLyTaiFile(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   }
   w.trangThai = 200;
   w.datTieuDe("Content-Type", "application/octet-stream");
+  datKhongCache(w);  // the file holds the client's private key
   w.datTieuDe("Content-Disposition",
               "attachment; filename=\"" + antoanTenFile(b.may.Ten, b.may.Id) + ".conf\"");
   w.than = std::move(b.cauHinh);
@@ -307,6 +311,7 @@ void xuLyXem(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   // Files made before the endpoint is set name a placeholder host.
   d.set("ChuaCoDiemCuoi", ud.so().doc([](const CauHinh& cfg) { return cfg.DiemCuoi.empty(); }));
   ud.hienTrang(w, "xem.html", d);
+  datKhongCache(w);  // the private key, in the text and its QR code
 }
 
 void xuLyApDung(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {

@@ -16,6 +16,7 @@
 #include "data/tai_khoan.h"
 #include "data/thoi_diem.h"
 #include "data/totp.h"
+#include "may_chu/bao_ve.h"
 #include "may_chu/dia_chi_khach.h"
 #include "may_chu/nguon_yeu_cau.h"
 #include "trang/cua_dang_nhap.h"
@@ -119,8 +120,7 @@ void hienTaiKhoan(UngDungWeb& ud, const YeuCau& r, const std::string& ten, TraLo
   if (!tb.empty()) d.set("ThongBao", tb);
   if (!loi.empty()) d.set("Loi", loi);
   ud.hienTrang(w, "taikhoan.html", d);
-  // The page may hold a secret or recovery codes: never kept by a cache.
-  w.datTieuDe("Cache-Control", "no-store");
+  datKhongCache(w);  // the page may hold a TOTP secret or recovery codes
 }
 
 // A code typed for a change of the second factor counts as a login

@@ -9,7 +9,8 @@
 // password's note is deleted. A save that fails keeps every field as
 // it was, and the page says why. A failed apply after the save is shown as
 // the dashboard shows it, and so is a firewall rule that could not follow a
-// new port.
+// new port. The notices after a save show only when this program signed
+// them for the session (thong_bao.h); the page is never kept by a cache.
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "data/mat_ma.h"
 #include "data/tai_khoan.h"
 #include "data/van_ban.h"
+#include "may_chu/bao_ve.h"
 #include "may_chu/dia_chi_khach.h"
 #include "may_chu/http.h"
 #include "may_chu/may_chu.h"
@@ -127,12 +129,10 @@ struct ThietLapMoi {
 
 ThietLapMoi docThietLap(UngDungWeb& ud, const YeuCau& r) {
   ThietLapMoi m;
-  m.coDiemCuoi = truongVanBan(r, "diem_cuoi", m.diemCuoi);
   // An empty endpoint is stored empty: client files then name a placeholder.
-  if (m.coDiemCuoi && !m.diemCuoi.empty() && !laDiemCuoiHopLe(m.diemCuoi)) {
-    m.coDiemCuoi = false;
-    m.sai.push_back("diem_cuoi");
-  }
+  m.coDiemCuoi = truongVanBan(r, "diem_cuoi", m.diemCuoi) &&
+                 (m.diemCuoi.empty() || laDiemCuoiHopLe(m.diemCuoi));
+  if (!m.coDiemCuoi) m.sai.push_back("diem_cuoi");
   // The port is the leading integer of the field; an empty field keeps it.
   std::string congLang = r.giaTriForm("cong_lang");
   int64_t cong = 0;
@@ -223,14 +223,15 @@ void xoaGhiChuMatKhau(UngDungWeb& ud, const YeuCau& r) {
   platform::MoiTruong& mt = ud.moiTruong();
   KetQua<platform::ThongTinFile> tt = mt.thongTin(duongDan);
   if (tt.loi) return;  // already gone
-  if (Loi loi = mt.xoaFile(duongDan)) ghiViecLoi(ud.nhatKy(r), "Xoa file mat khau ban dau loi:", loi);
+  if (Loi loi = mt.xoaFile(duongDan))
+    ghiViecLoi(ud.nhatKy(r), "Xoa file mat khau ban dau loi:", loi);
 }
 
 // The refusals the page has a notice for.
 bool laTenSai(const std::string& ten) {
-  for (const char* t : {"diem_cuoi", "cong_lang", "mask_mang", "dia_chi_web", "dia_chi_web_may",
-                        "mat_khau_moi", "mat_khau_trang", "mat_khau_nhap_lai", "mat_khau_hien_tai",
-                        "mat_khau_cho"}) {
+  for (const char* t :
+       {"diem_cuoi", "cong_lang", "mask_mang", "dia_chi_web", "dia_chi_web_may", "mat_khau_moi",
+        "mat_khau_trang", "mat_khau_nhap_lai", "mat_khau_hien_tai", "mat_khau_cho"}) {
     if (ten == t) return true;
   }
   return false;
@@ -242,13 +243,33 @@ std::string noiTen(const std::vector<std::string>& ten) {
   return ra;
 }
 
+// A save's outcome travels as one notice signed for the session
+// (thong_bao.h), so that a link cannot show "saved" or a refusal: "1", then
+// the refused fields' names, each after a blank.
+std::string thamSoDaLuu(const YeuCau& r, const std::vector<std::string>& sai) {
+  return thamSoThongBao(r, "luu", sai.empty() ? "1" : "1 " + noiTen(sai));
+}
+
+// The signed outcome of r into the page: the saved notice and one refusal
+// notice per field named.
+void ganDaLuu(const YeuCau& r, DuLieuTrang& d) {
+  const std::string ketQua = docThongBao(r, "luu");
+  if (ketQua != "1" && ketQua.rfind("1 ", 0) != 0) return;
+  d.set("Luu", true);
+  for (size_t dau = 2; dau < ketQua.size();) {
+    size_t cach = std::min(ketQua.find(' ', dau), ketQua.size());
+    std::string ten = ketQua.substr(dau, cach - dau);
+    if (laTenSai(ten)) d.set("Sai_" + ten, true);
+    dau = cach + 1;
+  }
+}
+
 }  // namespace
 
 void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   if (r.phuongThuc != "POST") {
     DuLieuTrang d;
     d.set("Cfg", duLieuCfg(ud.so()));
-    d.set("Luu", r.giaTriQuery("luu") == "1");
     d.set("MatKhauBanDau", conMatKhauBanDau(ud.so()));
     d.set("TaiKhoanKhac", laTaiKhoanKhac(ud, r));
     // A failed save's notice, as the dashboard shows a failed action's.
@@ -257,9 +278,7 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     // The firewall rule that could not follow a new port: "Loi: " and why.
     std::string loiTuongLua = docThongBao(r, "tuong_lua");
     if (!loiTuongLua.empty()) d.set("LoiTuongLua", loiTuongLua);
-    for (const auto& [k, v] : r.giaTriTruyVan) {
-      if (k == "sai" && laTenSai(v)) d.set("Sai_" + v, true);
-    }
+    ganDaLuu(r, d);
     // An apply that failed after the save, as the dashboard shows one.
     std::string tb = docThongBao(r, "tb_luu");
     if (!tb.empty()) d.set("ThongBao", tb);
@@ -267,6 +286,7 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     std::string apDung = docThongBao(r, "ap_dung");
     if (!apDung.empty()) d.set("ApDung", apDung);
     ud.hienTrang(w, "thietlap.html", d);
+    datKhongCache(w);
     return;
   }
   if (!tuTrangNay(r)) {
@@ -293,8 +313,7 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   }
   KetQua<std::string> apDungKq = ud.wg().apDung();
   if (apDungKq.loi) ghiViecLoi(ud.nhatKy(r), "Ap dung loi:", apDungKq.loi);
-  std::string noiDen = "/thietlap?luu=1";
-  for (const std::string& ten : moi.sai) noiDen += "&sai=" + ten;
+  std::string noiDen = "/thietlap?" + thamSoDaLuu(r, moi.sai);
   // cai-dat opened the old port: the rule follows the new one.
   if (std::find(doi.begin(), doi.end(), "cong_lang") != doi.end()) {
     if (Loi loiTuongLua = ud.tuongLua().doiCongTuongLua()) {

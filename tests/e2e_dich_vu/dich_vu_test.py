@@ -578,7 +578,9 @@ def scenario_log_and_port(side):
                      {"Content-Type": "application/x-www-form-urlencoded", "Cookie": cookie})
         r = conn.getresponse()
         r.read()
-        if r.status != 303 or r.getheader("Location") != "/thietlap?luu=1":
+        # Saved, nothing refused: the outcome "1" and its signature.
+        if r.status != 303 or not re.fullmatch(r"/thietlap\?luu=1&ky_luu=[0-9a-f]{64}",
+                                                r.getheader("Location") or ""):
             fail("settings save: %d %r" % (r.status, r.getheader("Location")))
     finally:
         conn.close()

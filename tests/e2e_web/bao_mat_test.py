@@ -342,6 +342,18 @@ class HostAndHeadersTest(unittest.TestCase):
             self.assertTrue(any("frame-ancestors 'none'" in p for p in policies), (path, policies))
             self.assertEqual(SANDBOX in policies, path.startswith("/bocai/"), (path, policies))
 
+    def test_answers_holding_a_private_key_or_a_secret_are_never_cached(self):
+        origin = "http://127.0.0.1:%d" % self.s.port
+        self.s.ask("POST", "/them", dict(FORM, Cookie=self.cookie, Origin=origin), "ten=cache")
+        peer = [p for p in self.peers() if p["ten"] == "cache"][0]
+        for path in ["/xem?id=" + peer["id"], "/taifile?id=" + peer["id"], "/thietlap",
+                     "/taikhoan"]:
+            status, headers, body = self.s.ask("GET", path, {"Cookie": self.cookie})
+            self.assertEqual(status, 200, path)
+            self.assertEqual(all_headers(headers, "Cache-Control"), ["no-store"], path)
+            if path.startswith("/taifile"):
+                self.assertIn(b"PrivateKey = " + peer["khoa_rieng"].encode(), body)
+
     def test_the_servers_own_refusals_forbid_framing_too(self):
         cases = [(b"GET /login HTTP/1.1\r\nHost: x\r\nX-Big: " + b"a" * 20000 + b"\r\n\r\n", 431),
                  (b"GET khong-gach HTTP/1.1\r\nHost: x\r\n\r\n", 400)]

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """What an administrator meets first, on the real executable over real HTTP:
 the notice after an action (shown once), the name form, the live status, the
-password typed twice, and the console's way back in (dat-lai-mat-khau) while
-the site runs.
+password typed twice, the settings' notices and a refused endpoint, and the
+console's way back in (dat-lai-mat-khau) while the site runs.
 
 Usage: quan_tri_test.py PATH/TO/zekvpn
 """
@@ -46,6 +46,18 @@ class QuanTriTest(unittest.TestCase):
             h["Origin"] = self.origin
             body = urllib.parse.urlencode(form)
         return self.s.request(method, path, h, body)
+
+    def saved(self, headers):
+        """The fields a settings save refused, read from its redirect: one
+        outcome, "1" and their names, signed for the session."""
+        location = header(headers, "Location")
+        self.assertTrue(location.startswith("/thietlap?"), location)
+        q = urllib.parse.parse_qs(location.split("?", 1)[1])
+        self.assertEqual(sorted(q), ["ky_luu", "luu"], location)
+        self.assertRegex(q["ky_luu"][0], r"^[0-9a-f]{64}$")
+        outcome = q["luu"][0].split(" ")
+        self.assertEqual(outcome[0], "1", location)
+        return outcome[1:]
 
     def clients(self):
         with open(os.path.join(self.s.data, "rededo.json"), encoding="utf-8") as f:
@@ -131,15 +143,65 @@ class QuanTriTest(unittest.TestCase):
         st, h, _ = self.ask("POST", "/thietlap", self.sess,
                             {"mat_khau_moi": "mat khau moi 1", "mat_khau_nhap_lai": "mat khau moi 2",
                              "mat_khau_hien_tai": old})
-        self.assertEqual(header(h, "Location"), "/thietlap?luu=1&sai=mat_khau_nhap_lai")
+        self.assertEqual(self.saved(h), ["mat_khau_nhap_lai"])
         self.assertTrue(os.path.exists(note))
         st, h, _ = self.ask("POST", "/thietlap", self.sess,
                             {"mat_khau_moi": "mat khau moi 1", "mat_khau_nhap_lai": "mat khau moi 1",
                              "mat_khau_hien_tai": old})
-        self.assertEqual(header(h, "Location"), "/thietlap?luu=1")
+        self.assertEqual(self.saved(h), [])
         self.assertFalse(os.path.exists(note))
         _, _, body = self.ask("GET", "/", self.sess)
         self.assertNotIn("Bạn vẫn đang dùng mật khẩu ban đầu", body.decode())
+
+    def test_a_refused_endpoint_is_named_and_never_reaches_a_client_file(self):
+        self.ask("POST", "/them", self.sess, {"ten": "A"})
+        cid = self.clients()[0]["id"]
+        settings = {"cong_lang": "51820", "mask_mang": "24",
+                    "dia_chi_web": "127.0.0.1:%d" % self.s.port}
+        _, h, _ = self.ask("POST", "/thietlap", self.sess,
+                           dict(settings, diem_cuoi="vpn.congty.vn:51820"))
+        self.assertEqual(self.saved(h), [])
+        for bad in ["bad\x01host:51820", "x\u2028y:1", "x#y:51820", "x=y:51820",
+                    "công-ty.vn:51820"]:
+            st, h, _ = self.ask("POST", "/thietlap", self.sess,
+                                dict(settings, diem_cuoi=bad, cong_lang="51821"))
+            self.assertEqual(st, 303, repr(bad))
+            self.assertEqual(self.saved(h), ["diem_cuoi"], repr(bad))
+            _, _, body = self.ask("GET", header(h, "Location"), self.sess)
+            page = body.decode()
+            self.assertIn('<div class="toast">Đã lưu thiết lập.</div>', page, repr(bad))
+            self.assertIn('<div class="canhbao" id="sai_diem_cuoi">Điểm cuối phải có dạng', page)
+            with open(os.path.join(self.s.data, "rededo.json"), encoding="utf-8") as f:
+                cfg = json.load(f)
+            self.assertEqual(cfg["diem_cuoi"], "vpn.congty.vn:51820", repr(bad))
+            self.assertEqual(cfg["cong_lang"], 51821, "the other fields still save")
+            _, _, conf = self.ask("GET", "/taifile?id=" + cid, self.sess)
+            self.assertIn(b"\nEndpoint = vpn.congty.vn:51820\n", conf, repr(bad))
+        for good in ["[2001:db8::1]:51820", "203.0.113.5:51820", "xn--cngty-2sa.vn:51820",
+                     "vpn.congty.vn:51820"]:
+            _, h, _ = self.ask("POST", "/thietlap", self.sess, dict(settings, diem_cuoi=good))
+            self.assertEqual(self.saved(h), [], good)
+            _, _, conf = self.ask("GET", "/taifile?id=" + cid, self.sess)
+            self.assertIn(("\nEndpoint = %s\n" % good).encode(), conf)
+
+    def test_settings_notices_show_only_after_the_programs_own_save(self):
+        _, h, _ = self.ask("POST", "/thietlap", self.sess, {"cong_lang": "0"})
+        self.assertEqual(self.saved(h), ["cong_lang"])
+        own = header(h, "Location")
+        _, _, body = self.ask("GET", own, self.sess)
+        self.assertIn("Đã lưu thiết lập.", body.decode())
+        self.assertIn('id="sai_cong_lang"', body.decode())
+        signature = own.rsplit("=", 1)[1]
+        other = self.s.login()
+        for path, cookie in [("/thietlap?luu=1&sai=mat_khau_hien_tai&sai=diem_cuoi", self.sess),
+                             ("/thietlap?luu=1", self.sess),
+                             (own, other),
+                             ("/thietlap?luu=1+mat_khau_hien_tai&ky_luu=" + signature, self.sess),
+                             ("/thietlap?luu=1&ky_luu=" + "0" * 64, self.sess)]:
+            st, _, body = self.ask("GET", path, cookie)
+            self.assertEqual(st, 200, path)
+            self.assertNotIn("Đã lưu thiết lập.", body.decode(), path)
+            self.assertNotIn('class="canhbao" id="sai_', body.decode(), path)
 
     def test_reset_from_the_console_while_the_site_runs(self):
         old = self.s.password()

@@ -113,7 +113,9 @@ describe('gio dau tien cua quan tri vien', () => {
       await o('mat_khau_hien_tai').fill(mc.matKhau);
       await h.guiVaCho(page, () => page.getByRole('button', { name: 'Lưu', exact: true }).click());
       const u = new URL(page.url());
-      assert.deepEqual(u.searchParams.getAll('sai'), t.sai, JSON.stringify(t.nhapLai));
+      // The save's outcome: "1" and the refused fields, signed for the session.
+      assert.equal(u.searchParams.get('luu'), ['1', ...t.sai].join(' '), JSON.stringify(t.nhapLai));
+      assert.match(u.searchParams.get('ky_luu') ?? '', /^[0-9a-f]{64}$/);
       assert.equal(cfg().admin_hash !== hashCu, t.doi, JSON.stringify(t.nhapLai));
       assert.equal(await page.locator('#sai_mat_khau_nhap_lai').count(), t.doi ? 0 : 1);
       if (!t.doi) {

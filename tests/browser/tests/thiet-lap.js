@@ -16,6 +16,13 @@ async function moThietLap(page) {
   ]);
 }
 
+// The page a save goes to: its outcome ("1" and the refused fields sai) in
+// one notice signed for the session, and nothing else.
+const laTrangDaLuu = (sai) => (u) => u.origin === h.URL_GOC && u.pathname === '/thietlap' &&
+  [...u.searchParams.keys()].join(' ') === 'luu ky_luu' &&
+  u.searchParams.get('luu') === ['1', ...sai].join(' ') &&
+  /^[0-9a-f]{64}$/.test(u.searchParams.get('ky_luu'));
+
 // Fills the given fields, leaves the others as the page shows them, saves;
 // sai: the fields the save is expected to refuse. A new password is typed
 // twice, as the form asks, unless the second one is given.
@@ -25,7 +32,7 @@ async function luu(page, truong, sai = []) {
   }
   for (const [ten, giaTri] of Object.entries(truong)) await o(page, ten).fill(giaTri);
   await Promise.all([
-    page.waitForURL(`${h.URL_GOC}/thietlap?luu=1${sai.map((t) => `&sai=${t}`).join('')}`),
+    page.waitForURL(laTrangDaLuu(sai)),
     page.getByRole('button', { name: 'Lưu', exact: true }).click(),
   ]);
 }
@@ -56,9 +63,11 @@ describe('thiet lap', () => {
       `Địa chỉ VPN máy chủ: ${cfg.dia_chi_mc}/${cfg.mask_mang} • Cổng ${cfg.cong_lang}/UDP`).isVisible());
     const links = (await page.locator('.top a').allInnerTexts()).map((t) => t.trim());
     assert.deepEqual(links, ['← Về danh sách', '👤 Tài khoản', 'Đăng xuất']);
-    for (const luuKhac of ['0', 'true', '1x']) {
+    // Only a save's own redirect shows its outcome: not a link's.
+    for (const luuKhac of ['0', 'true', '1x', '1', '1&sai=mat_khau_hien_tai&sai=diem_cuoi']) {
       await page.goto(`${h.URL_GOC}/thietlap?luu=${luuKhac}`);
       assert.equal(await page.locator('.toast').count(), 0, `luu=${luuKhac}`);
+      assert.equal(await canhBaoLuu(page).count(), 0, `luu=${luuKhac}`);
     }
   });
 

@@ -78,8 +78,74 @@ TEST(KiemTraDiaChi, EndpointIsHostAndPortWithIpv6InBrackets) {
       {"vpn.congty.vn :51820", false},
       {"a]b:51820", false},
       {"", false},
+      // What a client's file reads: the host ends at the first character
+      // WireGuard takes for a comment, a key's '=' or a blank.
+      {"vpn.congty.vn.:51820", true},
+      {"xn--cngty-2sa.vn:51820", true},
+      {"VPN.CongTy.VN:51820", true},
+      {"[fe80::1%eth0]:51820", true},
+      {"[fe80::1%12]:51820", true},
+      {"x#y:51820", false},
+      {"vpn.congty.vn#:51820", false},
+      {"x=y:51820", false},
+      {"x;y:51820", false},
+      {"x/y:51820", false},
+      {"x\\y:51820", false},
+      {"x\"y:51820", false},
+      {"x%y:51820", false},
+      {"x\x01y:51820", false},
+      {"x\xe2\x80\xa8y:1", false},
+      {"công-ty.vn:51820", false},  // not ASCII: punycode it first
+      {"[fe80::1%e#x]:51820", false},
+      {"[fe80::1%]:51820", false},
+      {"[fe80::1%eth 0]:51820", false},
+      {"10.0.0.256:51820", false},
+      {"127.1:51820", false},
+      {"010.0.0.1:51820", false},
   };
   for (const auto& c : bang) EXPECT_EQ(laDiemCuoiHopLe(c.s), c.hopLe) << c.s;
+}
+
+TEST(KiemTraDiaChi, HostNameIsAsciiLabelsOfLettersDigitsAndHyphens) {
+  const std::string phan63(63, 'a'),
+      ten253 = phan63 + "." + phan63 + "." + phan63 + "." + std::string(61, 'b');
+  const struct {
+    std::string s;
+    bool hopLe;
+  } bang[] = {
+      {"vpn.congty.vn", true},
+      {"may-chu", true},
+      {"localhost", true},
+      {"a", true},
+      {"1a", true},
+      {"a1.2b", true},
+      {"3com.com", true},
+      {"xn--vpn-7ma.vn", true},  // a name in another script, in punycode
+      {"vpn.congty.vn.", true},  // fully qualified
+      {phan63 + ".vn", true},
+      {std::string(64, 'a') + ".vn", false},
+      {ten253, true},
+      {ten253 + ".", true},
+      {ten253 + "b", false},
+      {"", false},
+      {".", false},
+      {".vn", false},
+      {"vpn..vn", false},
+      {"vpn.vn..", false},
+      {"-vpn.vn", false},
+      {"vpn-.vn", false},
+      {"vpn.-vn", false},
+      {"may_chu", false},
+      {"vpn congty", false},
+      {"vpn#1", false},
+      {"công-ty.vn", false},
+      {"1.2.3.4", false},  // an address, read by laIPv4
+      {"10.0.0.256", false},
+      {"127.1", false},
+      {"vpn.123", false},
+      {"123", false},
+  };
+  for (const auto& c : bang) EXPECT_EQ(laTenMien(c.s), c.hopLe) << c.s;
 }
 
 TEST(KiemTraDiaChi, HostAndPortAreTakenApartAtTheirColon) {

@@ -113,7 +113,7 @@ TEST_F(DatLaiMatKhau, TheSettingsPageOwnChangeEndsOnlyTheOtherSessions) {
                                                     {"mat_khau_nhap_lai", "mat khau moi"},
                                                     {"mat_khau_hien_tai", "mat khau cu"}}),
                                  giu));
-  ASSERT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1");
+  ASSERT_EQ(tieuDe(w, "Location").rfind("/thietlap?luu=1&ky_luu=", 0), 0u) << "saved";
   mt.themThoiGian(2 * kGiay);
   EXPECT_TRUE(vaoDuoc(giu)) << "not taken for a reset from outside";
   EXPECT_FALSE(vaoDuoc(khac));

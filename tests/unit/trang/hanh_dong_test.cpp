@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "data/cau_hinh_wg.h"
 #include "may_chu/nguon_yeu_cau.h"
@@ -132,6 +133,16 @@ TEST_F(HanhDong, DownloadIsTheClientTextAsAnAttachmentWithASafeName) {
     EXPECT_EQ(tieuDe(w, "Content-Type"), "application/octet-stream");
     EXPECT_EQ(tieuDe(w, "Content-Disposition"), "attachment; filename=\"" + ca.tenFile + "\"");
     EXPECT_EQ(w.than, cauHinhMayKhach(cfg, *timMayKhach(cfg, id)));
+  }
+}
+
+TEST_F(HanhDong, TheViewAndTheDownloadHoldingThePrivateKeyAreNeverCached) {
+  std::string id = them("A");
+  for (auto [xuLy, url] :
+       {std::pair(web::xuLyXem, "/xem?id="), {web::xuLyTaiFile, "/taifile?id="}}) {
+    web::TraLoi w = chay(xuLy, get(url + id));
+    ASSERT_TRUE(co(w.than, may(id).KhoaRieng)) << url;
+    EXPECT_EQ(tieuDe(w, "Cache-Control"), "no-store") << url;
   }
 }
 

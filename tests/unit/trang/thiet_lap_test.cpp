@@ -30,10 +30,22 @@ class ThietLap : public TrangWeb {
     mt.datDonDieu(100 * web::GioiHanDangNhap::kChoDauNs);
   }
 
-  web::TraLoi gui(const web::YeuCau& r) {
+  // r in the session "phien-thu" unless it carries a cookie of its own, as
+  // the logged-in browser sends it: a save's notices are signed for it.
+  web::TraLoi gui(web::YeuCau r) {
+    bool coCookie = false;
+    for (const auto& [k, v] : r.tieuDe) coCookie = coCookie || k == "Cookie";
+    if (!coCookie) r = trongPhien(std::move(r));
     web::TraLoi w;
     web::xuLyThietLap(ud, r, w);
     return w;
+  }
+
+  // Where a save of the session "phien-thu" goes when the fields sai
+  // (blank-separated) were refused: its outcome, signed for that session.
+  static std::string daLuu(const std::string& sai = "") {
+    return "/thietlap?" +
+           web::thamSoThongBao(trongPhien(get("/")), "luu", sai.empty() ? "1" : "1 " + sai);
   }
 
   // A save with every field present, as the page's form sends it, the
@@ -51,7 +63,7 @@ class ThietLap : public TrangWeb {
 
   static void expectDaLuu(const web::TraLoi& w) {
     EXPECT_EQ(w.trangThai, 303);
-    EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1");
+    EXPECT_EQ(tieuDe(w, "Location"), daLuu());
   }
 };
 
@@ -59,6 +71,7 @@ TEST_F(ThietLap, PageShowsTheCurrentSettingsAndTheSavedNoticeOnlyForLuu1) {
   cfg.KhoaCongMC = "PUBKEY+/=";
   web::TraLoi w = gui(get("/thietlap"));
   EXPECT_EQ(w.trangThai, 200);
+  EXPECT_EQ(tieuDe(w, "Cache-Control"), "no-store");
   const std::string& html = w.than;
   EXPECT_TRUE(co(html, "name=\"diem_cuoi\" value=\"vpn.cu:51820\""));
   EXPECT_TRUE(co(html, "name=\"cong_lang\" value=\"51820\""));
@@ -74,7 +87,7 @@ TEST_F(ThietLap, PageShowsTheCurrentSettingsAndTheSavedNoticeOnlyForLuu1) {
   EXPECT_FALSE(co(html, "SALTSALT"));
   EXPECT_FALSE(co(html, "Đã lưu thiết lập."));
 
-  EXPECT_TRUE(co(gui(get("/thietlap?luu=1")).than, "<div class=\"toast\">Đã lưu thiết lập.</div>"));
+  EXPECT_TRUE(co(gui(get(daLuu())).than, "<div class=\"toast\">Đã lưu thiết lập.</div>"));
   for (const char* url :
        {"/thietlap?luu=2", "/thietlap?luu=", "/thietlap?luu=11", "/thietlap?luu=0&luu=1"}) {
     EXPECT_FALSE(co(gui(get(url)).than, "Đã lưu thiết lập.")) << url;
@@ -147,8 +160,7 @@ TEST_F(ThietLap, PortIsTheLeadingIntegerInRangeOrRefusedAndUnchanged) {
     cfg.CongLang = 7;
     web::TraLoi w = luu("vpn.moi:1", ca.vao, "", "");
     EXPECT_EQ(cfg.CongLang, ca.ra) << "\"" << ca.vao << "\"";
-    EXPECT_EQ(tieuDe(w, "Location"),
-              ca.tuChoi ? "/thietlap?luu=1&sai=cong_lang" : "/thietlap?luu=1")
+    EXPECT_EQ(tieuDe(w, "Location"), ca.tuChoi ? daLuu("cong_lang") : daLuu())
         << "\"" << ca.vao << "\"";
     EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1") << "the other fields still save";
     cfg.DiemCuoi = "vpn.cu:51820";
@@ -196,20 +208,20 @@ TEST_F(ThietLap, MaskWidensOrNarrowsWhileEveryClientStaysInsideElseIsRefusedAlon
     // A changed mask brings the apply's word on the tunnel (installed
     // again, or here: no WireGuard).
     std::string noiDen = tieuDe(w, "Location");
-    std::string apDung = web::thamSoThongBao(post("/"), "ap_dung",
+    std::string apDung = web::thamSoThongBao(trongPhien(post("/")), "ap_dung",
                                              "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren "
                                              "may (C:\\Program Files\\WireGuard). Cai WireGuard "
                                              "roi bam 'Ap dung' lai.");
-    EXPECT_EQ(noiDen, ca.tuChoi           ? "/thietlap?luu=1&sai=mask_mang"
-                      : ca.ra != ca.truoc ? "/thietlap?luu=1&" + apDung
-                                          : "/thietlap?luu=1")
+    EXPECT_EQ(noiDen, ca.tuChoi           ? daLuu("mask_mang")
+                      : ca.ra != ca.truoc ? daLuu() + "&" + apDung
+                                          : daLuu())
         << "\"" << ca.vao << "\"";
     EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1") << "the other fields still save";
     EXPECT_EQ(cfg.DiaChiMC, "10.0.0.1");
   }
   // The page shows the network and the refusal by its field.
   cfg.MaskMang = 23;
-  web::TraLoi w = gui(get("/thietlap?sai=mask_mang"));
+  web::TraLoi w = gui(get(daLuu("mask_mang")));
   EXPECT_TRUE(co(w.than, "Mạng VPN: 10.0.0.1 / mặt nạ"));
   EXPECT_TRUE(co(w.than, "name=\"mask_mang\" value=\"23\""));
   EXPECT_TRUE(co(w.than, "<div class=\"canhbao\" id=\"sai_mask_mang\">Mặt nạ mạng VPN"));
@@ -257,8 +269,7 @@ TEST_F(ThietLap, WebAddressNeedsAPortInRangeUnlessEmpty) {
     cfg.DiaChiWeb = "127.0.0.1:8777";
     web::TraLoi w = luu("vpn.moi:1", "1234", ca.vao, "");
     EXPECT_EQ(cfg.DiaChiWeb, ca.luu ? catKhoangTrang(ca.vao) : "127.0.0.1:8777") << ca.vao;
-    EXPECT_EQ(tieuDe(w, "Location"), ca.luu ? "/thietlap?luu=1" : "/thietlap?luu=1&sai=dia_chi_web")
-        << ca.vao;
+    EXPECT_EQ(tieuDe(w, "Location"), ca.luu ? daLuu() : daLuu("dia_chi_web")) << ca.vao;
     EXPECT_EQ(cfg.CongLang, 1234) << ca.vao;
   }
 }
@@ -278,14 +289,11 @@ TEST_F(ThietLap, ShortPasswordIsRefusedAndEachRefusalIsNamedOnThePage) {
     web::TraLoi w = luu("vpn.moi:1", "", "", ca.matKhau);
     EXPECT_EQ(cfg.AdminHash != hash, ca.doi) << ca.matKhau;
     bool tuChoi = !ca.doi && !ca.matKhau.empty();
-    EXPECT_EQ(tieuDe(w, "Location"),
-              tuChoi ? "/thietlap?luu=1&sai=mat_khau_moi" : "/thietlap?luu=1")
-        << ca.matKhau;
+    EXPECT_EQ(tieuDe(w, "Location"), tuChoi ? daLuu("mat_khau_moi") : daLuu()) << ca.matKhau;
   }
 
   web::TraLoi w = luu("vpn.moi:2", "0", "khong-cong", "ngan");
-  EXPECT_EQ(tieuDe(w, "Location"),
-            "/thietlap?luu=1&sai=cong_lang&sai=dia_chi_web&sai=mat_khau_moi");
+  EXPECT_EQ(tieuDe(w, "Location"), daLuu("cong_lang dia_chi_web mat_khau_moi"));
   EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:2");
   const std::string thongBao[] = {
       "Cổng lắng nghe phải là số từ 1 đến 65535",
@@ -295,7 +303,7 @@ TEST_F(ThietLap, ShortPasswordIsRefusedAndEachRefusalIsNamedOnThePage) {
   std::string trang = gui(get(tieuDe(w, "Location"))).than;
   for (const std::string& tb : thongBao) EXPECT_TRUE(co(trang, tb)) << tb;
   EXPECT_TRUE(co(trang, "Đã lưu thiết lập."));
-  trang = gui(get("/thietlap?luu=1&sai=dia_chi_web&sai=khac")).than;
+  trang = gui(get(daLuu("dia_chi_web khac"))).than;
   EXPECT_FALSE(co(trang, thongBao[0]));
   EXPECT_TRUE(co(trang, thongBao[1]));
   EXPECT_FALSE(co(trang, thongBao[2]));
@@ -326,26 +334,76 @@ TEST_F(ThietLap, NewPasswordEndsEveryOtherSession) {
   r.giaTriThan = {{"mat_khau_moi", "mat khau moi"},
                   {"mat_khau_nhap_lai", "mat khau moi"},
                   {"mat_khau_hien_tai", "cu"}};
-  expectDaLuu(gui(r));
+  EXPECT_EQ(tieuDe(gui(r), "Location"), "/thietlap?" + web::thamSoThongBao(r, "luu", "1"));
   EXPECT_TRUE(conSong(cuaToi));
   EXPECT_FALSE(conSong(khac1));
   EXPECT_FALSE(conSong(khac2));
 }
 
-TEST_F(ThietLap, TextsWithControlCharactersAreNotStoredButTheRestIs) {
-  expectDaLuu(luu("vpn.moi:1\nPostUp = x", "1234", "127.0.0.1:9\r\n", "moi-mat-khau"));
+TEST_F(ThietLap, TextsWithControlCharactersAreRefusedByNameButTheRestIsSaved) {
+  web::TraLoi w = luu("vpn.moi:1\nPostUp = x", "1234", "127.0.0.1:9\r\n", "moi-mat-khau");
+  EXPECT_EQ(tieuDe(w, "Location"), daLuu("diem_cuoi"));
   EXPECT_EQ(cfg.DiemCuoi, "vpn.cu:51820");
   // The line break was at the end and trimmed away: stored.
   EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:9");
   EXPECT_EQ(cfg.CongLang, 1234);
   EXPECT_TRUE(kiemTraMatKhau("moi-mat-khau", cfg.AdminSalt, cfg.AdminHash));
 
-  luu("vpn.moi:1", "", "a\tb", "");
+  w = luu("vpn.moi:1", "", "a\tb", "");
+  EXPECT_EQ(tieuDe(w, "Location"), daLuu("dia_chi_web"));
   EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1");
   EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:9");
-  luu("vpn.x\xc2\x85:1", "", "web\xe2\x80\xa8:1", "");
+  w = luu("vpn.x\xc2\x85:1", "", "web\xe2\x80\xa8:1", "");
+  EXPECT_EQ(tieuDe(w, "Location"), daLuu("diem_cuoi dia_chi_web"));
   EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1");
   EXPECT_EQ(cfg.DiaChiWeb, "127.0.0.1:9");
+
+  // A refused endpoint is named on the page, as a refused port is.
+  for (const char* diemCuoi : {"bad\x01host:51820", "x\xe2\x80\xa8y:1", "a\tb:1", "a\x7f:1"}) {
+    cfg.CongLang = 51820;
+    w = luu(diemCuoi, "4321", "", "");
+    EXPECT_EQ(tieuDe(w, "Location"), daLuu("diem_cuoi")) << diemCuoi;
+    EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1") << diemCuoi;
+    EXPECT_EQ(cfg.CongLang, 4321) << "the other fields still save: " << diemCuoi;
+    std::string trang = gui(get(tieuDe(w, "Location"))).than;
+    EXPECT_TRUE(co(trang, "<div class=\"canhbao\" id=\"sai_diem_cuoi\">Điểm cuối phải có dạng"))
+        << diemCuoi;
+  }
+}
+
+TEST_F(ThietLap, SaveNoticesShowOnlyWhenThisProgramSignedThemForTheSession) {
+  web::TraLoi w = luu("vpn.congty.vn", "0", "", "");
+  const std::string noiDen = tieuDe(w, "Location");
+  ASSERT_EQ(noiDen, daLuu("diem_cuoi cong_lang"));
+  std::string trang = gui(get(noiDen)).than;
+  EXPECT_TRUE(co(trang, "<div class=\"toast\">Đã lưu thiết lập.</div>"));
+  EXPECT_TRUE(co(trang, "id=\"sai_diem_cuoi\""));
+  EXPECT_TRUE(co(trang, "id=\"sai_cong_lang\""));
+
+  const std::string ky = noiDen.substr(noiDen.find("&ky_luu=") + 8);
+  const std::string kyKhac = std::string(ky.size(), ky[0] == '0' ? '1' : '0');
+  // The same text signed for the failed save's notice.
+  const std::string tb = web::thamSoThongBao(trongPhien(get("/")), "tb", "1");
+  const std::string kyTb = tb.substr(tb.find("&ky_tb=") + 7);
+  const struct {
+    const char* moTa;
+    std::string url, phien;
+  } gia[] = {
+      {"unsigned", "/thietlap?luu=1", "phien-thu"},
+      {"unsigned refusals", "/thietlap?luu=1&sai=mat_khau_hien_tai&sai=diem_cuoi", "phien-thu"},
+      {"unsigned, new form", "/thietlap?luu=1+mat_khau_hien_tai", "phien-thu"},
+      {"another session's", noiDen, "phien-khac"},
+      {"signature changed", "/thietlap?luu=1+diem_cuoi+cong_lang&ky_luu=" + kyKhac, "phien-thu"},
+      {"a refusal added", "/thietlap?luu=1+diem_cuoi+cong_lang+mat_khau_hien_tai&ky_luu=" + ky,
+       "phien-thu"},
+      {"a refusal taken away", "/thietlap?luu=1+diem_cuoi&ky_luu=" + ky, "phien-thu"},
+      {"another notice's signature", "/thietlap?luu=1&ky_luu=" + kyTb, "phien-thu"},
+  };
+  for (const auto& g : gia) {
+    trang = gui(trongPhien(get(g.url), g.phien)).than;
+    EXPECT_FALSE(co(trang, "Đã lưu thiết lập.")) << g.moTa;
+    EXPECT_FALSE(co(trang, "class=\"canhbao\" id=\"sai_")) << g.moTa;
+  }
 }
 
 TEST_F(ThietLap, OnlyAnExactPostFromThisSiteSaves) {
@@ -375,8 +433,12 @@ TEST_F(ThietLap, OnlyAnExactPostFromThisSiteSaves) {
 
 TEST_F(ThietLap, PagesRenderedDuringSavesShowOneWholeState) {
   // Long values, so that a copy made while a save rewrites them would show
-  // parts of both.
-  const std::string a = std::string(4000, 'a') + ":1", b = std::string(4000, 'b') + ":2";
+  // parts of both: endpoints of the longest host name.
+  auto dai = [](char c, const char* cong) {
+    std::string nhan(63, c);
+    return nhan + "." + nhan + "." + nhan + "." + std::string(61, c) + cong;
+  };
+  const std::string a = dai('a', ":1"), b = dai('b', ":2");
   std::atomic<bool> xong{false};
   std::thread luuLienTuc([&] {
     for (int i = 0; i < 40; ++i)
@@ -424,22 +486,26 @@ TEST_F(ThietLap, EndpointNeedsAHostAndAPortAsWireGuardReadsIt) {
       {"[2001:db8::1]", false},
       {":51820", false},
       {"vpn congty.vn:51820", false},
+      {"xn--cngty-2sa.vn:51820", true},
+      // WireGuard would read the rest of the line from '#' as a comment.
+      {"x#y:51820", false},
+      {"x=y:51820", false},
+      {"công-ty.vn:51820", false},
   };
   for (const Ca& ca : cac) {
     cfg.DiemCuoi = "vpn.cu:51820";
     web::TraLoi w = luu(ca.vao, "1234", "", "");
     EXPECT_EQ(cfg.DiemCuoi, ca.luu ? catKhoangTrang(ca.vao) : "vpn.cu:51820") << ca.vao;
-    EXPECT_EQ(tieuDe(w, "Location"), ca.luu ? "/thietlap?luu=1" : "/thietlap?luu=1&sai=diem_cuoi")
-        << ca.vao;
+    EXPECT_EQ(tieuDe(w, "Location"), ca.luu ? daLuu() : daLuu("diem_cuoi")) << ca.vao;
     EXPECT_EQ(cfg.CongLang, 1234) << "the other fields still save: " << ca.vao;
     cfg.CongLang = 51820;
   }
-  std::string trang = gui(get("/thietlap?luu=1&sai=diem_cuoi")).than;
+  std::string trang = gui(get(daLuu("diem_cuoi"))).than;
   EXPECT_TRUE(co(trang,
                  "Điểm cuối phải có dạng tên miền/IP:cổng với cổng từ 1 đến 65535, ví dụ "
                  "vpn.congty.vn:51820 (địa chỉ IPv6 trong ngoặc vuông: "
                  "[2001:db8::1]:51820): giữ giá trị cũ."));
-  EXPECT_FALSE(co(gui(get("/thietlap?luu=1")).than, "Điểm cuối phải"));
+  EXPECT_FALSE(co(gui(get(daLuu())).than, "Điểm cuối phải"));
 }
 
 TEST_F(ThietLap, WebAddressMustBeOneThisMachineCanListenOn) {
@@ -469,13 +535,11 @@ TEST_F(ThietLap, WebAddressMustBeOneThisMachineCanListenOn) {
     cfg.DiaChiWeb = kiem_thu::kHost;
     web::TraLoi w = luu("vpn.moi:1", "1234", ca.vao, "");
     EXPECT_EQ(cfg.DiaChiWeb, ca.luu ? ca.vao : kiem_thu::kHost) << ca.vao;
-    EXPECT_EQ(tieuDe(w, "Location"),
-              ca.luu ? "/thietlap?luu=1" : "/thietlap?luu=1&sai=dia_chi_web_may")
-        << ca.vao;
+    EXPECT_EQ(tieuDe(w, "Location"), ca.luu ? daLuu() : daLuu("dia_chi_web_may")) << ca.vao;
     EXPECT_EQ(cfg.DiemCuoi, "vpn.moi:1") << ca.vao;
     cfg.DiemCuoi = "vpn.cu:51820";
   }
-  std::string trang = gui(get("/thietlap?luu=1&sai=dia_chi_web_may")).than;
+  std::string trang = gui(get(daLuu("dia_chi_web_may"))).than;
   EXPECT_TRUE(co(trang,
                  "Địa chỉ web quản trị phải là localhost hoặc một địa chỉ IP của chính máy "
                  "này (127.0.0.1, 0.0.0.0...): giữ giá trị cũ."));
@@ -518,12 +582,12 @@ TEST_F(ThietLap, NewPasswordNeedsTheCurrentOneAndAWrongOneCountsAsAFailedLogin) 
   int lan = 0;
   for (const Ca& ca : sai) {
     web::TraLoi w = gui2(ca.form);
-    EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_hien_tai") << ca.moTa;
+    EXPECT_EQ(tieuDe(w, "Location"), daLuu("mat_khau_hien_tai")) << ca.moTa;
     EXPECT_EQ(cfg.AdminHash, hash) << ca.moTa;
     EXPECT_EQ(cfg.DiemCuoi, ca.form[0].second) << "the other fields still save: " << ca.moTa;
     EXPECT_EQ(soLanSai(), ++lan) << ca.moTa;
   }
-  EXPECT_TRUE(co(gui(get("/thietlap?luu=1&sai=mat_khau_hien_tai")).than,
+  EXPECT_TRUE(co(gui(get(daLuu("mat_khau_hien_tai"))).than,
                  "Mật khẩu hiện tại trống hoặc không đúng: mật khẩu chưa đổi."));
 
   // No new password: the current one is not looked at.
@@ -549,7 +613,7 @@ TEST_F(ThietLap, AnAddressWaitingAfterFailedLoginsCannotChangeThePassword) {
   }
   const std::string hash = cfg.AdminHash;
   web::TraLoi w = gui(r);
-  EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_cho");
+  EXPECT_EQ(tieuDe(w, "Location"), daLuu("mat_khau_cho"));
   EXPECT_EQ(cfg.AdminHash, hash) << "not even the right password is checked";
   EXPECT_TRUE(
       co(gui(get(tieuDe(w, "Location"))).than,
@@ -566,10 +630,10 @@ TEST_F(ThietLap, APasswordOfBlanksOnlyIsRefused) {
        {std::string(8, ' '), std::string("\t\t\t\t\t\t\t\t"), std::string(" \t \t \t \t"),
         std::string("\xe3\x80\x80\xe3\x80\x80\xc2\xa0\xc2\xa0    ")}) {
     web::TraLoi w = luu("vpn.moi:1", "", "", trang);
-    EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_trang");
+    EXPECT_EQ(tieuDe(w, "Location"), daLuu("mat_khau_trang"));
     EXPECT_EQ(cfg.AdminHash, hash);
   }
-  EXPECT_TRUE(co(gui(get("/thietlap?luu=1&sai=mat_khau_trang")).than,
+  EXPECT_TRUE(co(gui(get(daLuu("mat_khau_trang"))).than,
                  "Mật khẩu mới không được chỉ gồm khoảng trắng: mật khẩu chưa đổi."));
   // Blanks inside a password are kept, as typed.
   expectDaLuu(luu("vpn.moi:1", "", "", " mat  khau "));
@@ -588,7 +652,7 @@ TEST_F(ThietLap, ASaveWhoseApplyFailsIsKeptAndTheApplyErrorShown) {
                                                     {"mat_khau_nhap_lai", ""}})));
   EXPECT_EQ(cfg.CongLang, 443) << "the save itself stands";
   std::string noiDen = tieuDe(w, "Location");
-  ASSERT_EQ(noiDen.rfind("/thietlap?luu=1&tb_luu=Loi%3A+syncconf+loi%3A+", 0), 0u) << noiDen;
+  ASSERT_EQ(noiDen.rfind(daLuu() + "&tb_luu=Loi%3A+syncconf+loi%3A+", 0), 0u) << noiDen;
   std::string trang = gui(trongPhien(get(noiDen))).than;
   EXPECT_TRUE(co(trang, "<div class=\"toast loi\" role=\"alert\">Loi: syncconf loi: ")) << noiDen;
   EXPECT_TRUE(co(trang, "giao dien hong"));
@@ -656,12 +720,12 @@ TEST_F(ThietLap, ANewPasswordTypedDifferentlyTwiceIsRefusedAloneAndNotCounted) {
                                            {"mat_khau_moi", "mat khau moi"},
                                            {"mat_khau_nhap_lai", c.nhapLai},
                                            {"mat_khau_hien_tai", "cu"}}));
-    EXPECT_EQ(tieuDe(w, "Location"), "/thietlap?luu=1&sai=mat_khau_nhap_lai") << c.moTa;
+    EXPECT_EQ(tieuDe(w, "Location"), daLuu("mat_khau_nhap_lai")) << c.moTa;
     EXPECT_EQ(cfg.AdminHash, hash) << c.moTa;
     EXPECT_EQ(cfg.DiemCuoi, std::string("vpn.") + c.moTa[0] + ":1") << c.moTa << ": the rest saved";
   }
   EXPECT_EQ(ud.gioiHan().soLanSai(web::khoaDiaChi("")), 0) << "a typo is no failed login";
-  EXPECT_TRUE(co(gui(get("/thietlap?luu=1&sai=mat_khau_nhap_lai")).than,
+  EXPECT_TRUE(co(gui(get(daLuu("mat_khau_nhap_lai"))).than,
                  "<div class=\"canhbao\" id=\"sai_mat_khau_nhap_lai\">Hai lần nhập mật khẩu mới "
                  "không khớp nhau: mật khẩu chưa đổi.</div>"));
   EXPECT_TRUE(
