@@ -34,7 +34,9 @@ bool laChu(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool laPhanTenMien(std::string_view s) {
   if (s.empty() || s.size() > 63 || s.front() == '-' || s.back() == '-') return false;
   for (char c : s) {
-    if (!laChu(c) && !laChuSo(c) && c != '-') return false;
+    // An underscore breaks the rule for host names, but resolvers take it
+    // and servers named in a firm's own DNS have it ("may_chu.congty.local").
+    if (!laChu(c) && !laChuSo(c) && c != '-' && c != '_') return false;
   }
   return true;
 }

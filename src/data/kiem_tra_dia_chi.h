@@ -30,8 +30,9 @@ HostCong tachHostCong(const std::string& s);
 // without leading zeros or anything around them.
 bool laIPv4(const std::string& s);
 
-// An ASCII host name as a resolver takes it: labels of 1-63 letters, digits
-// and hyphens, none starting or ending with a hyphen, joined by single dots,
+// An ASCII host name as a resolver takes it: labels of 1-63 letters, digits,
+// hyphens and underscores, none starting or ending with a hyphen, joined by
+// single dots,
 // at most 253 characters with one trailing dot allowed. A name in another
 // script is written in its punycode form ("xn--..."). The last label is not
 // all digits, so that "10.0.0.256" or "127.1" is not read as a name.
