@@ -14,6 +14,14 @@ const char* saiTenTaiKhoan(const std::string& ten) {
   return nullptr;
 }
 
+const char* saiTenTaiKhoanMoi(const std::string& ten) {
+  if (!platform::utf8::hopLe(ten)) return "ten_utf8";
+  if (const char* sai = saiTenTaiKhoan(ten)) return sai;
+  if (coKyTuDaoChieu(ten)) return "ten_ky_tu";
+  if (coDauCuoiAn(ten)) return "ten_dau_cuoi";
+  return nullptr;
+}
+
 const char* saiMatKhauMoi(const std::string& matKhau) {
   if (platform::utf8::soKyTu(matKhau) < kMatKhauToiThieu) return "mat_khau_ngan";
   if (catKhoangTrang(matKhau).empty()) return "mat_khau_trang";

@@ -17,9 +17,17 @@ inline constexpr char kVaiTroChiXem[] = "chi_xem";    // may look, never change
 inline constexpr size_t kDoDaiTenToiDa = 64;
 
 bool laVaiTro(const std::string& vaiTro);
-// 1-64 characters, none of them a control character; nullptr when right,
-// else what is wrong, for a page's notice.
+// A user name as a record may hold it: 1-64 characters, none of them a
+// control character; nullptr when right, else "ten_rong", "ten_dai" or
+// "ten_ky_tu".
 const char* saiTenTaiKhoan(const std::string& ten);
+// The name of an account to be made: as above, and also no bidirectional
+// control ("ten_ky_tu"), valid UTF-8 ("ten_utf8"; the file would hold
+// another name than the one typed at login) and no blank or invisible
+// character at either end ("ten_dau_cuoi"; it would look like another
+// name, or like none). Every path that makes an account checks its name
+// here.
+const char* saiTenTaiKhoanMoi(const std::string& ten);
 
 // Characters of a new password, at least.
 inline constexpr size_t kMatKhauToiThieu = 8;

@@ -26,6 +26,28 @@ bool laKhoangTrang(char32_t c) {
   }
 }
 
+// Characters of no width and no mark of their own: default ignorable ones
+// that fonts draw as nothing, and fillers drawn as blank.
+bool laKyTuAn(char32_t c) {
+  switch (c) {
+    case 0xAD:
+    case 0x34F:
+    case 0x61C:
+    case 0x115F:
+    case 0x1160:
+    case 0x17B4:
+    case 0x17B5:
+    case 0x180E:
+    case 0x3164:
+    case 0xFEFF:
+    case 0xFFA0:
+      return true;
+    default:
+      return (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) ||
+             (c >= 0x206A && c <= 0x206F);
+  }
+}
+
 bool laDaoChieu(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
 bool laDieuKhien(char32_t c) {
@@ -44,6 +66,16 @@ bool coKyTu(const std::string& s, F thu) {
   return false;
 }
 
+// The start of the valid character of s[dau, cuoi) that ends at cuoi, put in
+// c; cuoi when the bytes before cuoi are not one.
+size_t kyTuTruoc(const std::string& s, size_t dau, size_t cuoi, char32_t& c) {
+  size_t k = cuoi - 1;
+  while (k > dau && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && cuoi - k < 4) --k;
+  size_t n;
+  if (!platform::utf8::giaiMa(s, k, c, n) || k + n != cuoi) return cuoi;
+  return k;
+}
+
 }  // namespace
 
 std::string_view catKhoangTrangXem(const std::string& s) {
@@ -56,12 +88,9 @@ std::string_view catKhoangTrangXem(const std::string& s) {
   }
   size_t cuoi = s.size();
   while (cuoi > dau) {
-    // Step back to the start of the last character.
-    size_t k = cuoi - 1;
-    while (k > dau && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && cuoi - k < 4) --k;
     char32_t c;
-    size_t n;
-    if (!platform::utf8::giaiMa(s, k, c, n) || k + n != cuoi || !laKhoangTrang(c)) break;
+    size_t k = kyTuTruoc(s, dau, cuoi, c);
+    if (k == cuoi || !laKhoangTrang(c)) break;
     cuoi = k;
   }
   return std::string_view(s).substr(dau, cuoi - dau);
@@ -102,6 +131,15 @@ std::string thayByteHong(const std::string& s) {
 }
 
 bool coKyTuDaoChieu(const std::string& s) { return coKyTu(s, laDaoChieu); }
+
+bool coDauCuoiAn(const std::string& s) {
+  if (s.empty()) return false;
+  auto an = [](char32_t c) { return laKhoangTrang(c) || laKyTuAn(c); };
+  char32_t c;
+  size_t n;
+  if (platform::utf8::giaiMa(s, 0, c, n) && an(c)) return true;
+  return kyTuTruoc(s, 0, s.size(), c) != s.size() && an(c);
+}
 
 KetQua<std::string> lamSachNhan(const std::string& s, const std::string& nhan, bool laTen) {
   std::string sach = catKhoangTrang(thayByteHong(s));

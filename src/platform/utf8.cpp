@@ -42,6 +42,16 @@ size_t soKyTu(const std::string& s) {
   return dem;
 }
 
+bool hopLe(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t n;
+    if (!giaiMa(s, i, c, n)) return false;
+    i += n;
+  }
+  return true;
+}
+
 void maHoa(char32_t c, std::string& ra) {
   if (c < 0x80) {
     ra.push_back(static_cast<char>(c));

@@ -12,6 +12,10 @@ bool giaiMa(const std::string& s, size_t i, char32_t& c, size_t& n);
 
 void maHoa(char32_t c, std::string& ra);
 
+// True when every byte of s belongs to a valid sequence, as giaiMa reads
+// them: what the record's JSON writer keeps byte for byte.
+bool hopLe(const std::string& s);
+
 // The number of characters (code points) of s, each byte that does not start
 // a valid sequence counted as one, as bienDoiKyTu passes it.
 size_t soKyTu(const std::string& s);

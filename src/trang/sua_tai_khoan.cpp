@@ -29,12 +29,21 @@ struct KetQuaSua {
 KetQuaSua tuChoi(const std::string& s) { return {true, s}; }
 KetQuaSua xong(const std::string& s) { return {false, s}; }
 
+// The notice of saiTenTaiKhoanMoi's refusal. The name is refused, never
+// changed: it is what its owner types at login.
+std::string thongBaoTen(const std::string& sai) {
+  if (sai == "ten_utf8") return "Tên đăng nhập có byte không phải UTF-8: chưa thêm.";
+  if (sai == "ten_dau_cuoi") {
+    return "Tên đăng nhập không được bắt đầu hay kết thúc bằng khoảng trắng hoặc ký tự ẩn: chưa "
+           "thêm.";
+  }
+  return "Tên đăng nhập phải có 1–64 ký tự, không có ký tự điều khiển: chưa thêm.";
+}
+
 KetQuaSua them(UngDungWeb& ud, const YeuCau& r) {
   const std::string ten = r.giaTriForm("ten"), vaiTro = r.giaTriForm("vai_tro");
   const std::string matKhau = r.giaTriForm("mat_khau");
-  if (saiTenTaiKhoan(ten) != nullptr) {
-    return tuChoi("Tên đăng nhập phải có 1–64 ký tự, không có ký tự điều khiển: chưa thêm.");
-  }
+  if (const char* sai = saiTenTaiKhoanMoi(ten)) return tuChoi(thongBaoTen(sai));
   if (!laVaiTro(vaiTro)) return tuChoi("Vai trò không hợp lệ: chưa thêm.");
   if (const char* sai = saiMatKhauMoi(matKhau)) return tuChoi(thongBaoMatKhau(sai));
   const std::string salt = chuoiNgauNhien(16), hash = bamMatKhau(matKhau, salt);

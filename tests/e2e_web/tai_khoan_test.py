@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Administrator accounts on the real executable over real HTTP: a login with
 a second factor (no code, a wrong one, the right one, the same one again), a
-view-only account that sees the dashboard and changes nothing, and a session
-ended from the account page, which is out at its next request.
+view-only account that sees the dashboard and changes nothing, a session
+ended from the account page, which is out at its next request, and new
+account names refused unless the file will hold them as typed.
 
 Usage: tai_khoan_test.py PATH/TO/zekvpn            (native build)
        tai_khoan_test.py --wine PATH/TO/zekvpn.exe (Windows build)
@@ -10,6 +11,7 @@ Usage: tai_khoan_test.py PATH/TO/zekvpn            (native build)
 import base64
 import hashlib
 import hmac
+import html
 import json
 import os
 import re
@@ -151,6 +153,39 @@ class TaiKhoanTest(unittest.TestCase):
         st, h, _ = self.ask("GET", "/", other)
         self.assertEqual((st, header(h, "Location")), (303, "/login"))
         self.assertEqual(self.ask("GET", "/", mine)[0], 200)
+
+
+    def notice(self, answer, cookie):
+        """The notice of a redirect back to the account page: "tb: ..." or "loi: ..."."""
+        self.assertEqual(answer[0], 303)
+        _, _, body = self.ask("GET", header(answer[1], "Location").split("#")[0], cookie)
+        m = re.search(r'id="(thong-bao|loi)">([^<]*)<', body.decode())
+        return ("loi: " if m.group(1) == "loi" else "tb: ") + html.unescape(m.group(2))
+
+    def test_a_new_account_name_is_kept_as_typed_or_refused(self):
+        admin = self.admin()
+        cases = [
+            # the name as the form sends it, the start of the notice
+            (b"bad\xffname", "loi: Tên đăng nhập có byte không phải UTF-8"),
+            (b"bad\xfename", "loi: Tên đăng nhập có byte không phải UTF-8"),
+            (b"xem ", "loi: Tên đăng nhập không được bắt đầu hay kết thúc bằng khoảng trắng"),
+            ("\u200b".encode(), "loi: Tên đăng nhập không được bắt đầu hay kết thúc"),
+            ("ad\u202emin".encode(), "loi: Tên đăng nhập phải có 1–64 ký tự"),
+            (b"bob tu=8.8.8.8", "tb: Đã thêm tài khoản «bob tu=8.8.8.8»."),
+        ]
+        for name, notice in cases:
+            with self.subTest(name=name):
+                answer = self.ask("POST", "/taikhoan/sua", admin, {
+                    "viec": "them", "ten": name, "vai_tro": "chi_xem", "mat_khau": "matkhau123"})
+                self.assertTrue(self.notice(answer, admin).startswith(notice))
+        # The file holds what memory held: the next start loads it, and the
+        # name logs in as typed.
+        self.s.stop()
+        self.s.start()
+        self.assertEqual(self.login("bob tu=8.8.8.8", "matkhau123")[0], 303)
+        with open(os.path.join(self.s.data, "rededo.json"), encoding="utf-8") as f:
+            names = [tk["ten"] for tk in json.load(f)["tai_khoan"]]
+        self.assertEqual(names, ["xem", "bob tu=8.8.8.8"])
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-// The accounts of the record: finding them, writing one back, and the
-// further accounts a file may hold without being refused.
+// The accounts of the record: finding them, writing one back, the further
+// accounts a file may hold without being refused, and the names a new
+// account may have.
 #include "data/tai_khoan.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,8 @@ TEST(TaiKhoan, HarmfulAccountsAreRefusedAtLoad) {
       {"65 characters", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = std::string(65, 'a'); }, "\"ten\""},
       {"empty name", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = ""; }, "\"ten\""},
       {"control character", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = "a\nb"; }, "\"ten\""},
+      // Refused for a new account, but a file may hold it from before.
+      {"a blank at the end", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = "xem "; }, nullptr},
       {"the primary's name", [](CauHinh& c) { c.DsTaiKhoan[0].Ten = "admin"; }, "trung"},
       {"twice", [](CauHinh& c) { c.DsTaiKhoan.push_back(c.DsTaiKhoan[0]); }, "trung"},
       {"other case is another name",
@@ -103,6 +106,45 @@ TEST(TaiKhoan, NewPasswordsAndNames) {
   EXPECT_EQ(saiTenTaiKhoan("Bình"), nullptr);
   EXPECT_NE(saiTenTaiKhoan(""), nullptr);
   EXPECT_NE(saiTenTaiKhoan("a\tb"), nullptr);
+}
+
+// A name is stored as typed, so one that the file would hold otherwise, or
+// that looks like another name or like none, is refused.
+TEST(TaiKhoan, ANewNameIsRefusedUnlessItIsStoredAndShownAsTyped) {
+  const struct {
+    const char* moTa;
+    std::string ten;
+    const char* sai;  // nullptr: taken
+  } bang[] = {
+      {"letters", "Bình", nullptr},
+      {"another case", "Admin", nullptr},
+      {"a blank inside", "bob tu=8.8.8.8", nullptr},
+      {"joiners inside", "\U0001F469\u200D\U0001F4BB", nullptr},
+      {"a variation selector at the end", "tim\u2764\uFE0F", nullptr},
+      {"64 characters", lap("ạ", 64), nullptr},
+      {"an invalid byte", "bad\xFFname", "ten_utf8"},
+      {"another invalid byte", "bad\xFEname", "ten_utf8"},
+      {"a cut sequence", "ab\xE1\xBA", "ten_utf8"},
+      {"an encoded surrogate", "a\xED\xA0\x80", "ten_utf8"},
+      {"empty", "", "ten_rong"},
+      {"65 characters", std::string(65, 'a'), "ten_dai"},
+      {"a tab", "a\tb", "ten_ky_tu"},
+      {"a right-to-left override", "ad\u202Enim", "ten_ky_tu"},
+      {"an isolate", "\u2066admin\u2069", "ten_ky_tu"},
+      {"a trailing blank", "admin ", "ten_dau_cuoi"},
+      {"a leading blank", " admin", "ten_dau_cuoi"},
+      {"a no-break space", "admin\u00A0", "ten_dau_cuoi"},
+      {"an ideographic space", "\u3000admin", "ten_dau_cuoi"},
+      {"a zero width space at the end", "admin\u200B", "ten_dau_cuoi"},
+      {"a zero width space alone", "\u200B", "ten_dau_cuoi"},
+      {"a byte order mark alone", "\uFEFF", "ten_dau_cuoi"},
+      {"a word joiner first", "\u2060admin", "ten_dau_cuoi"},
+      {"a Hangul filler alone", "\u3164", "ten_dau_cuoi"},
+  };
+  for (const auto& c : bang) {
+    const char* sai = saiTenTaiKhoanMoi(c.ten);
+    EXPECT_STREQ(sai, c.sai) << c.moTa;
+  }
 }
 
 }  // namespace

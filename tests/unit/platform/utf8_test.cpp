@@ -1,4 +1,4 @@
-// Counting characters of UTF-8 texts, valid or not.
+// Counting characters of UTF-8 texts, valid or not, and telling them apart.
 #include "platform/utf8.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,28 @@ TEST(SoKyTu, CountsCodePointsAndEachInvalidByteAsOne) {
       {std::string("\0\0", 2), 2},
   };
   for (const auto& c : bang) EXPECT_EQ(platform::utf8::soKyTu(c.s), c.n) << c.s;
+}
+
+TEST(HopLe, OnlyTextsOfValidSequencesAreValid) {
+  const struct {
+    std::string s;
+    bool hopLe;
+  } bang[] = {
+      {"", true},
+      {"Đặng Văn Ánh", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"bad\xFFname", false},
+      {"bad\xFEname", false},
+      {"\xC3", false},  // cut at the end
+      {"\xE1\xBA"
+       "b",
+       false},                      // cut before a letter
+      {"\x80", false},              // a continuation byte alone
+      {"\xC0\x80", false},          // overlong
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+  };
+  for (const auto& c : bang) EXPECT_EQ(platform::utf8::hopLe(c.s), c.hopLe) << c.s;
 }
 
 }  // namespace

@@ -135,6 +135,40 @@ TEST_F(TaiKhoanTrang, AdministratorsManageTheOtherAccounts) {
   EXPECT_FALSE(co(mt.nhatKy(), "12345678")) << "never a password";
 }
 
+// A name is refused, never changed: the name kept is the one typed at
+// login, and the file it is saved in loads again.
+TEST_F(TaiKhoanTrang, ANewAccountIsRefusedANameTheFileWouldHoldOtherwise) {
+  const std::string kKyTu = "loi: Tên đăng nhập phải có 1–64 ký tự, không có ký tự điều khiển";
+  const struct {
+    std::string ten;
+    std::string thongBao;  // the start of the notice
+  } bang[] = {
+      {"bad\xFFname", "loi: Tên đăng nhập có byte không phải UTF-8: chưa thêm."},
+      {"bad\xFEname", "loi: Tên đăng nhập có byte không phải UTF-8: chưa thêm."},
+      {"qt2 ", "loi: Tên đăng nhập không được bắt đầu hay kết thúc bằng khoảng trắng"},
+      {" qt2", "loi: Tên đăng nhập không được bắt đầu hay kết thúc bằng khoảng trắng"},
+      {"\u200B", "loi: Tên đăng nhập không được bắt đầu hay kết thúc bằng khoảng trắng"},
+      {"\uFEFF", "loi: Tên đăng nhập không được bắt đầu hay kết thúc bằng khoảng trắng"},
+      {"q\u202Et2", kKyTu},
+      {"Admin", "tb: Đã thêm tài khoản «Admin»."},
+      {"bob tu=8.8.8.8", "tb: Đã thêm tài khoản «bob tu=8.8.8.8»."},
+  };
+  for (const auto& c : bang) {
+    web::TraLoi w = guiNhu("phien-qt2", post("/taikhoan/sua", {{"viec", "them"},
+                                                               {"ten", c.ten},
+                                                               {"vai_tro", "chi_xem"},
+                                                               {"mat_khau", "matkhau123"}}));
+    std::string tb = thongBao("phien-qt2", w);
+    EXPECT_EQ(tb.rfind(c.thongBao, 0), 0u) << c.ten << ": " << tb;
+  }
+  SoDangKy doc(mt, duLieu());
+  ASSERT_FALSE(doc.napCauHinh());
+  std::vector<std::string> ten;
+  for (const TaiKhoan& tk : doc.banSao().DsTaiKhoan) ten.push_back(tk.Ten);
+  EXPECT_EQ(ten, (std::vector<std::string>{"qt2", "xem", "Admin", "bob tu=8.8.8.8"}));
+  EXPECT_EQ(ketQua(dangNhap("bob tu=8.8.8.8", "matkhau123")), "vao");
+}
+
 // Removing an account, or changing its password or role, ends its
 // sessions and no one else's.
 TEST_F(TaiKhoanTrang, ChangesToAnAccountEndItsSessions) {
