@@ -132,6 +132,8 @@ std::string thayByteHong(const std::string& s) {
 
 bool coKyTuDaoChieu(const std::string& s) { return coKyTu(s, laDaoChieu); }
 
+bool coKhoangTrang(const std::string& s) { return coKyTu(s, laKhoangTrang); }
+
 bool coDauCuoiAn(const std::string& s) {
   if (s.empty()) return false;
   auto an = [](char32_t c) { return laKhoangTrang(c) || laKyTuAn(c); };

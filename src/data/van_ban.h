@@ -26,6 +26,9 @@ std::string thayByteHong(const std::string& s);
 // (U+202A..U+202E, U+2066..U+2069), which can show a name reversed.
 bool coKyTuDaoChieu(const std::string& s);
 
+// True when s holds Unicode white space anywhere.
+bool coKhoangTrang(const std::string& s);
+
 // True when s begins or ends with white space or with a character that
 // shows nothing (zero width ones, U+FEFF, a soft hyphen, a Hangul filler,
 // ...): s then looks like a shorter text, and one of these characters only

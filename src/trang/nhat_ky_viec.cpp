@@ -17,52 +17,81 @@ std::string tenViec(const std::string& viec) {
   return !viec.empty() && viec.back() == ':' ? viec.substr(0, viec.size() - 1) : viec;
 }
 
-void ghi(const NhatKyViec& nk, const std::string& viec, const std::string& ten,
-         const std::string& id, bool coMay, const std::string& chiTiet, bool loi) {
-  std::string idGon = motDong(id.size() > kIdToiDa ? id.substr(0, kIdToiDa) + "..." : id);
-  std::string tenGon = motDong(ten);
-  std::string chiTietGon = motDong(chiTiet);
-  std::vector<std::string> phan{viec};
-  if (coMay) {
-    phan.push_back("\"" + tenGon + "\"");
-    phan.push_back("id=" + idGon);
+// s in double quotes, a quote or backslash inside escaped.
+std::string trongNgoacKep(const std::string& s) {
+  std::string ra = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') ra += '\\';
+    ra += c;
   }
-  if (!chiTiet.empty() || !coMay) phan.push_back(chiTietGon);
+  return ra + "\"";
+}
+
+// An account's name as one field of a line: as it is while that reads
+// unambiguously.
+std::string tenTaiKhoan(const std::string& ten) {
+  const bool can = ten.empty() || coKhoangTrang(ten) || ten.find_first_of("\"\\") != ten.npos;
+  return can ? trongNgoacKep(ten) : ten;
+}
+
+// One action: `viec`, the fields giua, who acted; sk its event without who,
+// when and what.
+void ghi(const NhatKyViec& nk, const std::string& viec, const std::vector<std::string>& giua,
+         lich_su::SuKien sk) {
+  std::vector<std::string> phan{viec};
+  phan.insert(phan.end(), giua.begin(), giua.end());
   if (!nk.taiKhoan.empty()) {
-    phan.push_back("tai_khoan=" + motDong(nk.taiKhoan));
+    phan.push_back("tai_khoan=" + tenTaiKhoan(motDong(nk.taiKhoan)));
     phan.push_back("tu=" + motDong(nk.diaChi));
   }
   std::string dong;
   for (const std::string& p : phan) dong += (dong.empty() ? "" : " ") + p;
   nk.mt.ghiNhatKy({dong});
   if (nk.lichSu == nullptr) return;
-  lich_su::SuKien sk;
   sk.thoiDiem = nk.mt.unixNanoBayGio() / 1000000000;
   sk.diaChi = nk.diaChi;
   sk.taiKhoan = nk.taiKhoan;
   sk.viec = tenViec(viec);
-  if (coMay) {
-    sk.tenMay = tenGon;
-    sk.idMay = idGon;
-  }
-  sk.ketQua = chiTietGon;
-  sk.loi = loi;
+  sk.loi = sk.loi || laLoi(viec);
   nk.lichSu->ghiSuKien(sk);
+}
+
+lich_su::SuKien suKien(const std::string& ketQua, bool loi = false) {
+  lich_su::SuKien sk;
+  sk.ketQua = ketQua;
+  sk.loi = loi;
+  return sk;
 }
 
 }  // namespace
 
 void ghiViecMayKhach(const NhatKyViec& nk, const std::string& viec, const std::string& ten,
                      const std::string& id, const std::string& chiTiet) {
-  ghi(nk, viec, ten, id, true, chiTiet, laLoi(viec));
+  std::string idGon = motDong(id.size() > kIdToiDa ? id.substr(0, kIdToiDa) + "..." : id);
+  lich_su::SuKien sk = suKien(motDong(chiTiet));
+  sk.tenMay = motDong(ten);
+  sk.idMay = idGon;
+  std::vector<std::string> giua{trongNgoacKep(sk.tenMay), "id=" + idGon};
+  if (!chiTiet.empty()) giua.push_back(sk.ketQua);
+  ghi(nk, viec, giua, sk);
+}
+
+void ghiViecTaiKhoan(const NhatKyViec& nk, const std::string& viec, const std::string& ten,
+                     const std::string& chiTiet) {
+  const std::string tenGon = motDong(ten), chiTietGon = motDong(chiTiet);
+  std::vector<std::string> giua{tenTaiKhoan(tenGon)};
+  if (!chiTiet.empty()) giua.push_back(chiTietGon);
+  ghi(nk, viec, giua, suKien(chiTiet.empty() ? tenGon : tenGon + " " + chiTietGon));
 }
 
 void ghiViecLoi(const NhatKyViec& nk, const std::string& viec, const Loi& loi) {
-  ghi(nk, viec, "", "", false, loi.text(), true);
+  const std::string chiTiet = motDong(loi.text());
+  ghi(nk, viec, {chiTiet}, suKien(chiTiet, true));
 }
 
 void ghiViec(const NhatKyViec& nk, const std::string& viec, const std::string& chiTiet) {
-  ghi(nk, viec, "", "", false, chiTiet, laLoi(viec));
+  const std::string chiTietGon = motDong(chiTiet);
+  ghi(nk, viec, {chiTietGon}, suKien(chiTietGon));
 }
 
 }  // namespace web

@@ -27,9 +27,19 @@ struct NhatKyViec {
 // when not empty, chiTiet (an error, a new value), then "tai_khoan=" and
 // "tu=" when an account acted. Line breaks and other control characters
 // become blanks, so a stored name cannot forge lines of its own; a very long
-// id is cut. A `viec` that ends in "loi:" is stored as a failed action.
+// id is cut. Inside double quotes a quote or backslash is escaped by a
+// backslash; an account's name is put in them only when it holds a blank, a
+// quote or a backslash, or is empty, so that it cannot read as further
+// fields. The history's event holds the names themselves. A `viec` that ends
+// in "loi:" is stored as a failed action.
 void ghiViecMayKhach(const NhatKyViec& nk, const std::string& viec, const std::string& ten,
                      const std::string& id, const std::string& chiTiet = "");
+
+// `viec` followed by the name of the account acted on, as "tai_khoan=" has
+// it, and chiTiet when not empty; the event's result is the name and
+// chiTiet.
+void ghiViecTaiKhoan(const NhatKyViec& nk, const std::string& viec, const std::string& ten,
+                     const std::string& chiTiet = "");
 
 // `viec` followed by the error's text on the same line; a failed action.
 void ghiViecLoi(const NhatKyViec& nk, const std::string& viec, const Loi& loi);

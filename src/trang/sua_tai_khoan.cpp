@@ -59,7 +59,7 @@ KetQuaSua them(UngDungWeb& ud, const YeuCau& r) {
   });
   if (loi && loi.text() == "trung") return tuChoi("Đã có tài khoản «" + ten + "»: chưa thêm.");
   if (loi) return tuChoi("Lưu lỗi: " + loi.text());
-  ghiViec(ud.nhatKy(r), "Them tai khoan:", ten + " vai_tro=" + vaiTro);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Them tai khoan:", ten, "vai_tro=" + vaiTro);
   return xong("Đã thêm tài khoản «" + ten + "».");
 }
 
@@ -99,7 +99,7 @@ KetQuaSua doiVaiTro(UngDungWeb& ud, const YeuCau& r) {
     return tuChoi("Lưu lỗi: " + loi.text());
   }
   ud.phien().xoaCuaTaiKhoan(*ten);
-  ghiViec(ud.nhatKy(r), "Doi vai tro tai khoan:", *ten + " vai_tro=" + vaiTro);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Doi vai tro tai khoan:", *ten, "vai_tro=" + vaiTro);
   return xong("Đã đổi vai trò của «" + *ten + "»; các phiên của tài khoản đó đã kết thúc.");
 }
 
@@ -118,7 +118,7 @@ KetQuaSua datMatKhau(UngDungWeb& ud, const YeuCau& r) {
     return tuChoi("Lưu lỗi: " + loi.text());
   }
   ud.phien().xoaCuaTaiKhoan(*ten);
-  ghiViec(ud.nhatKy(r), "Dat lai mat khau tai khoan:", *ten);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Dat lai mat khau tai khoan:", *ten);
   return xong("Đã đặt mật khẩu mới cho «" + *ten + "»; các phiên của tài khoản đó đã kết thúc.");
 }
 
@@ -133,7 +133,7 @@ KetQuaSua tatTotpKhac(UngDungWeb& ud, const YeuCau& r) {
       })) {
     return tuChoi("Không tắt được: " + loi.text());
   }
-  ghiViec(ud.nhatKy(r), "Tat xac thuc hai buoc tai khoan:", ten);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Tat xac thuc hai buoc tai khoan:", ten);
   return xong("Đã tắt xác thực hai bước của «" + ten + "».");
 }
 
@@ -150,14 +150,14 @@ KetQuaSua xoa(UngDungWeb& ud, const YeuCau& r) {
   });
   if (loi) return tuChoi("Lưu lỗi: " + loi.text());
   ud.phien().xoaCuaTaiKhoan(*ten);
-  ghiViec(ud.nhatKy(r), "Xoa tai khoan:", *ten);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Xoa tai khoan:", *ten);
   return xong("Đã xóa tài khoản «" + *ten + "».");
 }
 
 KetQuaSua ketThuc(UngDungWeb& ud, const YeuCau& r) {
   std::optional<std::string> cua = ud.phien().xoaTheoId(r.giaTriForm("id"), std::nullopt);
   if (!cua) return tuChoi("Không còn phiên này.");
-  ghiViec(ud.nhatKy(r), "Ket thuc phien:", *cua);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Ket thuc phien:", *cua);
   return xong("Đã kết thúc một phiên của «" + *cua + "».");
 }
 

@@ -155,7 +155,7 @@ void batTotp(UngDungWeb& ud, const YeuCau& r, const std::string& ten, TraLoi& w)
     w.chuyenHuong(303, diTaiKhoan(r, "loi", "Chưa bật xác thực hai bước: " + loi.text()));
     return;
   }
-  ghiViec(ud.nhatKy(r), "Bat xac thuc hai buoc:", ten);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Bat xac thuc hai buoc:", ten);
   // Shown in this answer only: the codes never travel in a URL.
   hienTaiKhoan(ud, r, ten, w, ma);
 }
@@ -187,7 +187,7 @@ void tatTotp(UngDungWeb& ud, const YeuCau& r, const std::string& ten, TraLoi& w)
     w.chuyenHuong(303, diTaiKhoan(r, "loi", "Lưu lỗi: " + loi.text()));
     return;
   }
-  ghiViec(ud.nhatKy(r), "Tat xac thuc hai buoc:", ten);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Tat xac thuc hai buoc:", ten);
   w.chuyenHuong(303, diTaiKhoan(r, "tb", "Đã tắt xác thực hai bước."));
 }
 
@@ -232,7 +232,7 @@ void doiMatKhau(UngDungWeb& ud, const YeuCau& r, const std::string& ten, TraLoi&
   }
   // Whoever knew the old password is logged out; this browser stays.
   ud.phien().xoaPhienKhac(r);
-  ghiViec(ud.nhatKy(r), "Doi mat khau:", ten);
+  ghiViecTaiKhoan(ud.nhatKy(r), "Doi mat khau:", ten);
   w.chuyenHuong(
       303, diTaiKhoan(r, "tb", "Đã đổi mật khẩu. Các phiên khác của tài khoản này đã kết thúc."));
 }
@@ -258,12 +258,12 @@ void xuLyTaiKhoan(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
     doiMatKhau(ud, r, ten, w);
   } else if (viec == "ket_thuc") {
     bool xong = ud.phien().xoaTheoId(r.giaTriForm("id"), ten).has_value();
-    if (xong) ghiViec(ud.nhatKy(r), "Ket thuc phien:", ten);
+    if (xong) ghiViecTaiKhoan(ud.nhatKy(r), "Ket thuc phien:", ten);
     w.chuyenHuong(303, diTaiKhoan(r, xong ? "tb" : "loi",
                                   xong ? "Đã kết thúc phiên." : "Không còn phiên này."));
   } else if (viec == "ket_thuc_khac") {
     ud.phien().xoaPhienKhac(r);
-    ghiViec(ud.nhatKy(r), "Ket thuc cac phien khac:", ten);
+    ghiViecTaiKhoan(ud.nhatKy(r), "Ket thuc cac phien khac:", ten);
     w.chuyenHuong(303, diTaiKhoan(r, "tb", "Đã kết thúc các phiên khác của tài khoản này."));
   } else {
     w.chuyenHuong(303, "/taikhoan");

@@ -178,6 +178,8 @@ class TaiKhoanTest(unittest.TestCase):
                 answer = self.ask("POST", "/taikhoan/sua", admin, {
                     "viec": "them", "ten": name, "vai_tro": "chi_xem", "mat_khau": "matkhau123"})
                 self.assertTrue(self.notice(answer, admin).startswith(notice))
+        self.assertIn('Them tai khoan: "bob tu=8.8.8.8" vai_tro=chi_xem tai_khoan=admin '
+                      'tu=127.0.0.1', self.s.log())
         # The file holds what memory held: the next start loads it, and the
         # name logs in as typed.
         self.s.stop()

@@ -1,10 +1,12 @@
 // The activity log: one line per administrator action on clients and per
-// apply, naming the client, and never a key, hash, cookie or query string.
+// apply, naming the client, and never a key, hash, cookie or query string;
+// a name with blanks or quotes read as one field.
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "data/mat_ma.h"
+#include "data/tai_khoan.h"
 #include "trang/trang_web.h"
 
 namespace {
@@ -31,9 +33,10 @@ class NhatKyViec : public kiem_thu::TrangWeb {
     return ra;
   }
   // A request as the browser sends it, with the session cookie and a query.
-  static web::YeuCau postCoCookie(const std::string& url, web::CapGiaTri than) {
+  static web::YeuCau postCoCookie(const std::string& url, web::CapGiaTri than,
+                                  const std::string& phien = "bimatphiencuatoi") {
     web::YeuCau r = post(url, std::move(than));
-    r.tieuDe.emplace_back("Cookie", "rededo_sess=bimatphiencuatoi");
+    r.tieuDe.emplace_back("Cookie", "rededo_sess=" + phien);
     r.diaChiKhach = "192.0.2.7";
     return r;
   }
@@ -122,6 +125,43 @@ TEST_F(NhatKyViec, EachActionWritesOneLineNamingTheClient) {
   }
 }
 
+// A name cannot pass for further fields: a client's is always in quotes,
+// an account's when it holds a blank or a quote, and a quote or backslash
+// inside is escaped. The event keeps the names as they are.
+TEST_F(NhatKyViec, NamesWithBlanksAndQuotesReadAsOneField) {
+  TaiKhoan bob;
+  bob.Ten = "bob tu=8.8.8.8";
+  bob.Salt = "muoi";
+  bob.Hash = bamMatKhau("mat-khau-bob", bob.Salt);
+  bob.VaiTro = kVaiTroQuanTri;
+  cfg.DsTaiKhoan = {bob};
+  ud.phien().nhanPhien("phien-bob", bob.Ten);
+  web::TraLoi w;
+  const std::string tenMay = "O'Brien \"Hà Nội\" \\ x";
+  web::xuLyThem(ud, postCoCookie("/them", {{"ten", tenMay}}, "phien-bob"), w);
+  ASSERT_EQ(cfg.Peers.size(), 1u);
+  web::xuLySuaTaiKhoan(ud,
+                       postCoCookie("/taikhoan/sua", {{"viec", "them"},
+                                                      {"ten", "ke \"toan\""},
+                                                      {"vai_tro", "chi_xem"},
+                                                      {"mat_khau", "matkhau123"}}),
+                       w);
+  web::xuLySuaTaiKhoan(ud, postCoCookie("/taikhoan/sua", {{"viec", "xoa"}, {"ten", bob.Ten}}), w);
+  EXPECT_EQ(dongMoi(), (std::vector<std::string>{
+                           "Them may khach: \"O'Brien \\\"Hà Nội\\\" \\\\ x\" id=" +
+                               cfg.Peers[0].Id + " tai_khoan=\"bob tu=8.8.8.8\" tu=192.0.2.7",
+                           "Them tai khoan: \"ke \\\"toan\\\"\" vai_tro=chi_xem tai_khoan=admin "
+                           "tu=192.0.2.7",
+                           "Xoa tai khoan: \"bob tu=8.8.8.8\" tai_khoan=admin tu=192.0.2.7",
+                       }));
+  std::vector<lich_su::SuKien> sk = lichSu.daGhi();
+  ASSERT_EQ(sk.size(), 3u);
+  EXPECT_EQ(sk[0].taiKhoan, bob.Ten);
+  EXPECT_EQ(sk[0].tenMay, tenMay);
+  EXPECT_EQ(sk[1].ketQua, "ke \"toan\" vai_tro=chi_xem");
+  EXPECT_EQ(sk[2].ketQua, bob.Ten);
+}
+
 TEST_F(NhatKyViec, AFailedApplyAfterAChangeIsItsOwnLine) {
   cai(kWg);
   cai(kSc);
@@ -163,7 +203,8 @@ TEST_F(NhatKyViec, SavedSettingsNameTheChangedFieldsNeverTheirValues) {
         {"cong_lang", "99999"},
         {"dia_chi_web", kiem_thu::kHost},
         {"mat_khau_moi", "ngan"}},
-       "Luu thiet lap: khong doi truong nao, tu choi cong_lang mat_khau_moi tai_khoan=admin tu=192.0.2.7"},
+       "Luu thiet lap: khong doi truong nao, tu choi cong_lang mat_khau_moi tai_khoan=admin "
+       "tu=192.0.2.7"},
   };
   for (const Ca& ca : cac) {
     web::TraLoi w;
