@@ -87,6 +87,10 @@ Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
   ban.Peers.reserve(ch_.Peers.size() + 1);
   ban = ch_;
   nhanTaiKhoanKhongKhoa(ban);
+  return suaVaLuuKhongKhoa(ban, sua);
+}
+
+Loi SoDangKy::suaVaLuuKhongKhoa(CauHinh& ban, const std::function<Loi(CauHinh&)>& sua) {
   if (Loi loi = sua(ban)) return loi;
   if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;
   daDoi();
@@ -129,12 +133,7 @@ Loi SoDangKy::thayDoiTheoFile(const std::function<Loi(CauHinh&)>& sua) {
   CauHinh ban;
   if (Loi loi = giaiMaCauHinh(docFile.giaTri.bytes, ban)) return loi.boc("doc cau hinh loi");
   if (Loi loi = kiemTraCauHinh(ban)) return loi.boc("doc cau hinh loi");
-  if (Loi loi = sua(ban)) return loi;
-  if (Loi loi = luuCauHinhKhongKhoa(ban)) return loi;
-  daDoi();
-  giaoMangCuKhongKhoa();
-  ch_ = std::move(ban);
-  return Loi();
+  return suaVaLuuKhongKhoa(ban, sua);
 }
 
 std::shared_ptr<const DanhSachChung> SoDangKy::danhSachChung() const {

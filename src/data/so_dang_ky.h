@@ -127,6 +127,9 @@ class SoDangKy {
   // The save lock of the data folder (kFileChotLuu), waited for. Caller
   // holds mu_.
   KetQua<platform::ChotFile> chotLuuKhongKhoa() const;
+  // sua on ban, then ban saved and made the record; on an error of either,
+  // the record stays as it was. Caller holds mu_ and the save lock.
+  Loi suaVaLuuKhongKhoa(CauHinh& ban, const std::function<Loi(CauHinh&)>& sua);
   // Deletes the temporary files of saves that never reached their rename.
   // Caller holds mu_.
   void xoaTamBoLaiKhongKhoa();
