@@ -2,6 +2,7 @@
 
 #include "cai/cai_dat.h"
 #include "data/cau_hinh.h"
+#include "platform/dau_ra.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ Loi doiCongQuyTacVoi(int64_t cong, const ChayCongCu& chay) {
   dat.push_back("new");
   dat.push_back("localport=" + std::to_string(cong));
   KetQua<std::string> kq = chay("netsh", dat);
-  if (kq.loi) return Loi(truoc + ": " + kq.loi.text() + " - " + kq.giaTri, kq.loi.ma());
+  if (kq.loi) return Loi(truoc + ": " + platform::moTaLoiLenh(kq), kq.loi.ma());
   return Loi();
 }
 

@@ -114,21 +114,7 @@ std::string motDong(const std::string& s) {
   return platform::utf8::bienDoiKyTu(s, [](char32_t c) { return laDieuKhien(c) ? U' ' : c; });
 }
 
-std::string thayByteHong(const std::string& s) {
-  std::string ra;
-  ra.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    char32_t c;
-    size_t n;
-    if (platform::utf8::giaiMa(s, i, c, n)) {
-      ra.append(s, i, n);
-    } else {
-      platform::utf8::maHoa(0xFFFD, ra);
-    }
-    i += n;
-  }
-  return ra;
-}
+std::string thayByteHong(const std::string& s) { return platform::utf8::thayByteHong(s); }
 
 bool coKyTuDaoChieu(const std::string& s) { return coKyTu(s, laDaoChieu); }
 

@@ -29,7 +29,8 @@ inline constexpr size_t kDauRaMoTaToiDa = 4096;
 
 // The failure of a run with its output, "%v - %s": kq.loi's text, " - ",
 // and the output with its keys hidden (anKhoa), cut after kDauRaMoTaToiDa
-// bytes with "... (N byte)" giving its whole size. The one place where a
+// bytes with "... (N byte)" giving its whole size, every byte that is not
+// UTF-8 shown as U+FFFD. The one place where a
 // tool's output becomes a text we log, show or return as an error.
 std::string moTaLoiLenh(const KetQua<std::string>& kq);
 

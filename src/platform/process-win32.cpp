@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/he_thong_win32.h"
 #include "platform/process.h"
 #include "platform/process_gioi_han.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -286,6 +288,19 @@ LyDoDung docDauRa(HANDLE doc, Con& con, const GioiHanChay& gh, std::string& ra, 
   }
 }
 
+// sc, netsh and schtasks write to a pipe in the console's code page, not in
+// UTF-8: their Vietnamese messages would reach a page or the log as bytes
+// that are no text. What is UTF-8 already (ASCII among it) stays as it is.
+std::string tuTrangMaOem(std::string dauRa) {
+  if (dauRa.empty() || utf8::hopLe(dauRa) || dauRa.size() > INT_MAX) return dauRa;
+  const int n = static_cast<int>(dauRa.size());
+  const int rongN = MultiByteToWideChar(CP_OEMCP, 0, dauRa.data(), n, nullptr, 0);
+  if (rongN <= 0) return dauRa;
+  std::wstring rong(static_cast<size_t>(rongN), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, dauRa.data(), n, rong.data(), rongN);
+  return win32::hep(rong);
+}
+
 }  // namespace
 
 KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
@@ -314,6 +329,7 @@ KetQua<std::string> chayChuongTrinh(const std::string& chuongTrinh,
   }
   kq.loi = con.ketQua();
   if (!kq.loi) kq.loi = loiDoc;
+  if (cach.congCuHeThong) kq.giaTri = tuTrangMaOem(std::move(kq.giaTri));
   return kq;
 }
 

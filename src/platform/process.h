@@ -56,7 +56,9 @@ struct CachChay {
 // POSIX it lives on. A process that leaves the child's process group (setsid)
 // or its job (breakaway) is beyond our reach.
 //
-// giaTri holds the captured bytes as they are, also on failure: they may
+// giaTri holds the captured bytes as they are, also on failure (but for a
+// system tool's output on Windows that is not UTF-8, which is read in the
+// console's code page and given as UTF-8): they may
 // hold secrets (a key wg echoes), so they reach a log, a page or an error
 // text only through moTaLoiLenh (platform/dau_ra.h). loi is empty on exit
 // status 0; otherwise its text is the start error (ma() = the OS code),

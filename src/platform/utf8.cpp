@@ -70,4 +70,20 @@ void maHoa(char32_t c, std::string& ra) {
   }
 }
 
+std::string thayByteHong(const std::string& s) {
+  std::string ra;
+  ra.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t n;
+    if (giaiMa(s, i, c, n)) {
+      ra.append(s, i, n);
+    } else {
+      maHoa(0xFFFD, ra);
+    }
+    i += n;
+  }
+  return ra;
+}
+
 }  // namespace platform::utf8

@@ -16,6 +16,10 @@ void maHoa(char32_t c, std::string& ra);
 // them: what the record's JSON writer keeps byte for byte.
 bool hopLe(const std::string& s);
 
+// s with every byte that does not start a valid sequence replaced by U+FFFD:
+// a text that may reach a page or the log whatever bytes it came as.
+std::string thayByteHong(const std::string& s);
+
 // The number of characters (code points) of s, each byte that does not start
 // a valid sequence counted as one, as bienDoiKyTu passes it.
 size_t soKyTu(const std::string& s);

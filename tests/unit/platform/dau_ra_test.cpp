@@ -75,6 +75,10 @@ TEST(AnKhoa, ALongOutputIsCutAndNoKeyShowsInPartAtTheCut) {
     EXPECT_EQ(t.substr(t.size() - ca.duoi.size()), ca.duoi);
     EXPECT_EQ(t.find(kKhoa.substr(0, 20)), std::string::npos);
   }
+  // A tool writing in a code page of its own: its bytes reach no page or
+  // log as they are.
+  EXPECT_EQ(platform::moTaLoiLenh({"Kh\xf4ng t\xecm", Loi("exit status 1", 1)}),
+            "exit status 1 - Kh\xef\xbf\xbdng t\xef\xbf\xbdm");
   // A short output stays whole.
   EXPECT_EQ(platform::moTaLoiLenh({"Foo\n", Loi("exit status 1", 1)}), "exit status 1 - Foo\n");
 }
