@@ -55,17 +55,21 @@ Loi khoiTaoLanDau(SoDangKy& so) {
 
   // The note first: a record kept without it would hold a password nobody
   // was ever told, above all under the service, where nothing reads the
-  // console. Without the record the next start simply tries again.
+  // console. Without the record the next start simply tries again. Both
+  // under the save lock, so that of two first starts at once only one
+  // writes them, and the other takes its record.
   std::string ghiChu = platform::noiDuongDan(so.thuMuc(), kTenFileMatKhauBanDau);
-  if (Loi loi = so.moiTruong().ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false)) {
-    return loi.boc("ghi file mat khau loi");
-  }
-  if (Loi loi = so.thayDoi([&moi](CauHinh& ch) {
+  bool daTao = false;
+  Loi loi = so.taoLanDau(
+      [&](CauHinh& ch) {
+        if (Loi l = so.moiTruong().ghiFile(ghiChu, ghiChuMatKhau(matKhau), 0600, false)) {
+          return l.boc("ghi file mat khau loi");
+        }
         ch = std::move(moi);
         return Loi();
-      })) {
-    return loi;
-  }
+      },
+      daTao);
+  if (loi || !daTao) return loi;
   so.moiTruong().inRa(bangKhoiTao(matKhau));
   std::fflush(stdout);
   return Loi();

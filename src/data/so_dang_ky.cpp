@@ -136,6 +136,25 @@ Loi SoDangKy::thayDoiTheoFile(const std::function<Loi(CauHinh&)>& sua) {
   return suaVaLuuKhongKhoa(ban, sua);
 }
 
+Loi SoDangKy::taoLanDau(const std::function<Loi(CauHinh&)>& tao, bool& daTao) {
+  daTao = false;
+  {
+    std::lock_guard<std::mutex> giu(mu_);
+    KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+    if (chot.loi) return chot.loi;
+    KetQua<platform::NoiDungFile> co = mt_.docFile(epFile_);
+    if (co.loi) return co.loi.boc("doc cau hinh loi");
+    if (!co.giaTri.tonTai) {
+      CauHinh ban;
+      if (Loi loi = suaVaLuuKhongKhoa(ban, tao)) return loi;
+      daTao = true;
+      return Loi();
+    }
+  }
+  // Another process made it meanwhile: the record is its file.
+  return napCauHinh();
+}
+
 std::shared_ptr<const DanhSachChung> SoDangKy::danhSachChung() const {
   std::shared_ptr<const void> giuMang;
   const MayKhach* dau;

@@ -93,6 +93,13 @@ class SoDangKy {
   // Holds the lock throughout; sua must not call the owner.
   Loi thayDoiTheoFile(const std::function<Loi(CauHinh&)>& sua);
 
+  // The first start's record: under the save lock, while rededo.json still
+  // does not exist, tao makes it from an empty record (and may write files
+  // of its own first) and it is saved, daTao then true; when another process
+  // made the file meanwhile it is loaded instead (napCauHinh), so two first
+  // starts at once keep one record, with one password and one key pair.
+  Loi taoLanDau(const std::function<Loi(CauHinh&)>& tao, bool& daTao);
+
   // Takes the primary administrator's credentials (AdminUser, AdminSalt,
   // AdminHash and the second factor's fields) over from rededo.json when another
   // process (dat-lai-mat-khau) has changed them there: the running program

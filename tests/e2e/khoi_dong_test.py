@@ -47,6 +47,29 @@ class KhoiDong(unittest.TestCase):
         # Second start: no banner.
         self.assertNotIn("KHOI TAO", chay(self.goc, "--go-tunnel").stdout.decode())
 
+    def test_first_starts_at_once_make_one_record_and_show_only_its_password(self):
+        import concurrent.futures
+        import hashlib
+        for vong in range(3):
+            shutil.rmtree(self.du_lieu, ignore_errors=True)
+            os.makedirs(self.du_lieu)
+            with concurrent.futures.ThreadPoolExecutor(4) as ex:
+                kqs = list(ex.map(lambda _: chay(self.goc, "--go-tunnel"), range(4)))
+            banners = [k.stdout.decode() for k in kqs if b"KHOI TAO LAN DAU" in k.stdout]
+            self.assertEqual(len(banners), 1, "round %d: %d banners" % (vong, len(banners)))
+            mk = banners[0].split("   Mat khau           : ")[1][:10]
+            with open(os.path.join(self.du_lieu, "rededo.json"), encoding="utf-8") as f:
+                cfg = json.load(f)
+            with open(os.path.join(self.du_lieu, "mat-khau-ban-dau.txt"), encoding="utf-8") as f:
+                self.assertIn("Mat khau: " + mk, f.read())
+            # The password shown is the record's: a login with it would work.
+            h = hashlib.sha256((cfg["admin_salt"] + ":" + mk).encode()).digest()
+            for _ in range(50000):
+                h = hashlib.sha256(h).digest()
+            self.assertEqual(h.hex(), cfg["admin_hash"], "round %d" % vong)
+            self.assertEqual(sorted(os.listdir(self.du_lieu)),
+                             ["mat-khau-ban-dau.txt", "rededo.chot", "rededo.json"])
+
     def test_malformed_file_stops_every_start_and_is_left_alone(self):
         os.makedirs(self.du_lieu)
         duong_dan = os.path.join(self.du_lieu, "rededo.json")
@@ -72,7 +95,8 @@ class KhoiDong(unittest.TestCase):
         self.assertTrue(loi.startswith("Loi nap cau hinh: ghi file mat khau loi: "), loi)
         self.assertEqual(kq.returncode, 1)
         self.assertEqual(kq.stdout, b"")  # no password shown that nobody could use
-        self.assertEqual(os.listdir(self.du_lieu), ["mat-khau-ban-dau.txt"])
+        # No record: only the empty file of the save lock, taken for the try.
+        self.assertEqual(sorted(os.listdir(self.du_lieu)), ["mat-khau-ban-dau.txt", "rededo.chot"])
 
     def test_apply_without_wireguard_is_a_warning_not_an_error(self):
         chay(self.goc, "--go-tunnel")
