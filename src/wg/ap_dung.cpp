@@ -81,16 +81,24 @@ std::string boDongDiaChi(std::string dayDu) {
 
 }  // namespace
 
-KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu() {
+std::string fileDiaChiCu(const std::string& thuMuc, const std::string& tunnel) {
+  return platform::noiDuongDan(thuMuc, tunnel + ".dia-chi-cu");
+}
+
+KetQua<FileMayChu> DieuKhienWG::ghiCauHinhMayChu(const std::string& diaChiCai) {
   // Both texts come from one state of the record, and two calls never write
   // the files at the same moment.
-  return so_.doc([this](const CauHinh& cfg) {
+  return so_.doc([&](const CauHinh& cfg) {
     KetQua<FileMayChu> kq;
     const std::string& thuMuc = so_.thuMuc();
     kq.giaTri.fileDayDu = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".conf");
     kq.giaTri.fileRutGon = platform::noiDuongDan(thuMuc, cfg.TenTunnel + ".sync.conf");
     std::string dayDu = cauHinhMayChu(cfg, true);
     kq.giaTri.diaChi = diaChiTrong(dayDu);
+    if (!diaChiCai.empty() && diaChiCai != kq.giaTri.diaChi) {
+      kq.loi = ghiThayThe(mt_, fileDiaChiCu(thuMuc, cfg.TenTunnel), diaChiCai);
+      if (kq.loi) return kq;
+    }
     kq.loi = ghiThayThe(mt_, kq.giaTri.fileDayDu, dayDu);
     if (kq.loi) return kq;
     // The short text is read only by the syncconf that follows, under the
@@ -128,14 +136,20 @@ KetQua<std::string> DieuKhienWG::apDungMotLan() {
   KetQua<platform::ChotFile> chot = chotApDung(so_.thuMuc());
   if (chot.loi) return {"", chot.loi};
   xoaTamBoLai(mt_, so_.thuMuc(), tenTunnel());
-  // The address the installed tunnel was given: the one of the full file
-  // as the last apply left it.
-  const std::string fileCu = platform::noiDuongDan(so_.thuMuc(), tenTunnel() + ".conf");
+  const std::string tunnel = tenTunnel();
+  // The address the installed tunnel was given: the one kept while an
+  // earlier apply was changing it, else the full file's as the last apply
+  // left it.
+  const std::string fileCu = platform::noiDuongDan(so_.thuMuc(), tunnel + ".conf");
+  const std::string fileCho = fileDiaChiCu(so_.thuMuc(), tunnel);
   KetQua<platform::NoiDungFile> cu = mt_.docFile(fileCu);
-  KetQua<FileMayChu> files = ghiCauHinhMayChu();
+  KetQua<platform::NoiDungFile> cho = mt_.docFile(fileCho);
+  const std::string diaChiCu = cho.giaTri.tonTai  ? cho.giaTri.bytes
+                               : cu.giaTri.tonTai ? diaChiTrong(cu.giaTri.bytes)
+                                                  : "";
+  KetQua<FileMayChu> files = ghiCauHinhMayChu(diaChiCu);
   if (files.loi) return {"", files.loi};
 
-  const std::string tunnel = tenTunnel();
   DuongDanWG dd = duongDanWG(mt_);
   if (!dd.coCai) {
     return {
@@ -144,8 +158,9 @@ KetQua<std::string> DieuKhienWG::apDungMotLan() {
         Loi()};
   }
 
-  const std::string diaChiCu = cu.giaTri.tonTai ? diaChiTrong(cu.giaTri.bytes) : "";
   const bool daCai = tunnelDaCai();
+  // Once the tunnel runs the new address, or none, the kept one is no more.
+  auto quenDiaChiCu = [&] { (void)mt_.xoaFile(fileCho); };
   if (daCai && !diaChiCu.empty() && diaChiCu != files.giaTri.diaChi) {
     KetQua<std::string> go = chayLenhWG(mt_, dd.wireguardExe, {"/uninstalltunnelservice", tunnel});
     if (go.loi) {
@@ -155,12 +170,15 @@ KetQua<std::string> DieuKhienWG::apDungMotLan() {
     }
     KetQua<std::string> cai =
         chayLenhWG(mt_, dd.wireguardExe, {"/installtunnelservice", files.giaTri.fileDayDu});
+    // Gone: the next apply installs it as a new one.
+    quenDiaChiCu();
     if (cai.loi) return {"", Loi("cai lai tunnel loi: " + moTaLoiLenh(cai))};
     return {"Da cai lai tunnel '" + tunnel + "' de doi dia chi sang " + files.giaTri.diaChi +
                 " (may dang ket noi se ket noi lai).",
             Loi()};
   }
 
+  if (cho.giaTri.tonTai) quenDiaChiCu();
   if (daCai) {
     // Peers that stay keep their sessions.
     KetQua<std::string> kq =

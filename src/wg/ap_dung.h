@@ -54,8 +54,12 @@ class DieuKhienWG {
   // Writes both server files (0600, flushed) from one state of the record,
   // under the registry's lock. Each is written whole beside its place, under a
   // temporary name of its own (MoiTruong::tenTamRieng), and renamed over it, so
-  // a reader sees the old or the new text, never a part.
-  KetQua<FileMayChu> ghiCauHinhMayChu();
+  // a reader sees the old or the new text, never a part. diaChiCai: the
+  // address the installed tunnel was given ("" when none is known); when the
+  // new text has another, it is kept first in <tunnel>.dia-chi-cu (flushed),
+  // so that an apply cut short before the tunnel is installed again still
+  // knows it, however the full file reads by then.
+  KetQua<FileMayChu> ghiCauHinhMayChu(const std::string& diaChiCai = "");
 
   // True when the tunnel's service exists ("sc query"). Never fails.
   bool tunnelDaCai();

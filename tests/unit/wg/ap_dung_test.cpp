@@ -189,6 +189,36 @@ TEST_F(ApDung, ANewAddressOrMaskInstallsTheRunningTunnelAgain) {
   EXPECT_NE(kiem_thu::docHet(fileDayDu()).find("Address = 10.0.0.1/20\n"), std::string::npos);
 }
 
+// The process ends (a kill, a crash, the service stopped) while the tunnel is
+// being installed again for a new mask: the files already hold the new
+// address, the installed tunnel still has the old one. The next apply, in a
+// new process, still installs it again, once.
+TEST_F(ApDung, AnApplyCutShortWhileTheAddressChangesIsFinishedByTheNext) {
+  cfg.MaskMang = 24;
+  cai(kWg);
+  cai(kWireGuard);
+  cai(kSc);
+  kichBan(kSc, kScCo);
+  ASSERT_FALSE(wg.apDung().loi);
+  cfg.MaskMang = 16;
+  // What the cut-short apply did before its uninstall: both files written,
+  // with the installed tunnel's address kept.
+  ASSERT_FALSE(wg.ghiCauHinhMayChu("10.0.0.1/24").loi);
+  ASSERT_NE(kiem_thu::docHet(fileDayDu()).find("Address = 10.0.0.1/16\n"), std::string::npos);
+
+  DieuKhienWG sau(mt, so);
+  const std::vector<std::string> caiLai = {"/uninstalltunnelservice\trededo", lenhCai()};
+  quenLanGoi();
+  KetQua<std::string> kq = sau.apDung();
+  EXPECT_FALSE(kq.loi) << kq.loi.text();
+  EXPECT_EQ(cacLanGoi(kWireGuard), caiLai);
+  quenLanGoi();
+  kq = sau.apDung();
+  EXPECT_EQ(kq.giaTri, kDaDongBo) << "installed again once only";
+  EXPECT_EQ(cacLanGoi(kWireGuard), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(fs::u8path(file("rededo.dia-chi-cu"))));
+}
+
 TEST_F(ApDung, FailedCommandGivesItsStatusAndWholeOutput) {
   struct Ca {
     const char* ten;
