@@ -37,12 +37,19 @@ class TheoDoiMatKhau {
   bool kiemTra(bool epDoc);
 
   // Runs luu, a save of this site that may change the password itself (the
-  // settings page): its new password then counts as seen, not as a reset.
+  // settings page) to the one hashed as hashMoi ("" when it does not): that
+  // password then counts as seen, not as a reset. Only that one: a save
+  // takes a reset made from the console meanwhile over from the file (see
+  // SoDangKy::thayDoi), and the next look still finds the reset and ends
+  // its sessions.
   template <class F>
-  auto luu(F&& luu) {
+  auto luu(const std::string& hashMoi, F&& luu) {
     std::lock_guard<std::mutex> giu(mu_);
     auto kq = luu();
-    daThay_ = hashHienTai();
+    if (!hashMoi.empty() && hashHienTai() == hashMoi) {
+      daDoc_ = true;
+      daThay_ = hashMoi;
+    }
     return kq;
   }
 

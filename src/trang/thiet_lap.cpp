@@ -295,7 +295,7 @@ void xuLyThietLap(UngDungWeb& ud, const YeuCau& r, TraLoi& w) {
   }
   ThietLapMoi moi = docThietLap(ud, r);
   std::vector<std::string> doi;
-  Loi loi = ud.theoDoiMatKhau().luu([&] { return luuThietLap(ud.so(), moi, doi); });
+  Loi loi = ud.theoDoiMatKhau().luu(moi.hash, [&] { return luuThietLap(ud.so(), moi, doi); });
   std::string tuChoi = moi.sai.empty() ? "" : ", tu choi " + noiTen(moi.sai);
   if (loi) {
     // Nothing was stored: the page keeps the old values and says why.

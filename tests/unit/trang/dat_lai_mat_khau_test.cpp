@@ -119,6 +119,19 @@ TEST_F(DatLaiMatKhau, TheSettingsPageOwnChangeEndsOnlyTheOtherSessions) {
   EXPECT_FALSE(vaoDuoc(khac));
 }
 
+// A settings save within the second after a reset takes the new password
+// over from the file: the reset is still seen as one, and its sessions end.
+TEST_F(DatLaiMatKhau, ASettingsSaveRightAfterAResetStillEndsTheSessions) {
+  std::string phien = phienCua(dangNhap("mat khau cu"));
+  ASSERT_TRUE(vaoDuoc(phien));
+  MatKhauMoi moi = datLaiTuConsole();
+  web::TraLoi w = gui(trongPhien(post("/thietlap", {{"diem_cuoi", "vpn.congty.vn:51820"}}), phien));
+  ASSERT_EQ(tieuDe(w, "Location").rfind("/thietlap?luu=1&ky_luu=", 0), 0u) << "saved";
+  mt.themThoiGian(2 * kGiay);
+  EXPECT_FALSE(vaoDuoc(phien)) << "the old password's session ended";
+  EXPECT_FALSE(phienCua(dangNhap(moi.matKhau)).empty());
+}
+
 TEST_F(DatLaiMatKhau, TheCommandPrintsTheBannerAndDropsTheStaleNote) {
   ASSERT_FALSE(platform::ghiFile(file(kTenFileMatKhauBanDau), ghiChuMatKhau("cu"), 0600, false));
   MatKhauMoi moi = datLaiTuConsole();
