@@ -22,6 +22,23 @@ bool laDanhTinhChac(const platform::DanhTinhFile& dt, int64_t bayGio) {
   return dt.tonTai && dt.suaNano % kMotMiliGiay != 0 && dt.suaNano < bayGio;
 }
 
+// "rededo.json.<process id>.<n>.tmp", the name of a save's own temporary
+// file (MoiTruong::tenTamRieng), and no other.
+bool laTamCuaLuu(const std::string& ten) {
+  const std::string dau = "rededo.json.", duoi = ".tmp";
+  if (ten.size() <= dau.size() + duoi.size() || ten.rfind(dau, 0) != 0 ||
+      ten.compare(ten.size() - duoi.size(), duoi.size(), duoi) != 0) {
+    return false;
+  }
+  const std::string giua = ten.substr(dau.size(), ten.size() - dau.size() - duoi.size());
+  const size_t cham = giua.find('.');
+  if (cham == 0 || cham == std::string::npos || cham + 1 == giua.size()) return false;
+  for (size_t i = 0; i < giua.size(); ++i) {
+    if (i != cham && (giua[i] < '0' || giua[i] > '9')) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SoDangKy::SoDangKy(platform::MoiTruong& mt, std::string thuMuc)
@@ -30,14 +47,12 @@ SoDangKy::SoDangKy(platform::MoiTruong& mt, std::string thuMuc)
 // Temporary files of saves that a process ended mid-write (kill, power loss)
 // left behind, each a whole copy of the private keys. Only under the save
 // lock, which every save holds while its file is written.
-void SoDangKy::xoaTamBoLaiKhongKhoa() {
-  KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+void SoDangKy::xoaTamBoLai() {
+  KetQua<platform::ChotFile> chot = chotLuu();
   if (chot.loi) return;
-  const std::string dau = "rededo.json.";
   KetQua<std::vector<platform::MucThuMuc>> muc = mt_.lietKeThuMuc(thuMuc_);
   for (const platform::MucThuMuc& m : muc.giaTri) {
-    if (m.laThuMuc || m.laLienKet || m.ten.size() <= dau.size() + 4) continue;
-    if (m.ten.rfind(dau, 0) == 0 && m.ten.compare(m.ten.size() - 4, 4, ".tmp") == 0) {
+    if (!m.laThuMuc && !m.laLienKet && laTamCuaLuu(m.ten)) {
       (void)mt_.xoaFile(platform::noiDuongDan(thuMuc_, m.ten));
     }
   }
@@ -59,12 +74,14 @@ Loi SoDangKy::napCauHinh() {
   // clients). The copy's lie together.
   CauHinh gon = moi;
   moi = CauHinh();
-  std::lock_guard<std::mutex> giu(mu_);
-  daDoi();
-  giaoMangCuKhongKhoa();
-  ch_ = std::move(gon);
-  ghiNhanBanMinhKhongKhoa(dt, [&] { return docFile.giaTri.bytes; });
-  xoaTamBoLaiKhongKhoa();
+  {
+    std::lock_guard<std::mutex> giu(mu_);
+    daDoi();
+    giaoMangCuKhongKhoa();
+    ch_ = std::move(gon);
+    ghiNhanBanMinhKhongKhoa(dt, [&] { return docFile.giaTri.bytes; });
+  }
+  xoaTamBoLai();
   return Loi();
 }
 
@@ -73,14 +90,14 @@ CauHinh SoDangKy::banSao() const {
   return ch_;
 }
 
-KetQua<platform::ChotFile> SoDangKy::chotLuuKhongKhoa() const {
+KetQua<platform::ChotFile> SoDangKy::chotLuu() const {
   return platform::ChotFile::lay(platform::noiDuongDan(thuMuc_, kFileChotLuu));
 }
 
 Loi SoDangKy::thayDoi(const std::function<Loi(CauHinh&)>& sua) {
-  std::lock_guard<std::mutex> giu(mu_);
-  KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+  KetQua<platform::ChotFile> chot = chotLuu();
   if (chot.loi) return chot.loi;
+  std::lock_guard<std::mutex> giu(mu_);
   // The copy's list has room for one more client (an assignment keeps the
   // room it fits in), so that an add does not move the whole list again.
   CauHinh ban;
@@ -101,9 +118,9 @@ Loi SoDangKy::suaVaLuuKhongKhoa(CauHinh& ban, const std::function<Loi(CauHinh&)>
 
 Loi SoDangKy::thayDoiMot(
     const std::function<Loi(const CauHinh&, size_t& viTri, MayKhach& moi)>& sua) {
-  std::lock_guard<std::mutex> giu(mu_);
-  KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+  KetQua<platform::ChotFile> chot = chotLuu();
   if (chot.loi) return chot.loi;
+  std::lock_guard<std::mutex> giu(mu_);
   // Only the credentials change here: the file holds them already.
   nhanTaiKhoanKhongKhoa(ch_);
   size_t viTri = ch_.Peers.size();
@@ -124,9 +141,9 @@ Loi SoDangKy::thayDoiMot(
 }
 
 Loi SoDangKy::thayDoiTheoFile(const std::function<Loi(CauHinh&)>& sua) {
-  std::lock_guard<std::mutex> giu(mu_);
-  KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+  KetQua<platform::ChotFile> chot = chotLuu();
   if (chot.loi) return chot.loi;
+  std::lock_guard<std::mutex> giu(mu_);
   KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
   if (docFile.loi) return docFile.loi.boc("doc cau hinh loi");
   if (!docFile.giaTri.tonTai) return Loi("doc cau hinh loi: khong thay " + epFile_);
@@ -139,9 +156,9 @@ Loi SoDangKy::thayDoiTheoFile(const std::function<Loi(CauHinh&)>& sua) {
 Loi SoDangKy::taoLanDau(const std::function<Loi(CauHinh&)>& tao, bool& daTao) {
   daTao = false;
   {
-    std::lock_guard<std::mutex> giu(mu_);
-    KetQua<platform::ChotFile> chot = chotLuuKhongKhoa();
+    KetQua<platform::ChotFile> chot = chotLuu();
     if (chot.loi) return chot.loi;
+    std::lock_guard<std::mutex> giu(mu_);
     KetQua<platform::NoiDungFile> co = mt_.docFile(epFile_);
     if (co.loi) return co.loi.boc("doc cau hinh loi");
     if (!co.giaTri.tonTai) {

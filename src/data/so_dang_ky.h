@@ -9,7 +9,8 @@
 // while it copies. Nothing it runs under the lock calls back into the owner.
 // A change also holds the data folder's save lock (kFileChotLuu), which
 // other processes see, from its read of the file until its save has
-// returned.
+// returned; it waits for that one first, so that readers never wait while
+// another process saves.
 //
 // A change is made on a copy of the record. Only once that copy is saved does
 // it become the record, so a failed save leaves memory as the file: readers
@@ -131,17 +132,18 @@ class SoDangKy {
   }
 
  private:
-  // The save lock of the data folder (kFileChotLuu), waited for. Caller
-  // holds mu_.
-  KetQua<platform::ChotFile> chotLuuKhongKhoa() const;
+  // The save lock of the data folder (kFileChotLuu), waited for. Taken
+  // before mu_, never while holding it: readers of the record do not wait
+  // while another process saves.
+  KetQua<platform::ChotFile> chotLuu() const;
   // sua on ban, then ban saved and made the record; on an error of either,
-  // the record stays as it was. Caller holds mu_ and the save lock.
+  // the record stays as it was. Caller holds the save lock and mu_.
   Loi suaVaLuuKhongKhoa(CauHinh& ban, const std::function<Loi(CauHinh&)>& sua);
-  // Deletes the temporary files of saves that never reached their rename.
-  // Caller holds mu_.
-  void xoaTamBoLaiKhongKhoa();
+  // Deletes the temporary files of saves that never reached their rename
+  // (rededo.json.<process id>.<n>.tmp). Takes the save lock.
+  void xoaTamBoLai();
   // Writes ch whole (with mot's client put in) through rededo.json.tmp and a
-  // rename. Caller holds mu_ and the save lock.
+  // rename. Caller holds the save lock and mu_.
   Loi luuCauHinhKhongKhoa(const CauHinh& ch, const MotMayKhach* mot = nullptr);
   // The credentials of the file into ch, when the file is no longer the
   // version this owner last read or wrote; true when they differ. Caller

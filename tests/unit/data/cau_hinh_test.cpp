@@ -186,12 +186,14 @@ TEST_F(NapCauHinh, ALoadDeletesTheTemporaryFilesOfSavesCutShort) {
     ghiHet(file(ten), "{\"khoa_rieng_mc\": \"nua chung\"");
   }
   ghiHet(file("rededo.json.bak"), "giu");
+  ghiHet(file("rededo.json.ban-sao.tmp"), "cua nguoi quan tri");
   ghiHet(file("rededo.conf.4242.1.tmp"), "cua lan ap dung");
   std::filesystem::create_directory(std::filesystem::u8path(file("rededo.json.9.9.tmp")));
   ASSERT_FALSE(so.napCauHinh());
-  EXPECT_EQ(tepTrongThuMuc(), (std::vector<std::string>{"mat-khau-ban-dau.txt", "rededo.chot",
-                                                        "rededo.conf.4242.1.tmp", "rededo.json",
-                                                        "rededo.json.9.9.tmp", "rededo.json.bak"}));
+  EXPECT_EQ(tepTrongThuMuc(),
+            (std::vector<std::string>{
+                "mat-khau-ban-dau.txt", "rededo.chot", "rededo.conf.4242.1.tmp", "rededo.json",
+                "rededo.json.9.9.tmp", "rededo.json.bak", "rededo.json.ban-sao.tmp"}));
 }
 
 TEST(ThuMucDuLieu, DefaultsWhenProgramDataIsUnsetOrEmpty) {

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "data/het_han.h"
 #include "data/may_khach.h"
+#include "platform/chot_file.h"
+#include "platform/paths.h"
 #include "support/thu_muc_tam.h"
 
 namespace {
@@ -175,6 +181,34 @@ TEST_F(SoDangKyLuu, AChangeToOneClientIsMadeInPlaceUnlessAListHoldsTheArray) {
   SoDangKy doc(mt, so.thuMuc());
   ASSERT_FALSE(doc.napCauHinh());
   EXPECT_EQ(maHoaCauHinh(doc.banSao()).giaTri, banGhi()) << "memory is the file";
+}
+
+// Another process saving (here: holding the save lock) makes this owner's
+// changes wait for it, never its readers: the pages keep answering.
+TEST_F(SoDangKyLuu, ReadersDoNotWaitWhileAnotherProcessHoldsTheSaveLock) {
+  KetQua<platform::ChotFile> giu =
+      platform::ChotFile::lay(platform::noiDuongDan(so.thuMuc(), kFileChotLuu));
+  ASSERT_FALSE(giu.loi) << giu.loi.text();
+  std::atomic<bool> daThem{false};
+  std::thread them([&] {
+    EXPECT_FALSE(themMayKhach(so, "C", "").loi);
+    daThem = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Read on a task of its own: a reader that waited would wait for the lock.
+  std::future<size_t> doc = std::async(std::launch::async, [&] {
+    return so.banSao().Peers.size() + so.doc([](const CauHinh& ch) { return ch.Peers.size(); });
+  });
+  const bool docNgay = doc.wait_for(std::chrono::milliseconds(500)) == std::future_status::ready;
+  EXPECT_TRUE(docNgay) << "a reader waited for another process's save";
+  EXPECT_FALSE(daThem) << "the change waits for the lock";
+  giu.giaTri.tha();
+  them.join();
+  const size_t soDoc = doc.get();
+  if (docNgay) {
+    EXPECT_EQ(soDoc, 4u) << "read before the change";
+  }
+  EXPECT_EQ(so.banSao().Peers.size(), 3u);
 }
 
 }  // namespace
