@@ -38,17 +38,28 @@ bool laKyTuAn(char32_t c) {
     case 0x17B4:
     case 0x17B5:
     case 0x180E:
+    case 0x2065:
+    case 0x2800:
     case 0x3164:
     case 0xFEFF:
     case 0xFFA0:
       return true;
     default:
+      // Besides: the Mongolian selectors and the musical format marks. Not
+      // the variation selectors or the tags, which end an emoji ("❤️", a
+      // flag).
       return (c >= 0x200B && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) ||
-             (c >= 0x206A && c <= 0x206F);
+             (c >= 0x206A && c <= 0x206F) || (c >= 0x180B && c <= 0x180F) ||
+             (c >= 0x1D173 && c <= 0x1D17A);
   }
 }
 
-bool laDaoChieu(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+// Every character of Unicode's Bidi_Control class: the embeddings, overrides
+// and isolates, and the marks (LRM, RLM, ALM), which reorder a name as well.
+bool laDaoChieu(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+         c == 0x200F || c == 0x61C;
+}
 
 bool laDieuKhien(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;

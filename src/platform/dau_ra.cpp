@@ -10,9 +10,10 @@ namespace {
 
 constexpr size_t kDoDaiKhoa = 43;  // base64 of 32 bytes, before its "="
 
+// Of either alphabet: a tool may print a key in the URL-safe one (- and _).
 bool laBase64(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/';
+         c == '/' || c == '-' || c == '_';
 }
 
 // The 43rd character of a 32-byte key carries 4 bits and two zero bits.

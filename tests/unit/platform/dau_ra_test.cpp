@@ -34,6 +34,8 @@ TEST(AnKhoa, HidesEveryKeyShapeAndNothingElse) {
       {kKhoa + "=", an},
       {kKhoa.substr(0, 43) + "A", an},
       {"private_key=" + std::string(64, 'a') + "\n", "private_key=" + an + "\n"},
+      // In the URL-safe alphabet.
+      {"k=" + std::string("0_OS1tUuBhGV3rKa5d0pXrl-Z0Q7zdfAlBpiTeY_6GQ") + " x", "k=" + an + " x"},
       // A shorter run is no key.
       {kKhoa.substr(1), kKhoa.substr(1)},
       {std::string(42, 'a'), std::string(42, 'a')},
