@@ -4,6 +4,20 @@
 
 namespace {
 constexpr const char* kTenDichVu = "REDEDO";
+
+// Stops as soon as it runs, with the status a console start ends with.
+class KhongKhoiDong : public platform::XuLyDichVu {
+ public:
+  platform::KetQuaThucThi Execute(const std::vector<std::string>&, platform::LuongYeuCau&,
+                                  platform::NoiBaoTrangThai&) override {
+    return {true, 1};
+  }
+};
+}  // namespace
+
+void baoKhongKhoiDongDuoc() {
+  KhongKhoiDong xuLy;
+  (void)platform::chayBoDieuPhoi(kTenDichVu, xuLy);
 }
 
 bool laDichVu() {

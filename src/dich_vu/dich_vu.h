@@ -37,6 +37,14 @@ bool laDichVu();
 bool chayDichVu(platform::MoiTruong& mt, SoDangKy& so, DieuKhienWG& wg,
                 const TuyChonChay& tuyChon = {});
 
+// A service start that cannot go on (the data folder could not be taken
+// over): connects to the manager only to report the service stopped with
+// the service-specific code 1, so that the start fails at once with a code
+// the manager keeps (and Windows writes to its System event log) rather than
+// after the manager's timeout. The reason is written nowhere: the service's
+// only log lies in the folder that could not be taken over.
+void baoKhongKhoiDongDuoc();
+
 // The work started beside the control loop: serve the web page until
 // stopped, trying its address again until it can be had (after 60 s the
 // default address instead), with the first apply (marked on wg, see

@@ -93,7 +93,11 @@ int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonChay
   // when missing, and whoever made it must no longer be able to read the
   // keys or plant a configuration.
   const std::string thuMuc = thuMucDuLieu();
-  if (Loi loi = platform::baoVeThuMuc(mt, thuMuc)) return thatBai(mt, "", loi);
+  if (Loi loi = platform::baoVeThuMuc(mt, thuMuc)) {
+    // A service has no console for the reason: its manager is told instead.
+    if (argc <= 1 && laDichVu()) baoKhongKhoiDongDuoc();
+    return thatBai(mt, "", loi);
+  }
   // The lasting state and its owners, for every course.
   SoDangKy so(mt, thuMuc);
   DieuKhienWG wg(mt, so);

@@ -113,11 +113,22 @@ KetQua<std::vector<MucBaoVe>> lietKe(const std::string& thuMuc, const DanhTinh& 
   return kq;
 }
 
+// The entry now there must be the one listed, or a plain file in a listed
+// plain file's place (a save renamed it over meanwhile), as lstat says.
+Loi kiemMuc(const struct stat& st, const MucBaoVe& m, const std::string& duongDan) {
+  Loi loi = kiemDanhTinh(danhTinhCua(st), m.danhTinh, duongDan);
+  if (loi && laFileThuong(m) && S_ISREG(st.st_mode)) return Loi();
+  return loi;
+}
+
 // Nothing is changed here, so a file with other names is only checked.
-KetQua<DaLam> choKeThua(const std::string& duongDan, const DanhTinh& la) {
+KetQua<DaLam> choKeThua(const std::string& duongDan, const MucBaoVe& m) {
   struct stat st {};
-  if (::lstat(duongDan.c_str(), &st) != 0) return {DaLam(), loiHeThong("stat", duongDan)};
-  Loi loi = kiemDanhTinh(danhTinhCua(st), la, duongDan);
+  if (::lstat(duongDan.c_str(), &st) != 0) {
+    if (errno == ENOENT && laFileThuong(m)) return {DaLam::DaMat, Loi()};
+    return {DaLam(), loiHeThong("stat", duongDan)};
+  }
+  Loi loi = kiemMuc(st, m, duongDan);
   if (!loi) loi = chuHopLe(st, duongDan);
   return {DaLam::TiepQuan, loi};
 }

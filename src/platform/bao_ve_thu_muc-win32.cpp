@@ -146,9 +146,18 @@ Loi datDanhSach(const std::string& thuMuc, const DanhTinh& la) {
                    nullptr, dacl, "dat quyen", thuMuc);
 }
 
+// The entry opened must be the one listed, or a plain file in a listed plain
+// file's place (a save renamed it over meanwhile), as its handle says.
+Loi kiemMuc(const BY_HANDLE_FILE_INFORMATION& tt, const MucBaoVe& m, const std::string& duongDan) {
+  Loi loi = kiemDanhTinh(danhTinhCua(tt), m.danhTinh, duongDan);
+  const DWORD khongPhaiFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (loi && laFileThuong(m) && (tt.dwFileAttributes & khongPhaiFile) == 0) return Loi();
+  return loi;
+}
+
 // An empty list that is not protected holds exactly what the folder passes
 // down. (A null list would let everyone in.)
-KetQua<DaLam> choKeThua(const std::string& duongDan, const DanhTinh& la) {
+KetQua<DaLam> choKeThua(const std::string& duongDan, const MucBaoVe& m) {
   KetQua<SidQuanTri> sid = sidQuanTri();
   if (sid.loi) return {DaLam(), sid.loi};
   alignas(DWORD) BYTE boNho[sizeof(ACL)];
@@ -159,10 +168,13 @@ KetQua<DaLam> choKeThua(const std::string& duongDan, const DanhTinh& la) {
   // No openat here: the entry is opened by its path, and must be the one the
   // folder's listing gave.
   KetQua<Handle> h = moDeDoi(duongDan, WRITE_OWNER | WRITE_DAC);
-  if (h.loi) return {DaLam(), h.loi};
+  if (h.loi) {
+    if (h.loi.ma() == ERROR_FILE_NOT_FOUND && laFileThuong(m)) return {DaLam::DaMat, Loi()};
+    return {DaLam(), h.loi};
+  }
   KetQua<BY_HANDLE_FILE_INFORMATION> tt = xem(h.giaTri.get(), duongDan);
   if (tt.loi) return {DaLam(), tt.loi};
-  if (Loi loi = kiemDanhTinh(danhTinhCua(tt.giaTri), la, duongDan)) return {DaLam(), loi};
+  if (Loi loi = kiemMuc(tt.giaTri, m, duongDan)) return {DaLam(), loi};
   if ((tt.giaTri.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
       tt.giaTri.nNumberOfLinks > 1) {
     return {DaLam::DeNguyen, Loi()};

@@ -24,6 +24,8 @@ Loi kiemDanhTinh(const DanhTinh& thay, const DanhTinh& la, const std::string& du
   return Loi(duongDan + " da bi thay trong luc bao ve");
 }
 
+bool laFileThuong(const MucBaoVe& m) { return !m.laThuMuc && !m.laLienKet; }
+
 Loi baoVeThuMucVoi(MoiTruong& mt, const std::string& thuMuc, const BuocBaoVe& buoc) {
   if (Loi loi = buoc.tao(thuMuc)) return boc(loi);
   KetQua<DanhTinh> goc = buoc.datChu(thuMuc);
@@ -45,8 +47,9 @@ Loi baoVeThuMucVoi(MoiTruong& mt, const std::string& thuMuc, const BuocBaoVe& bu
     for (const MucBaoVe& m : ds.giaTri) {
       if (Loi loi = vanLa(buoc, hienTai.duongDan, hienTai.la)) return boc(loi);
       std::string duongDan = noiDuongDan(hienTai.duongDan, m.ten);
-      KetQua<DaLam> kq = buoc.choKeThua(duongDan, m.danhTinh);
+      KetQua<DaLam> kq = buoc.choKeThua(duongDan, m);
       if (kq.loi) return boc(kq.loi);
+      if (kq.giaTri == DaLam::DaMat) continue;
       if (kq.giaTri == DaLam::DeNguyen) {
         mt.ghiNhatKy({"Bao ve thu muc du lieu: bo qua", duongDan + ",", "file co nhieu ten"});
         continue;

@@ -46,7 +46,15 @@ enum class DaLam {
   // Left alone: a file with more than one name (hard links) may be a system
   // file's second name, whose security is not ours to reset.
   DeNguyen,
+  // Gone since the listing: a temporary file that a save of ours renamed
+  // away meanwhile. Nothing is left to take over.
+  DaMat,
 };
+
+// A file as the listing gave it: neither a folder nor a link. Only such an
+// entry may have been replaced or removed meanwhile by our own saves, which
+// rename a temporary file over a file of the folder at any moment.
+bool laFileThuong(const MucBaoVe& m);
 
 // The steps, one object each, passed in so that their order and the failure
 // paths can be checked against a fake. A step given a DanhTinh `la` opens its
@@ -74,7 +82,12 @@ struct BuocBaoVe {
   // the owner becomes Administrators and the entry's own access entries are
   // dropped, so that it inherits the folder's list; a file with more than
   // one name is left alone. POSIX: the owner must be this user or root.
-  std::function<KetQua<DaLam>(const std::string& duongDan, const DanhTinh& la)> choKeThua;
+  // The entry opened must be m.danhTinh, with one exception for a listed
+  // laFileThuong entry: when the object now there is a plain file too (as
+  // the opened handle itself says: no folder, no link), it is taken as that
+  // file, and when nothing is there any more the answer is DaMat. Anything
+  // else in its place is refused with kiemDanhTinh's error.
+  std::function<KetQua<DaLam>(const std::string& duongDan, const MucBaoVe& m)> choKeThua;
 };
 
 // The real steps of this platform.
@@ -88,8 +101,9 @@ Loi kiemDanhTinh(const DanhTinh& thay, const DanhTinh& la, const std::string& du
 // choKeThua for every entry inside, folder by folder (a folder's entries
 // after the folder itself; links are never entered), each after the folder
 // it lies in was found to be still the one listed. A file left alone is
-// logged through mt, one line each. Stops at the first failure: "khong bao ve duoc thu
-// muc du lieu: <step's error>".
+// logged through mt, one line each; one gone since the listing is skipped.
+// Stops at the first failure: "khong bao ve duoc thu muc du lieu: <step's
+// error>".
 Loi baoVeThuMucVoi(MoiTruong& mt, const std::string& thuMuc, const BuocBaoVe& buoc);
 
 // The same with the real steps.

@@ -597,7 +597,28 @@ def scenario_log_and_port(side):
     wait_for("the service stopped", lambda: state_is(side, "1"))
     if log_lines(side)[-1:] != ["ZEK VPN: dich vu dung"]:
         fail("the new log: %r" % read(log)[:2000])
+    start_refused(side)
     expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")
+
+
+def start_refused(side):
+    """A start whose data folder cannot be taken over (a file in its place)
+    tells the manager at once: stopped with the service-specific code 1."""
+    kept = side.data + ".that"
+    os.rename(side.data, kept)
+    try:
+        with open(side.data, "w") as f:
+            f.write("khong phai thu muc")
+        side.query("bat")
+        # The stop before it left exit code 0.
+        wait_for("the refused start stopped with 1066 and its own 1",
+                 lambda: (lambda s: s and (s["ma_thoat"], s["ma_thoat_rieng"]) == ("1066", "1")
+                          and s)(state_is(side, "1")), timeout=60)
+        if read(side.data) != "khong phai thu muc":
+            fail("the file in the folder's place was changed")
+    finally:
+        os.remove(side.data)
+        os.rename(kept, side.data)
 
 
 def main():

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", t.loi.text().c_str());
     return 1;
   }
-  std::printf("trang_thai=%u\ndieu_khien_nhan=%u\nma_thoat=%u\n", t.giaTri.trangThai,
-              t.giaTri.dieuKhienNhan, t.giaTri.maThoat);
+  std::printf("trang_thai=%u\ndieu_khien_nhan=%u\nma_thoat=%u\nma_thoat_rieng=%u\n",
+              t.giaTri.trangThai, t.giaTri.dieuKhienNhan, t.giaTri.maThoat, t.giaTri.maThoatRieng);
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/bao_ve_thu_muc.h"
@@ -70,6 +72,67 @@ TEST_F(BaoVePosix, AnotherUsersFolderOrEntryIsRefused) {
     ASSERT_EQ(::lchown(c.cuaNguoiKhac.c_str(), 0, 0), 0);
   }
   EXPECT_FALSE(platform::baoVeThuMuc(mt, thuMuc()));
+}
+
+// Our own saves replace a file by renaming another over it, and a temporary
+// file is renamed away, at any moment of a take-over by another process: a
+// file is taken as the one there now, or skipped once gone. Anything else in
+// a listed file's place still stops the take-over.
+TEST_F(BaoVePosix, AFileReplacedOrGoneAfterTheListingIsTakenAsItIsNow) {
+  const std::string file = noiDuongDan(thuMuc(), "rededo.conf");
+  const std::string tam = noiDuongDan(thuMuc(), "rededo.conf.1.1.tmp");
+  const struct {
+    const char* ten;
+    std::function<void()> doi;  // what happens to the file after the listing
+    bool dung;                  // the take-over stops
+  } ca[] = {
+      {"renamed over",
+       [&] {
+         kiem_thu::ghiHet(tam, "moi");
+         std::rename(tam.c_str(), file.c_str());
+       },
+       false},
+      {"gone", [&] { std::remove(file.c_str()); }, false},
+      {"a link",
+       [&] {
+         std::remove(file.c_str());
+         ::symlink("/etc/passwd", file.c_str());
+       },
+       true},
+      {"a folder",
+       [&] {
+         std::remove(file.c_str());
+         ::mkdir(file.c_str(), 0700);
+       },
+       true},
+  };
+  // Kept alive under another name, so that what replaces it cannot get its
+  // number.
+  const std::string giu = noiDuongDan(goc, "giu");
+  for (const auto& c : ca) {
+    ASSERT_FALSE(platform::taoThuMuc(thuMuc()));
+    kiem_thu::ghiHet(file, "cu");
+    ASSERT_EQ(::link(file.c_str(), giu.c_str()), 0);
+    platform::BuocBaoVe buoc = platform::buocBaoVeThat();
+    bool daDoi = false;
+    buoc.lietKe = [&, lietKe = buoc.lietKe](const std::string& p, const platform::DanhTinh& la) {
+      auto kq = lietKe(p, la);
+      if (!daDoi) c.doi();
+      daDoi = true;
+      return kq;
+    };
+    Loi loi = platform::baoVeThuMucVoi(mt, thuMuc(), buoc);
+    if (c.dung) {
+      EXPECT_EQ(loi.text(),
+                "khong bao ve duoc thu muc du lieu: " + file + " da bi thay trong luc bao ve")
+          << c.ten;
+    } else {
+      EXPECT_FALSE(loi) << c.ten << ": " << loi.text();
+    }
+    std::remove(giu.c_str());
+    std::remove(file.c_str());
+    ::rmdir(file.c_str());
+  }
 }
 
 }  // namespace

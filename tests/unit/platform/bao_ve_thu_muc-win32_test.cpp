@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +109,12 @@ bool taoJunction(const std::string& noi, const std::string& dich) {
                          nullptr) != FALSE;
 }
 
+// Wine reports success for a symbolic link it never makes.
+bool laLienKet(const std::wstring& duongDan) {
+  DWORD tt = GetFileAttributesW(duongDan.c_str());
+  return tt != INVALID_FILE_ATTRIBUTES && (tt & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // The data folder as a start finds it before taking it over: not yet made.
 class BaoVeWin32 : public kiem_thu::ThuMucDuLieuTam {
  protected:
@@ -199,6 +207,85 @@ TEST_F(BaoVeWin32, AJunctionInsideIsNotEntered) {
   EXPECT_TRUE(docBaoMat(ngoai) == truocThuMuc);
   EXPECT_TRUE(docBaoMat(fileNgoai) == truocFile);
   RemoveDirectoryW(platform::win32::rong(noiDuongDan(thuMuc, "lien-ket")).c_str());
+}
+
+// Our own saves replace a file by renaming another over it, and a temporary
+// file is renamed away, at any moment of a take-over by another process: a
+// file is taken as the one there now, or skipped once gone. Anything else in
+// a listed file's place still stops the take-over.
+TEST_F(BaoVeWin32, AFileReplacedOrGoneAfterTheListingIsTakenAsItIsNow) {
+  const std::string thuMuc = noiDuongDan(goc, "RED-EDO");
+  const std::string ngoai = noiDuongDan(goc, "ngoai");
+  const std::wstring file = platform::win32::rong(noiDuongDan(thuMuc, "rededo.conf"));
+  const std::wstring tam = platform::win32::rong(noiDuongDan(thuMuc, "rededo.conf.1.1.tmp"));
+  ASSERT_FALSE(platform::taoThuMuc(ngoai));
+  // Kept alive under another name, so that what replaces it cannot get its
+  // number (Wine's numbers are the file system's inodes).
+  const std::wstring giu = platform::win32::rong(noiDuongDan(goc, "giu"));
+  const std::wstring khac = platform::win32::rong(noiDuongDan(goc, "khac.txt"));
+  kiem_thu::ghiHet(platform::win32::hep(khac.c_str(), khac.size()), "x");
+  const struct {
+    const char* ten;
+    std::function<bool()> doi;  // what happens to the file after the listing
+    bool dung;                  // the take-over stops
+  } ca[] = {
+      {"renamed over",
+       [&] {
+         kiem_thu::ghiHet(platform::win32::hep(tam.c_str(), tam.size()), "moi");
+         return MoveFileExW(tam.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+       },
+       false},
+      {"gone", [&] { return DeleteFileW(file.c_str()) != FALSE; }, false},
+      {"a junction",
+       [&] {
+         return DeleteFileW(file.c_str()) &&
+                taoJunction(platform::win32::hep(file.c_str(), file.size()), ngoai);
+       },
+       true},
+      {"a symbolic link",
+       [&] {
+         return DeleteFileW(file.c_str()) &&
+                CreateSymbolicLinkW(file.c_str(), khac.c_str(),
+                                    SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+                laLienKet(file);
+       },
+       true},
+      {"a folder",
+       [&] { return DeleteFileW(file.c_str()) && CreateDirectoryW(file.c_str(), nullptr); }, true},
+  };
+  for (const auto& c : ca) {
+    ASSERT_FALSE(platform::taoThuMuc(thuMuc));
+    kiem_thu::ghiHet(platform::win32::hep(file.c_str(), file.size()), "cu");
+    ASSERT_TRUE(CreateHardLinkW(giu.c_str(), file.c_str(), nullptr)) << GetLastError();
+    platform::BuocBaoVe buoc = platform::buocBaoVeThat();
+    bool daDoi = false;
+    bool doiDuoc = true;
+    DWORD maLoi = 0;
+    buoc.lietKe = [&, lietKe = buoc.lietKe](const std::string& p, const platform::DanhTinh& la) {
+      auto kq = lietKe(p, la);
+      if (!daDoi) {
+        doiDuoc = c.doi();
+        maLoi = GetLastError();
+      }
+      daDoi = true;
+      return kq;
+    };
+    Loi loi = platform::baoVeThuMucVoi(mt, thuMuc, buoc);
+    DeleteFileW(giu.c_str());
+    if (!DeleteFileW(file.c_str())) RemoveDirectoryW(file.c_str());
+    if (!doiDuoc) {
+      std::cout << c.ten << ": this system cannot make it (error " << maLoi << ")\n";
+      continue;
+    }
+    if (c.dung) {
+      EXPECT_EQ(loi.text(), "khong bao ve duoc thu muc du lieu: " +
+                                platform::win32::hep(file.c_str(), file.size()) +
+                                " da bi thay trong luc bao ve")
+          << c.ten;
+    } else {
+      EXPECT_FALSE(loi) << c.ten << ": " << loi.text();
+    }
+  }
 }
 
 }  // namespace

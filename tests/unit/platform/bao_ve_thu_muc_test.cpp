@@ -31,6 +31,7 @@ struct HeThongGia {
   std::map<std::string, std::vector<MucBaoVe>> cay;  // entries without identity
   std::map<std::string, DanhTinh> la;                // what each path leads to now
   std::set<std::string> nhieuTen;                    // files with other names
+  std::set<std::string> daMat;                       // gone since the listing
   std::vector<std::string> goi;
   std::string hong;     // "step path"
   std::string sauBuoc;  // "step path"
@@ -85,9 +86,10 @@ struct HeThongGia {
       xong();
       return kq;
     };
-    b.choKeThua = [this](const std::string& p, const DanhTinh& d) {
+    b.choKeThua = [this](const std::string& p, const MucBaoVe& m) {
       KetQua<DaLam> kq{nhieuTen.count(p) ? DaLam::DeNguyen : DaLam::TiepQuan,
-                       ghiVaKiem("choKeThua", p, d)};
+                       ghiVaKiem("choKeThua", p, m.danhTinh)};
+      if (!kq.loi && daMat.count(p)) kq.giaTri = DaLam::DaMat;
       xong();
       return kq;
     };
@@ -214,6 +216,18 @@ TEST_F(BaoVeThuMucNhatKy, AFileWithOtherNamesIsLeftAloneAndLogged) {
   EXPECT_EQ(ht.goi, kMoiBuoc);
   EXPECT_EQ(mt.dongNhatKy(), std::vector<std::string>{"Bao ve thu muc du lieu: bo qua " +
                                                       p("rededo.json") + ", file co nhieu ten"});
+}
+
+// An entry gone since the listing (a temporary file a save renamed away) is
+// passed over without a word, and the take-over goes on; a folder reported
+// gone is not entered.
+TEST_F(BaoVeThuMucNhatKy, AnEntryGoneSinceTheListingIsSkipped) {
+  HeThongGia ht = cayMau();
+  ht.daMat = {p("rededo.json"), p("bo-cai")};
+  Loi loi = platform::baoVeThuMucVoi(mt, kGoc, ht.buoc());
+  EXPECT_FALSE(loi) << loi.text();
+  EXPECT_EQ(ht.goi, std::vector<std::string>(kMoiBuoc.begin(), kMoiBuoc.end() - 3));
+  EXPECT_TRUE(mt.dongNhatKy().empty());
 }
 
 }  // namespace
