@@ -1,6 +1,7 @@
 // cai-dat and go-bo: the firewall rule, the scheduled task and the service.
 #include "cai/cai_dat.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cai/tuong_lua.h"
@@ -20,6 +21,7 @@ constexpr const char* kMoTa =
 
 const std::vector<std::string> kDungTacVu = {"/end", "/tn", "ZEK VPN"};
 const std::vector<std::string> kXoaTacVu = {"/delete", "/tn", "ZEK VPN", "/f"};
+const std::vector<std::string> kXemTacVu = {"/query", "/tn", "ZEK VPN"};
 
 // Restart after 2 s, 10 s and 30 s; the failure count resets after a day.
 platform::KhoiPhuc khoiPhuc() {
@@ -67,6 +69,64 @@ Loi capNhatDichVu(platform::DichVuMo& s, const std::string& chuongTrinh) {
 
 void boQua(const KetQua<std::string>&) {}
 
+// A tool's output on one line: its line ends become blanks, the last ones go.
+std::string motDong(std::string s) {
+  for (char& c : s) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// What go-bo could not remove: each failed step is printed and logged as it
+// happens, and the part it leaves behind is kept for the last line.
+class ConLai {
+ public:
+  explicit ConLai(platform::MoiTruong& mt) : mt_(mt) {}
+
+  void them(const std::string& phan, const Loi& loi) {
+    const std::string dong = motDong(loi.text());
+    mt_.inLoi(dong + "\n");
+    mt_.ghiNhatKy({"Go bo:", dong});
+    if (std::find(phan_.begin(), phan_.end(), phan) == phan_.end()) phan_.push_back(phan);
+  }
+
+  // None when every step succeeded; else which parts remain.
+  Loi ketQua() {
+    if (phan_.empty()) return Loi();
+    std::string ds;
+    for (const std::string& p : phan_) ds += (ds.empty() ? "" : ", ") + p;
+    Loi loi("khong go bo het duoc ZEK VPN, con lai: " + ds);
+    mt_.ghiNhatKy({"Go bo:", loi.text()});
+    return loi;
+  }
+
+ private:
+  platform::MoiTruong& mt_;
+  std::vector<std::string> phan_;
+};
+
+// Stops and deletes the service; one that does not exist is no failure.
+void goDichVu(platform::MoiTruong& mt, platform::QuanLyDichVu& ql, ConLai& con) {
+  const std::string dichVu = std::string("dich vu ") + kTenDichVu;
+  auto s = ql.mo(kTenDichVu);
+  if (s.loi.ma() == dv::kLoiKhongTonTai) return;
+  if (s.loi) return con.them(dichVu, s.loi.boc("khong mo duoc dich vu"));
+  // Deleted also when it will not stop: it goes once it stops.
+  if (Loi loi = dungDichVu(mt, *s.giaTri)) con.them(dichVu, loi.boc("khong dung duoc dich vu"));
+  Loi xoa = s.giaTri->xoa();
+  if (xoa && xoa.ma() != dv::kLoiKhongTonTai) con.them(dichVu, xoa.boc("khong xoa duoc dich vu"));
+}
+
+// Runs the tool's removal; a failure counts only when its query still finds
+// the thing, since both tools fail to remove what is not there.
+Loi xoaNeuCon(platform::MoiTruong& mt, const std::string& congCu,
+              const std::vector<std::string>& xoa, const std::vector<std::string>& xem) {
+  KetQua<std::string> kq = chayAn(mt, congCu, xoa);
+  if (!kq.loi || chayAn(mt, congCu, xem).loi) return Loi();
+  return Loi(platform::moTaLoiLenh(kq), kq.loi.ma());
+}
+
 }  // namespace
 
 std::string dongLenhDichVu(const std::string& chuongTrinh, bool luonNgoac) {
@@ -74,16 +134,21 @@ std::string dongLenhDichVu(const std::string& chuongTrinh, bool luonNgoac) {
   return ngoac ? "\"" + chuongTrinh + "\"" : chuongTrinh;
 }
 
-void dungDichVu(platform::MoiTruong& mt, platform::DichVuMo& s) {
+Loi dungDichVu(platform::MoiTruong& mt, platform::DichVuMo& s) {
   KetQua<platform::TrangThaiDichVu> tl = s.dieuKhien(dv::kLenhDung);
-  if (tl.loi) return;
+  if (tl.loi) return tl.loi.ma() == dv::kLoiChuaChay ? Loi() : tl.loi;
   uint32_t tinh = tl.giaTri.trangThai;
-  for (int lan = 0; tinh != dv::kDaDung && lan < 40; ++lan) {
+  for (int lan = 0; tinh != dv::kDaDung; ++lan) {
+    if (lan == kSoLanHoiDung) {
+      const auto giay = (kNhipDung * kSoLanHoiDung).count() / 1000;
+      return Loi("van chua dung sau " + std::to_string(giay) + " giay");
+    }
     mt.ngu(kNhipDung);
     KetQua<platform::TrangThaiDichVu> tt = s.trangThai();
-    if (tt.loi) return;
+    if (tt.loi) return tt.loi;
     tinh = tt.giaTri.trangThai;
   }
+  return Loi();
 }
 
 Loi caiDatVoi(platform::MoiTruong& mt, int64_t congLang, const DatChuongTrinh& dat) {
@@ -107,7 +172,8 @@ Loi caiDatVoi(platform::MoiTruong& mt, int64_t congLang, const DatChuongTrinh& d
     s = taoDichVu(*ql.giaTri, exe.giaTri);
     if (s.loi) return s.loi.boc("khong tao duoc dich vu");
   } else {
-    dungDichVu(mt, *s.giaTri);
+    // One that will not stop is still updated; starting it then says so.
+    (void)dungDichVu(mt, *s.giaTri);
     if (Loi loi = capNhatDichVu(*s.giaTri, exe.giaTri)) {
       return loi.boc("khong cap nhat duoc dich vu");
     }
@@ -120,20 +186,25 @@ Loi caiDatVoi(platform::MoiTruong& mt, int64_t congLang, const DatChuongTrinh& d
   return Loi();
 }
 
-Loi goBoVoi(platform::MoiTruong& mt, const std::function<Loi()>& goTunnel) {
+Loi goBoVoi(platform::MoiTruong& mt, const std::string& tenTunnel,
+            const std::function<Loi()>& goTunnel) {
+  ConLai con(mt);
+  const std::string dichVu = std::string("dich vu ") + kTenDichVu;
   auto ql = mt.ketNoiQuanLyDichVu();
-  if (!ql.loi) {
-    auto s = ql.giaTri->mo(kTenDichVu);
-    if (!s.loi) {
-      dungDichVu(mt, *s.giaTri);
-      (void)s.giaTri->xoa();
-    }
+  if (ql.loi) {
+    con.them(dichVu, ql.loi.boc("khong mo duoc trinh quan ly dich vu"));
+  } else {
+    goDichVu(mt, *ql.giaTri, con);
   }
   boQua(chayAn(mt, "schtasks", kDungTacVu));
-  boQua(chayAn(mt, "schtasks", kXoaTacVu));
-  (void)goTunnel();
-  boQua(chayAn(mt, "netsh", lenhXoaQuyTac()));
-  return Loi();
+  if (Loi loi = xoaNeuCon(mt, "schtasks", kXoaTacVu, kXemTacVu)) {
+    con.them("tac vu ZEK VPN", loi.boc("khong xoa duoc tac vu ZEK VPN"));
+  }
+  if (Loi loi = goTunnel()) con.them("tunnel '" + tenTunnel + "'", loi);
+  if (Loi loi = xoaNeuCon(mt, "netsh", lenhXoaQuyTac(), lenhXemQuyTac())) {
+    con.them("luat tuong lua", loi.boc("khong xoa duoc luat tuong lua"));
+  }
+  return con.ketQua();
 }
 
 KetQua<std::string> chayAn(platform::MoiTruong& mt, const std::string& ten,
@@ -153,5 +224,5 @@ Loi caiDat(platform::MoiTruong& mt, const SoDangKy& so) {
   });
 }
 Loi goBo(platform::MoiTruong& mt, DieuKhienWG& wg) {
-  return goBoVoi(mt, [&wg] { return wg.goTunnel(); });
+  return goBoVoi(mt, wg.tenTunnel(), [&wg] { return wg.goTunnelNeuCo(); });
 }

@@ -21,8 +21,12 @@
 // "REDEDO" to run that copy and starts it.
 Loi caiDat(platform::MoiTruong& mt, const SoDangKy& so);
 
-// Stops and removes the service, wg's tunnel and the firewall rule. Never
-// fails.
+// Stops and removes the service, the scheduled task older versions made,
+// wg's tunnel and the firewall rule. Every step is tried whatever the others
+// did; what is not there is no failure. Each step that fails prints its line
+// to standard error and logs it ("Go bo: ..."); then the error names what
+// remains: "khong go bo het duoc ZEK VPN, con lai: dich vu REDEDO, tunnel
+// 'rededo', ...".
 Loi goBo(platform::MoiTruong& mt, DieuKhienWG& wg);
 
 // Puts the running program at its installed place and gives that path
@@ -32,17 +36,21 @@ using DatChuongTrinh = std::function<KetQua<std::string>(const std::string& chuo
 // caiDat's steps for the record's listen port congLang, the program put in
 // place by dat.
 Loi caiDatVoi(platform::MoiTruong& mt, int64_t congLang, const DatChuongTrinh& dat);
-// goBo's steps; goTunnel removes the tunnel (DieuKhienWG::goTunnel, or the
-// tunnel of a name read from a damaged file).
-Loi goBoVoi(platform::MoiTruong& mt, const std::function<Loi()>& goTunnel);
+// goBo's steps; goTunnel removes the tunnel tenTunnel where there is one
+// (goTunnelNeuCo, for the record's tunnel or one named by a damaged file)
+// and gives the line of its failure.
+Loi goBoVoi(platform::MoiTruong& mt, const std::string& tenTunnel,
+            const std::function<Loi()>& goTunnel);
 
-// The wait between two checks of a stopping service.
+// The wait between two checks of a stopping service, and their most.
 constexpr std::chrono::milliseconds kNhipDung{250};
+constexpr int kSoLanHoiDung = 40;
 
-// Stops the opened service and waits (at most 40 checks, kNhipDung apart,
-// through mt's sleep) until it reports stopped. Gives nothing: a service that
-// will not stop is left to the caller's next step.
-void dungDichVu(platform::MoiTruong& mt, platform::DichVuMo& s);
+// Stops the opened service and waits (at most kSoLanHoiDung checks,
+// kNhipDung apart, through mt's sleep) until it reports stopped. One that was
+// not running (1062) is no error; a refused stop or a failed check gives the
+// manager's error, and one still not stopped "van chua dung sau 10 giay".
+Loi dungDichVu(platform::MoiTruong& mt, platform::DichVuMo& s);
 
 // Runs the system tool `ten` (on Windows from the system folder, see
 // CachChay::congCuHeThong) with its window hidden and at most kHanBuoc

@@ -37,11 +37,14 @@ int ketQua(platform::MoiTruong& mt, const Loi& loi, const std::string& thanhCong
 
 }  // namespace
 
+bool laLenhGo(const std::string& lenh) { return lenh == "go-bo" || lenh == "--go-tunnel"; }
+
 int goKhiKhongNap(platform::MoiTruong& mt, const std::string& lenh, const std::string& thuMuc,
                   const Loi& loiNap) {
   if (lenh == "go-bo") {
     std::string ten = tenTunnel(mt, thuMuc, loiNap);
-    return ketQua(mt, goBoVoi(mt, [&mt, ten] { return goTunnel(mt, ten); }), "Da go bo ZEK VPN.");
+    Loi loi = goBoVoi(mt, ten, [&mt, ten] { return goTunnelNeuCo(mt, ten); });
+    return ketQua(mt, loi, "Da go bo ZEK VPN.");
   }
   if (lenh == "--go-tunnel") {
     return ketQua(mt, goTunnel(mt, tenTunnel(mt, thuMuc, loiNap)), "Da go tunnel.");

@@ -13,5 +13,10 @@
 // (docTenTunnel) or else the first run's name, and prints its outcome as the
 // command word does. Needs no registry. Gives the exit status; -1 for any
 // other argument, printing nothing.
+// True for the removal words, "go-bo" and "--go-tunnel": they load the file
+// without the first-run set-up (SoDangKy::napCauHinhCoSan), so that with no
+// rededo.json they remove the default tunnel instead of making a server.
+bool laLenhGo(const std::string& lenh);
+
 int goKhiKhongNap(platform::MoiTruong& mt, const std::string& lenh, const std::string& thuMuc,
                   const Loi& loiNap);

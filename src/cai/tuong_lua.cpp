@@ -15,6 +15,7 @@ std::vector<std::string> lenhQuyTac(const char* viec) {
 }  // namespace
 
 std::vector<std::string> lenhXoaQuyTac() { return lenhQuyTac("delete"); }
+std::vector<std::string> lenhXemQuyTac() { return lenhQuyTac("show"); }
 
 std::vector<std::string> lenhThemQuyTac(int64_t cong) {
   std::vector<std::string> lenh = lenhQuyTac("add");
@@ -31,7 +32,7 @@ Loi kiemTraCong(int64_t cong) {
 Loi doiCongQuyTacVoi(int64_t cong, const ChayCongCu& chay) {
   const std::string truoc = "doi cong tuong lua sang " + std::to_string(cong) + " loi";
   if (Loi loi = kiemTraCong(cong)) return loi.boc(truoc);
-  if (chay("netsh", lenhQuyTac("show")).loi) return Loi();
+  if (chay("netsh", lenhXemQuyTac()).loi) return Loi();
   std::vector<std::string> dat = lenhQuyTac("set");
   dat.push_back("new");
   dat.push_back("localport=" + std::to_string(cong));

@@ -19,6 +19,7 @@ using ChayCongCu =
 // netsh's arguments. The rule's name never changes with its port, so that
 // every version finds (and removes) the same one.
 std::vector<std::string> lenhXoaQuyTac();
+std::vector<std::string> lenhXemQuyTac();  // fails when there is no rule
 std::vector<std::string> lenhThemQuyTac(int64_t cong);
 
 // None for a UDP port of 1-65535; otherwise "cong N ngoai 1-65535".

@@ -58,13 +58,21 @@ void SoDangKy::xoaTamBoLai() {
   }
 }
 
-Loi SoDangKy::napCauHinh() {
+Loi SoDangKy::napCauHinh() { return nap(true); }
+
+Loi SoDangKy::napCauHinhCoSan() { return nap(false); }
+
+Loi SoDangKy::nap(bool lanDau) {
   // Taken before the read: a save in between then reads as another version.
   KetQua<platform::DanhTinhFile> dt = mt_.danhTinhFile(epFile_);
   KetQua<platform::NoiDungFile> docFile = mt_.docFile(epFile_);
   // A file that exists but cannot be read is reported, never replaced.
   if (docFile.loi) return docFile.loi.boc("doc cau hinh loi");
-  if (!docFile.giaTri.tonTai) return khoiTaoLanDau(*this);
+  if (!docFile.giaTri.tonTai && lanDau) return khoiTaoLanDau(*this);
+  if (!docFile.giaTri.tonTai) {
+    Loi thieu = mt_.thongTin(epFile_).loi;
+    return thieu ? thieu : Loi("khong co " + epFile_);
+  }
   CauHinh moi;
   if (Loi loi = giaiMaCauHinh(docFile.giaTri.bytes, moi)) return loi.boc("doc cau hinh loi");
   if (Loi loi = kiemTraCauHinh(moi)) return loi.boc("doc cau hinh loi");

@@ -55,6 +55,9 @@ class SoDangKy {
   // "doc cau hinh loi: ..." and leaves it alone. Called once, before other
   // tasks use the record.
   Loi napCauHinh();
+  // napCauHinh for removal, which must leave no new server behind: a missing
+  // file is an error (the system's text for it), and nothing is written.
+  Loi napCauHinhCoSan();
 
   // A copy of the whole record.
   CauHinh banSao() const;
@@ -132,6 +135,8 @@ class SoDangKy {
   }
 
  private:
+  // Both loads; lanDau: a missing file gets the first-run set-up.
+  Loi nap(bool lanDau);
   // The save lock of the data folder (kFileChotLuu), waited for. Taken
   // before mu_, never while holding it: readers of the record do not wait
   // while another process saves.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/moi_truong.h"
@@ -45,4 +46,23 @@ class FileNhatKy : public platform::NoiNhatKy {
   platform::FileGhiNoi file_;
   int64_t kichThuoc_ = 0;  // the file's size as far as this process wrote it
   int64_t thuLaiTu_ = 0;   // no move is tried below this size
+};
+
+// The log file opened at its first line, so that a run that logs nothing
+// leaves no file behind: go-bo, which logs only the steps that failed. A line
+// that cannot be written goes to standard error (NoiNhatKy).
+class NhatKyKhiCan : public platform::NoiNhatKy {
+ public:
+  // mt outlives the object.
+  NhatKyKhiCan(platform::MoiTruong& mt, std::string duongDan)
+      : mt_(mt), duongDan_(std::move(duongDan)) {}
+  bool ghi(const std::string& dong) override {
+    if (!file_) file_ = FileNhatKy::mo(mt_, duongDan_);
+    return file_ && file_->ghi(dong);
+  }
+
+ private:
+  platform::MoiTruong& mt_;
+  std::string duongDan_;
+  std::unique_ptr<FileNhatKy> file_;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "cai/cai_dat.h"
@@ -12,6 +13,7 @@
 #include "dich_vu/dich_vu.h"
 #include "lich_su/kho_lich_su.h"
 #include "platform/bao_ve_thu_muc.h"
+#include "platform/paths.h"
 #include "platform/resources.h"
 #include "trang/ung_dung_web.h"
 #include "viec_nen/ap_dung_dau.h"
@@ -34,6 +36,23 @@ int thatBai(platform::MoiTruong& mt, const std::string& truoc, const Loi& loi) {
   mt.inLoi(dong + "\n");
   return 1;
 }
+
+// While it lives, mt's log goes to the data folder's nhat_ky.txt, opened only
+// when a line comes: go-bo keeps there the steps that failed.
+class NhatKyLenh {
+ public:
+  NhatKyLenh(platform::MoiTruong& mt, const std::string& thuMuc)
+      : mt_(mt), noi_(mt, platform::noiDuongDan(thuMuc, "nhat_ky.txt")) {
+    mt_.datNoiNhatKy(&noi_);
+  }
+  ~NhatKyLenh() { mt_.datNoiNhatKy(nullptr); }
+  NhatKyLenh(const NhatKyLenh&) = delete;
+  NhatKyLenh& operator=(const NhatKyLenh&) = delete;
+
+ private:
+  platform::MoiTruong& mt_;
+  NhatKyKhiCan noi_;
+};
 
 // The command words; -1 when the argument is none of them.
 int chayLenh(platform::MoiTruong& mt, const std::string& lenh, SoDangKy& so, DieuKhienWG& wg) {
@@ -101,9 +120,13 @@ int chayZekVpn(platform::MoiTruong& mt, int argc, char** argv, const TuyChonChay
   // The lasting state and its owners, for every course.
   SoDangKy so(mt, thuMuc);
   DieuKhienWG wg(mt, so);
-  if (Loi loi = so.napCauHinh()) {
-    // Removing stays possible with a damaged file.
-    int ma = argc > 1 ? goKhiKhongNap(mt, argv[1], thuMuc, loi) : -1;
+  // Removing makes nothing: with no file there is no server to set up.
+  const bool laGo = argc > 1 && laLenhGo(argv[1]);
+  std::optional<NhatKyLenh> nhatKy;
+  if (laGo) nhatKy.emplace(mt, thuMuc);
+  if (Loi loi = laGo ? so.napCauHinhCoSan() : so.napCauHinh()) {
+    // Removing stays possible with a damaged or missing file.
+    int ma = laGo ? goKhiKhongNap(mt, argv[1], thuMuc, loi) : -1;
     return ma >= 0 ? ma : thatBai(mt, "Loi nap cau hinh:", loi);
   }
   // The file's parse tree, many times the record's size, is free now: its

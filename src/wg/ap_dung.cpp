@@ -117,15 +117,15 @@ std::string DieuKhienWG::tenTunnel() const {
   return so_.doc([](const CauHinh& cfg) { return cfg.TenTunnel; });
 }
 
-bool DieuKhienWG::tunnelDaCai() {
+bool DieuKhienWG::tunnelDaCai() { return coTunnel(mt_, tenTunnel()); }
+
+bool coTunnel(platform::MoiTruong& mt, const std::string& tenTunnel) {
   platform::CachChay cach;
   cach.gopLoi = true;
   cach.congCuHeThong = true;
   cach.thoiHan = kHanBuoc;
   KetQua<std::string> kq =
-      mt_.chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + tenTunnel()}, cach);
-  // Only the words count, not sc's exit status; a query that cannot run at
-  // all has no output and so counts as no tunnel.
+      mt.chayChuongTrinh("sc", {"query", "WireGuardTunnel$" + tenTunnel}, cach);
   return kq.giaTri.find("SERVICE_NAME") != std::string::npos ||
          kq.giaTri.find("STATE") != std::string::npos;
 }
@@ -208,4 +208,16 @@ Loi goTunnel(platform::MoiTruong& mt, const std::string& tenTunnel) {
   KetQua<std::string> kq = chayLenhWG(mt, dd.wireguardExe, {"/uninstalltunnelservice", tenTunnel});
   if (kq.loi) return Loi(moTaLoiLenh(kq));
   return Loi();
+}
+
+Loi DieuKhienWG::goTunnelNeuCo() { return ::goTunnelNeuCo(mt_, tenTunnel()); }
+
+Loi goTunnelNeuCo(platform::MoiTruong& mt, const std::string& tenTunnel) {
+  // Without WireGuard no tunnel of it can be installed.
+  if (!duongDanWG(mt).coCai) return Loi();
+  Loi loi = goTunnel(mt, tenTunnel);
+  // WireGuard refuses to remove a tunnel it does not have: only one that
+  // stays counts.
+  if (!loi || !coTunnel(mt, tenTunnel)) return Loi();
+  return loi.boc("khong go duoc tunnel '" + tenTunnel + "'");
 }

@@ -41,6 +41,17 @@ KetQua<platform::ChotFile> chotApDung(const std::string& thuMuc);
 // and --go-tunnel use it when rededo.json cannot be loaded.
 Loi goTunnel(platform::MoiTruong& mt, const std::string& tenTunnel);
 
+// True when "sc query" finds the service of the tunnel of that name. Only
+// sc's words count, not its exit status; a query that cannot run at all
+// finds nothing. Never fails.
+bool coTunnel(platform::MoiTruong& mt, const std::string& tenTunnel);
+
+// For go-bo: goTunnel where there is a tunnel to remove. No WireGuard on the
+// machine, or a removal that fails while coTunnel no longer finds the tunnel
+// (there was none), is no error; a tunnel still there after a failed removal
+// is "khong go duoc tunnel 'NAME': <goTunnel's error>".
+Loi goTunnelNeuCo(platform::MoiTruong& mt, const std::string& tenTunnel);
+
 // The WireGuard side of the program: brings the tunnel in line with the
 // registry and reads its state. main builds one, beside the registry it reads,
 // over the same system seam (mt and so outlive it); the applies of the whole
@@ -81,6 +92,11 @@ class DieuKhienWG {
 
   // Removes the tunnel's service.
   Loi goTunnel();
+  // goTunnelNeuCo for the record's tunnel.
+  Loi goTunnelNeuCo();
+
+  // The tunnel's name never changes after the load.
+  std::string tenTunnel() const;
 
   // The peers' live state (wg/trang_thai.h). Calls that arrive while a
   // status command runs share its result (wg/lan_luot.h); a command
@@ -102,8 +118,6 @@ class DieuKhienWG {
 
  private:
   KetQua<std::string> apDungMotLan();
-  // The tunnel's name never changes after the load.
-  std::string tenTunnel() const;
 
   platform::MoiTruong& mt_;
   SoDangKy& so_;

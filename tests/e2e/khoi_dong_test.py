@@ -31,19 +31,23 @@ class KhoiDong(unittest.TestCase):
         self._tmp.cleanup()
 
     def test_first_start_prints_banner_and_creates_exactly_its_files(self):
-        kq = chay(self.goc, "--go-tunnel")
+        kq = chay(self.goc, "--apdung")
         out = kq.stdout.decode()
         vach = "=" * 50
         self.assertTrue(out.startswith(vach + "\n ZEK VPN - KHOI TAO LAN DAU\n"), out)
         mk = out.split("   Mat khau           : ")[1][:10]
-        # The record, the note and the empty file whose lock every save holds.
+        # The record, the note and the empty file whose lock every save holds;
+        # then the apply's server files and lock.
         self.assertEqual(sorted(os.listdir(self.du_lieu)),
-                         ["mat-khau-ban-dau.txt", "rededo.chot", "rededo.json"])
+                         ["ap-dung.chot", "mat-khau-ban-dau.txt", "rededo.chot", "rededo.conf",
+                          "rededo.json", "rededo.sync.conf"])
         with open(os.path.join(self.du_lieu, "mat-khau-ban-dau.txt"), "rb") as f:
             self.assertIn(("Mat khau: " + mk + "\r\n").encode(), f.read())
         # The command still runs after the set-up.
-        self.assertEqual(kq.stderr.decode(), "chua cai WireGuard\n")
-        self.assertEqual(kq.returncode, 1)
+        self.assertTrue(out.endswith("\nDa ghi cau hinh, NHUNG chua thay WireGuard cai tren may "
+                                     "(C:\\Program Files\\WireGuard). Cai WireGuard roi bam "
+                                     "'Ap dung' lai.\n"), out)
+        self.assertEqual(kq.returncode, 0)
         # Second start: no banner.
         self.assertNotIn("KHOI TAO", chay(self.goc, "--go-tunnel").stdout.decode())
 
@@ -99,7 +103,7 @@ class KhoiDong(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.du_lieu)), ["mat-khau-ban-dau.txt", "rededo.chot"])
 
     def test_apply_without_wireguard_is_a_warning_not_an_error(self):
-        chay(self.goc, "--go-tunnel")
+        chay(self.goc, "--apdung")
         kq = chay(self.goc, "--apdung")
         self.assertEqual(kq.stdout.decode(),
                          "Da ghi cau hinh, NHUNG chua thay WireGuard cai tren may "
@@ -147,8 +151,27 @@ class GoBoFileHong(unittest.TestCase):
         os.remove(p)
         return ra
 
+    def test_removal_without_a_file_removes_the_default_tunnel_and_sets_up_nothing(self):
+        for lenh, dong, goi in (
+                ("go-bo", "Da go bo ZEK VPN.\n",
+                 ["schtasks [/end] [/tn] [ZEK VPN]", "schtasks [/delete] [/tn] [ZEK VPN] [/f]",
+                  "wireguard [/uninstalltunnelservice] [rededo]",
+                  "netsh [advfirewall] [firewall] [delete] [rule] "
+                  "[name=ZEK VPN (WireGuard UDP 51820)]"]),
+                ("--go-tunnel", "Da go tunnel.\n", ["wireguard [/uninstalltunnelservice] [rededo]"])):
+            with self.subTest(lenh):
+                kq = self.chay(lenh)
+                loi = kq.stderr.decode()
+                self.assertEqual((kq.returncode, kq.stdout.decode()), (0, dong), loi)
+                self.assertTrue(loi.startswith("Canh bao: khong doc duoc rededo.json (")
+                                and "rededo.json: " in loi
+                                and loi.endswith("), dung ten tunnel rededo mac dinh\n")
+                                and loi.count("\n") == 1, loi)
+                self.assertEqual(self.lenh(), goi)
+                self.assertEqual(os.listdir(self.du_lieu), [])
+
     def test_removal_works_with_a_file_that_does_not_load(self):
-        self.assertEqual(self.chay("--go-tunnel").returncode, 0)  # the first run
+        self.assertEqual(self.chay("--apdung").returncode, 0)  # the first run
         cau_hinh = os.path.join(self.du_lieu, "rededo.json")
         with open(cau_hinh, "rb") as f:
             goc = f.read()
@@ -342,7 +365,7 @@ class FileHong(unittest.TestCase):
         return ra
 
     def test_damaged_files_give_a_load_error_or_a_normal_start(self):
-        chay(self.goc, "--go-tunnel")
+        chay(self.goc, "--apdung")
         duong_dan = os.path.join(self.du_lieu, "rededo.json")
         with open(duong_dan, "rb") as f:
             cfg = json.loads(f.read())

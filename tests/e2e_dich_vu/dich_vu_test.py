@@ -525,6 +525,36 @@ def scenario(side):
     # Removing again when nothing is installed still succeeds.
     expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")
 
+    go_bo_leaves_the_rule(side, cfg_path)
+
+
+def go_bo_leaves_the_rule(side, cfg_path):
+    """A firewall rule that netsh will not delete fails go-bo with its own
+    line, without keeping it from removing the service; the next go-bo,
+    once netsh deletes it, succeeds."""
+    expect_line(side.zekvpn("cai-dat"), "Da cai dat ZEK VPN.")
+    wait_for("the service running", lambda: state_is(side, "4"))
+    os.remove(os.path.join(side.bin_dir, "lenh.txt"))
+    flag = os.path.join(side.bin_dir, "netsh.delete.thoat")
+    with open(flag, "w") as f:
+        f.write("1")
+    try:
+        r = side.zekvpn("go-bo")
+    finally:
+        os.remove(flag)
+    want = ("khong xoa duoc luat tuong lua: exit status 1 - loi gia\n"
+            "khong go bo het duoc ZEK VPN, con lai: luat tuong lua\n")
+    if (r.returncode, r.stdout, r.stderr) != (1, "", want):
+        fail("go-bo with the rule left: rc=%d out=%r err=%r" % (r.returncode, r.stdout, r.stderr))
+    if service(side) is not None:
+        fail("service still present after a go-bo that left the rule")
+    if tool_calls(side) != REMOVE_CALLS + ["netsh [advfirewall] [firewall] [show] [rule] " + RULE]:
+        fail("tool calls of the go-bo that left the rule: %r" % tool_calls(side))
+    logged = [l[20:] for l in read(os.path.join(side.data, "nhat_ky.txt")).splitlines()][-2:]
+    if logged != ["Go bo: " + l for l in want.splitlines()]:
+        fail("log after the go-bo that left the rule: %r" % logged)
+    expect_line(side.zekvpn("go-bo"), "Da go bo ZEK VPN.")
+
 
 def same_bytes(a, b):
     with open(a, "rb") as f, open(b, "rb") as g:

@@ -49,7 +49,7 @@ mkdir -p "$app_dir" && cp "$exe" "$app_dir/zekvpn.exe" || fail "copy the program
 # The first start makes the configuration; the web page goes to a free port
 # so that the service meets no other server. Services get ProgramData
 # C:\users\Public from Wine: point it at the same data folder.
-w "$exe_win" --go-tunnel >/dev/null
+w "$exe_win" --apdung >/dev/null
 [ -f "$data/rededo.json" ] || fail "the first start made no configuration"
 python3 - "$data/rededo.json" <<'PY' || fail "set the web address"
 import json, socket, sys

@@ -58,7 +58,7 @@ class Server:
         self.extra_args = []  # before the command word (the test host's limits)
         # First start: makes rededo.json (and the password note), then the
         # address is changed to a free port before the real start.
-        self.run_once(["--go-tunnel"])
+        self.run_once(["--apdung"])
         self.set_address("127.0.0.1:%d" % free_port())
 
     def env(self):

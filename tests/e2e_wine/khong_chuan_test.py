@@ -42,7 +42,7 @@ def main():
     json_path = os.path.join(data, "rededo.json")
 
     def run():
-        r = subprocess.run(start + ["ProgramData=" + pd_arg, exe, "--go-tunnel"], env=env,
+        r = subprocess.run(start + ["ProgramData=" + pd_arg, exe, "--apdung"], env=env,
                            capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=120)
         line = r.stdout.replace("\r", "").strip().splitlines()[-1:]
         if r.returncode != 0 or not line or not line[0].startswith("ma_thoat="):
@@ -50,8 +50,8 @@ def main():
         return int(line[0].split("=", 1)[1])
 
     try:
-        # First start: "--go-tunnel" ends after one line whatever WireGuard
-        # is there; its own outcome is not what this test is about.
+        # First start: "--apdung" writes the server files and ends whatever
+        # WireGuard is there; its own outcome is not what this test is about.
         code = run()
         if code not in (0, 1):
             fail("first start ended with %#x" % code)

@@ -40,10 +40,12 @@ fail() {
 }
 files() { (cd "$data" && ls -A | tr '\n' ' '); }
 
+lan_dau="ap-dung.chot mat-khau-ban-dau.txt rededo.chot rededo.conf rededo.json rededo.sync.conf "
+
 # --- First start ------------------------------------------------------------
-# "--go-tunnel" ends after one line whatever WireGuard the prefix holds; its
+# "--apdung" ends after one line whatever WireGuard the prefix holds; its
 # outcome is not what this test is about.
-chay --go-tunnel
+chay --apdung
 grep -q $'\r' "$pd/out" && fail "a carriage return on standard output"
 grep -qi 'diskperf\|gcrypt\|NOTE:' "$pd/out" "$pd/err" && fail "libgcrypt reached the console"
 
@@ -56,8 +58,9 @@ expected=$(printf '%s\n' "$eq" " ZEK VPN - KHOI TAO LAN DAU" "   Tai khoan quan 
   "   Mat khau           : $mk" "   (Dang nhap xong doi mat khau trong muc Thiet lap)" "$eq")
 [[ $(head -n 6 "$pd/out") == "$expected" ]] || fail "banner differs"
 
-# The record, the note and the empty file whose lock every save holds.
-[[ $(files) == "mat-khau-ban-dau.txt rededo.chot rededo.json " ]] || fail "data folder holds: $(files)"
+# The record, the note and the empty file whose lock every save holds; the
+# apply's server files and lock.
+[[ $(files) == "$lan_dau" ]] || fail "data folder holds: $(files)"
 printf 'ZEK VPN\r\nTai khoan: admin\r\nMat khau: %s\r\n\r\n%s\r\n' "$mk" \
   "Dang nhap xong hay DOI mat khau (muc Thiet lap) va XOA file nay." |
   cmp -s - "$data/mat-khau-ban-dau.txt" || fail "note differs: $(cat -A "$data/mat-khau-ban-dau.txt")"
@@ -83,6 +86,6 @@ for bad in '{"khoa_rieng_mc": ' '{"mask_mang": "24"}'; do
   err=$(head -n 1 "$pd/err")
   [[ $err == "Loi nap cau hinh: doc cau hinh loi: "?* ]] || fail "error line: $err"
   cmp -s "$json" "$pd/truoc" || fail "rededo.json was changed"
-  [[ $(files) == "mat-khau-ban-dau.txt rededo.chot rededo.json " ]] || fail "data folder holds: $(files)"
+  [[ $(files) == "$lan_dau" ]] || fail "data folder holds: $(files)"
 done
 echo "ok"

@@ -59,7 +59,7 @@ chan_doan() {
 # The first start creates rededo.json; no WireGuard folder yet, so it touches
 # no tunnel.
 mkdir -p "$ProgramData"
-ZEKVPN_WIREGUARD_DIR="$thu_muc_tam/khong-co" "$zekvpn" --go-tunnel >/dev/null 2>&1
+ZEKVPN_WIREGUARD_DIR="$thu_muc_tam/khong-co" "$zekvpn" --apdung >/dev/null 2>&1
 dat "the first start creates rededo.json" test -f "$thu_muc_du_lieu/rededo.json"
 python3 - "$thu_muc_du_lieu/rededo.json" "$tunnel" "$dc_vpn_mc" "$dc_mc:$cong" "$cong" <<'PY' ||
 import json, sys

@@ -60,7 +60,7 @@ PY
 }
 
 mkdir -p "$ProgramData"
-ZEKVPN_WIREGUARD_DIR="$thu_muc_tam/khong-co" "$zekvpn" --go-tunnel >/dev/null 2>&1
+ZEKVPN_WIREGUARD_DIR="$thu_muc_tam/khong-co" "$zekvpn" --apdung >/dev/null 2>&1
 dat "the first start creates rededo.json" test -f "$thu_muc_du_lieu/rededo.json"
 tao_khong_gian "$ns_mc"
 

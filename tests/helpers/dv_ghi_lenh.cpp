@@ -1,8 +1,9 @@
 // Stand-in for a system tool (installed under the tool's name, e.g. netsh or
 // schtasks): appends one line to "lenh.txt" beside itself, the tool's name
 // and then each argument in brackets, so that argument boundaries show. When
-// "<name>.thoat" lies beside it, prints "loi gia" and exits with the number
-// it holds.
+// "<name>.thoat" lies beside it, or "<name>.<word>.thoat" for one of its
+// arguments without a leading '/' (netsh.delete.thoat, schtasks.delete.thoat),
+// prints "loi gia" and exits with the number it holds.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) dong += std::string(" [") + argv[i] + "]";
   std::ofstream(thuMuc + "/lenh.txt", std::ios::app) << dong << "\n";
   std::ifstream thoat(thuMuc + "/" + ten + ".thoat");
+  for (int i = 1; i < argc && !thoat.is_open(); ++i) {
+    std::string tu = argv[i][0] == '/' ? argv[i] + 1 : argv[i];
+    if (tu.find_first_of("/\\:*?\"<>| ") == std::string::npos) {
+      thoat.open(thuMuc + "/" + ten + "." + tu + ".thoat");
+    }
+  }
   int ma = 0;
   if (thoat >> ma) {
     std::printf("loi gia\n");

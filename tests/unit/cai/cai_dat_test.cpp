@@ -26,8 +26,18 @@ const char* kThemQuyTac =
     "action=allow protocol=UDP localport=51820";
 const char* kXoaQuyTac =
     "netsh advfirewall firewall delete rule name=ZEK VPN (WireGuard UDP 51820)";
+const char* kXemQuyTac = "netsh advfirewall firewall show rule name=ZEK VPN (WireGuard UDP 51820)";
 const char* kDungTacVu = "schtasks /end /tn ZEK VPN";
 const char* kXoaTacVu = "schtasks /delete /tn ZEK VPN /f";
+const char* kXemTacVu = "schtasks /query /tn ZEK VPN";
+const KetQua<std::string> kLoiCongCu{"loi\r\n", Loi("exit status 1", 1)};
+
+// The fake seam with the console's error lines kept.
+class MoiTruongManHinh : public kiem_thu::MoiTruongGia {
+ public:
+  void inLoi(const std::string& vanBan) override { manHinhLoi += vanBan; }
+  std::string manHinhLoi;
+};
 
 // Tools, sleeps and the manager record into one list, so the order shows.
 class CaiDatTest : public ::testing::Test {
@@ -51,9 +61,9 @@ class CaiDatTest : public ::testing::Test {
     });
   }
   Loi goBo() {
-    return goBoVoi(mt, [this] {
+    return goBoVoi(mt, "rededo", [this] {
       m.goi.push_back("go tunnel");
-      return Loi("chua cai WireGuard");
+      return loiTunnel;
     });
   }
 
@@ -71,8 +81,9 @@ class CaiDatTest : public ::testing::Test {
     m.cauHinh.moTa = "mo ta cu";
   }
 
-  kiem_thu::MoiTruongGia mt;
+  MoiTruongManHinh mt;
   ManHinhQuanLy& m = mt.quanLy;
+  Loi loiTunnel;  // what the tunnel's removal gives
   std::string exe = "C:\\ZEK\\zekvpn.exe";
   Loi loiExe;
   std::string daDat;  // where the program was put; "" for where it runs
@@ -316,12 +327,26 @@ TEST_F(CaiDatTest, StopWaitEndsOnStoppedOnErrorOrAfterFortyChecks) {
     std::deque<uint32_t> tinhLanHoi;
     Loi loiHoi;
     size_t soLanHoi;
+    std::string loi;  // what the stop gives
   } bang[] = {
-      {"khong chay", Loi("khong chay", 1062), dv::kDangChay, {}, Loi(), 0},
-      {"dung ngay", Loi(), dv::kDaDung, {}, Loi(), 0},
-      {"dung sau hai lan hoi", Loi(), dv::kDangDung, {dv::kDangDung, dv::kDaDung}, Loi(), 2},
-      {"hoi loi", Loi(), dv::kDangDung, {}, Loi("hoi trang thai REDEDO: loi", 6), 1},
-      {"khong bao gio dung", Loi(), dv::kDangDung, {}, Loi(), 40},
+      {"khong chay", Loi("khong chay", 1062), dv::kDangChay, {}, Loi(), 0, ""},
+      {"tu choi",
+       Loi("dieu khien dich vu REDEDO: loi", 5),
+       dv::kDangChay,
+       {},
+       Loi(),
+       0,
+       "dieu khien dich vu REDEDO: loi"},
+      {"dung ngay", Loi(), dv::kDaDung, {}, Loi(), 0, ""},
+      {"dung sau hai lan hoi", Loi(), dv::kDangDung, {dv::kDangDung, dv::kDaDung}, Loi(), 2, ""},
+      {"hoi loi",
+       Loi(),
+       dv::kDangDung,
+       {},
+       Loi("hoi trang thai REDEDO: loi", 6),
+       1,
+       "hoi trang thai REDEDO: loi"},
+      {"khong bao gio dung", Loi(), dv::kDangDung, {}, Loi(), 40, "van chua dung sau 10 giay"},
   };
   for (Ca& ca : bang) {
     m = ManHinhQuanLy();
@@ -331,7 +356,7 @@ TEST_F(CaiDatTest, StopWaitEndsOnStoppedOnErrorOrAfterFortyChecks) {
     m.loiHoi = ca.loiHoi;
     {
       kiem_thu::DichVuGia s(m);
-      dungDichVu(mt, s);
+      EXPECT_EQ(dungDichVu(mt, s).text(), ca.loi) << ca.ten;
     }
     EXPECT_EQ(m.goi.front(), "lenh 1") << ca.ten;
     EXPECT_EQ(static_cast<size_t>(std::count(m.goi.begin(), m.goi.end(), "hoi")), ca.soLanHoi)
@@ -350,27 +375,111 @@ TEST_F(CaiDatTest, UninstallRemovesEverythingInOrder) {
                                    kXoaQuyTac,     "dong quan ly"};
   EXPECT_EQ(m.goi, mong);
   EXPECT_FALSE(m.tonTai);
+  EXPECT_EQ(mt.manHinhLoi, "");
+  EXPECT_TRUE(mt.dongNhatKy().empty());
 }
 
-TEST_F(CaiDatTest, UninstallSucceedsWhateverFails) {
+// What is not installed is not left behind: a service the manager does not
+// know, a task or a rule whose removal fails while its query finds none.
+TEST_F(CaiDatTest, UninstallOfWhatIsNotThereSucceeds) {
+  for (const char* lenh : {kDungTacVu, kXoaTacVu, kXemTacVu, kXoaQuyTac, kXemQuyTac}) {
+    ketQuaLenh[lenh] = kLoiCongCu;
+  }
+  EXPECT_FALSE(goBo());
+  std::vector<std::string> mong = {"ket noi",   "mo REDEDO", kDungTacVu, kXoaTacVu,     kXemTacVu,
+                                   "go tunnel", kXoaQuyTac,  kXemQuyTac, "dong quan ly"};
+  EXPECT_EQ(m.goi, mong);
+  EXPECT_EQ(mt.manHinhLoi, "");
+}
+
+// A failed step stops none of the others; each prints and logs its line, and
+// the error names what is left.
+TEST_F(CaiDatTest, UninstallTriesEveryStepAndNamesWhatRemains) {
+  const std::string kDichVu = "khong go bo het duoc ZEK VPN, con lai: dich vu REDEDO";
   struct Ca {
     const char* ten;
-    bool loiKetNoi;
-    std::vector<std::string> mong;
+    std::function<void(CaiDatTest&)> chuanBi;
+    std::vector<std::string> dong;  // the failed steps' lines
+    std::string loi;
   } bang[] = {
-      {"chua cai",
-       false,
-       {"ket noi", "mo REDEDO", kDungTacVu, kXoaTacVu, "go tunnel", kXoaQuyTac, "dong quan ly"}},
-      {"khong ket noi duoc", true, {"ket noi", kDungTacVu, kXoaTacVu, "go tunnel", kXoaQuyTac}},
+      {"ket noi",
+       [](CaiDatTest& t) { t.m.loiKetNoi = Loi("ket noi: bi tu choi", 5); },
+       {"khong mo duoc trinh quan ly dich vu: ket noi: bi tu choi"},
+       kDichVu},
+      {"mo dich vu",
+       [](CaiDatTest& t) {
+         t.daCai();
+         t.m.loiMo = Loi("mo dich vu REDEDO: bi tu choi", 5);
+       },
+       {"khong mo duoc dich vu: mo dich vu REDEDO: bi tu choi"},
+       kDichVu},
+      {"khong dung",
+       [](CaiDatTest& t) {
+         t.daCai();
+         t.m.tinhKhiDung = dv::kDangDung;
+       },
+       {"khong dung duoc dich vu: van chua dung sau 10 giay"},
+       kDichVu},
+      {"xoa dich vu",
+       [](CaiDatTest& t) {
+         t.daCai();
+         t.m.loiXoa = Loi("xoa dich vu REDEDO: bi tu choi", 5);
+       },
+       {"khong xoa duoc dich vu: xoa dich vu REDEDO: bi tu choi"},
+       kDichVu},
+      {"tunnel",
+       [](CaiDatTest& t) {
+         t.loiTunnel =
+             Loi("khong go duoc tunnel 'rededo': exit status 1 - Error: Access is denied.");
+       },
+       {"khong go duoc tunnel 'rededo': exit status 1 - Error: Access is denied."},
+       "khong go bo het duoc ZEK VPN, con lai: tunnel 'rededo'"},
+      {"tac vu",
+       [](CaiDatTest& t) { t.ketQuaLenh[kXoaTacVu] = kLoiCongCu; },
+       {"khong xoa duoc tac vu ZEK VPN: exit status 1 - loi"},
+       "khong go bo het duoc ZEK VPN, con lai: tac vu ZEK VPN"},
+      {"luat tuong lua",
+       [](CaiDatTest& t) { t.ketQuaLenh[kXoaQuyTac] = kLoiCongCu; },
+       {"khong xoa duoc luat tuong lua: exit status 1 - loi"},
+       "khong go bo het duoc ZEK VPN, con lai: luat tuong lua"},
+      {"tat ca",
+       [](CaiDatTest& t) {
+         t.daCai();
+         t.m.loiXoa = Loi("xoa dich vu REDEDO: bi tu choi", 5);
+         t.m.loiDung = Loi("dieu khien dich vu REDEDO: bi tu choi", 5);
+         t.loiTunnel = Loi("khong go duoc tunnel 'rededo': exit status 1 - x");
+         t.ketQuaLenh[kXoaTacVu] = kLoiCongCu;
+         t.ketQuaLenh[kXoaQuyTac] = kLoiCongCu;
+       },
+       {"khong dung duoc dich vu: dieu khien dich vu REDEDO: bi tu choi",
+        "khong xoa duoc dich vu: xoa dich vu REDEDO: bi tu choi",
+        "khong xoa duoc tac vu ZEK VPN: exit status 1 - loi",
+        "khong go duoc tunnel 'rededo': exit status 1 - x",
+        "khong xoa duoc luat tuong lua: exit status 1 - loi"},
+       "khong go bo het duoc ZEK VPN, con lai: dich vu REDEDO, tac vu ZEK VPN, tunnel 'rededo', "
+       "luat tuong lua"},
   };
   for (Ca& ca : bang) {
     m = ManHinhQuanLy();
-    if (ca.loiKetNoi) m.loiKetNoi = Loi("ket noi: bi tu choi", 5);
-    for (const char* lenh : {kDungTacVu, kXoaTacVu, kXoaQuyTac}) {
-      ketQuaLenh[lenh] = {"loi", Loi("exit status 1", 1)};
+    ketQuaLenh.clear();
+    loiTunnel = Loi();
+    mt.manHinhLoi.clear();
+    mt.xoaNhatKy();
+    ca.chuanBi(*this);
+    Loi loi = goBo();
+    EXPECT_EQ(loi.text(), ca.loi) << ca.ten;
+    std::string manHinh;
+    std::vector<std::string> nhatKy;
+    for (const std::string& d : ca.dong) {
+      manHinh += d + "\n";
+      nhatKy.push_back("Go bo: " + d);
     }
-    EXPECT_FALSE(goBo()) << ca.ten;
-    EXPECT_EQ(m.goi, ca.mong) << ca.ten;
+    nhatKy.push_back("Go bo: " + ca.loi);
+    EXPECT_EQ(mt.manHinhLoi, manHinh) << ca.ten;
+    EXPECT_EQ(mt.dongNhatKy(), nhatKy) << ca.ten;
+    for (const char* buoc : {kDungTacVu, kXoaTacVu, "go tunnel", kXoaQuyTac}) {
+      EXPECT_EQ(std::count(m.goi.begin(), m.goi.end(), buoc), 1) << ca.ten << ": " << buoc;
+    }
   }
 }
 

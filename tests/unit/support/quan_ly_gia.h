@@ -25,6 +25,7 @@ struct ManHinhQuanLy {
   uint32_t tinhKhiDung = platform::dv::kDaDung;
   std::deque<uint32_t> tinhLanHoi;
   Loi loiKetNoi, loiTao, loiMoTa, loiDoc, loiDoi, loiKhoiPhuc, loiCo, loiBatDau, loiDung, loiHoi;
+  Loi loiMo, loiXoa;  // of an existing service
 };
 
 class DichVuGia : public platform::DichVuMo {
@@ -78,8 +79,8 @@ class DichVuGia : public platform::DichVuMo {
   }
   Loi xoa() override {
     m_.goi.push_back("xoa");
-    m_.tonTai = false;
-    return Loi();
+    if (!m_.loiXoa) m_.tonTai = false;
+    return m_.loiXoa;
   }
 
  private:
@@ -94,6 +95,7 @@ class QuanLyGia : public platform::QuanLyDichVu {
   KetQua<std::unique_ptr<platform::DichVuMo>> mo(const std::string& ten) override {
     m_.goi.push_back("mo " + ten);
     if (!m_.tonTai) return {nullptr, Loi("mo dich vu " + ten + ": khong ton tai", 1060)};
+    if (m_.loiMo) return {nullptr, m_.loiMo};
     return {std::make_unique<DichVuGia>(m_), Loi()};
   }
   KetQua<std::unique_ptr<platform::DichVuMo>> tao(const platform::ThongSoTao& t) override {

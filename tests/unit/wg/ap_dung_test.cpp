@@ -342,6 +342,38 @@ TEST_F(ApDung, GoTunnelUninstallsByName) {
   EXPECT_EQ(wg.goTunnel().text(), "exit status 2 - khong co tunnel\n");
 }
 
+// go-bo's removal: a tunnel that is not there is no failure, one left
+// behind a failed removal is.
+TEST_F(ApDung, GoBoFailsOnlyWhenTheTunnelStays) {
+  const struct {
+    const char* ten;
+    bool coWireGuard;
+    int maGo;
+    bool scThay;
+    std::string loi;
+  } bang[] = {
+      {"khong co WireGuard", false, 0, false, ""},
+      {"go duoc", true, 0, true, ""},
+      {"khong co tunnel", true, 1, false, ""},
+      {"tunnel con", true, 1, true,
+       "khong go duoc tunnel 'rededo': exit status 1 - Error: Access is denied.\n"},
+  };
+  for (const auto& ca : bang) {
+    if (ca.coWireGuard) {
+      cai(kWg);
+    } else {
+      go(kWg);
+    }
+    cai(kWireGuard);
+    kichBan(kWireGuard, "", "Error: Access is denied.\n", ca.maGo);
+    cai(kSc);
+    kichBan(kSc, ca.scThay ? kScCo : "");
+    quenLanGoi();
+    EXPECT_EQ(wg.goTunnelNeuCo().text(), ca.loi) << ca.ten;
+    EXPECT_EQ(cacLanGoi(kWireGuard).size(), ca.coWireGuard ? 1u : 0u) << ca.ten;
+  }
+}
+
 TEST_F(ApDung, PeerStatusReadsStandardOutputOfTheDump) {
   cai(kWg);
   // A peer line on standard error must not be taken for one of the dump.
