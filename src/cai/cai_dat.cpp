@@ -19,6 +19,7 @@ constexpr const char* kTenHienThi = "ZEK VPN";
 constexpr const char* kMoTa =
     "ZEK VPN - trang quan tri WireGuard tren may chu (web http://127.0.0.1:8777)";
 
+constexpr const char* kTenTacVu = "ZEK VPN";
 const std::vector<std::string> kDungTacVu = {"/end", "/tn", "ZEK VPN"};
 const std::vector<std::string> kXoaTacVu = {"/delete", "/tn", "ZEK VPN", "/f"};
 const std::vector<std::string> kXemTacVu = {"/query", "/tn", "ZEK VPN"};
@@ -119,11 +120,15 @@ void goDichVu(platform::MoiTruong& mt, platform::QuanLyDichVu& ql, ConLai& con) 
 }
 
 // Runs the tool's removal; a failure counts only when its query still finds
-// the thing, since both tools fail to remove what is not there.
+// the thing by its name ten, since both tools fail to remove what is not
+// there (Wine's schtasks answers a query with nothing and status 0).
 Loi xoaNeuCon(platform::MoiTruong& mt, const std::string& congCu,
-              const std::vector<std::string>& xoa, const std::vector<std::string>& xem) {
+              const std::vector<std::string>& xoa, const std::vector<std::string>& xem,
+              const std::string& ten) {
   KetQua<std::string> kq = chayAn(mt, congCu, xoa);
-  if (!kq.loi || chayAn(mt, congCu, xem).loi) return Loi();
+  if (!kq.loi) return Loi();
+  KetQua<std::string> con = chayAn(mt, congCu, xem);
+  if (con.loi || con.giaTri.find(ten) == std::string::npos) return Loi();
   return Loi(platform::moTaLoiLenh(kq), kq.loi.ma());
 }
 
@@ -197,11 +202,11 @@ Loi goBoVoi(platform::MoiTruong& mt, const std::string& tenTunnel,
     goDichVu(mt, *ql.giaTri, con);
   }
   boQua(chayAn(mt, "schtasks", kDungTacVu));
-  if (Loi loi = xoaNeuCon(mt, "schtasks", kXoaTacVu, kXemTacVu)) {
+  if (Loi loi = xoaNeuCon(mt, "schtasks", kXoaTacVu, kXemTacVu, kTenTacVu)) {
     con.them("tac vu ZEK VPN", loi.boc("khong xoa duoc tac vu ZEK VPN"));
   }
   if (Loi loi = goTunnel()) con.them("tunnel '" + tenTunnel + "'", loi);
-  if (Loi loi = xoaNeuCon(mt, "netsh", lenhXoaQuyTac(), lenhXemQuyTac())) {
+  if (Loi loi = xoaNeuCon(mt, "netsh", lenhXoaQuyTac(), lenhXemQuyTac(), kTenQuyTac)) {
     con.them("luat tuong lua", loi.boc("khong xoa duoc luat tuong lua"));
   }
   return con.ketQua();

@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr const char* kTenQuyTac = "name=ZEK VPN (WireGuard UDP 51820)";
-
 std::vector<std::string> lenhQuyTac(const char* viec) {
-  return {"advfirewall", "firewall", viec, "rule", kTenQuyTac};
+  return {"advfirewall", "firewall", viec, "rule", std::string("name=") + kTenQuyTac};
 }
 
 }  // namespace

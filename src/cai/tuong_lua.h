@@ -20,6 +20,8 @@ using ChayCongCu =
 // every version finds (and removes) the same one.
 std::vector<std::string> lenhXoaQuyTac();
 std::vector<std::string> lenhXemQuyTac();  // fails when there is no rule
+// The rule's name, as "show rule" prints it.
+inline constexpr const char* kTenQuyTac = "ZEK VPN (WireGuard UDP 51820)";
 std::vector<std::string> lenhThemQuyTac(int64_t cong);
 
 // None for a UDP port of 1-65535; otherwise "cong N ngoai 1-65535".

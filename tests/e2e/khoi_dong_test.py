@@ -172,6 +172,7 @@ class GoBoFileHong(unittest.TestCase):
 
     def test_removal_works_with_a_file_that_does_not_load(self):
         self.assertEqual(self.chay("--apdung").returncode, 0)  # the first run
+        self.lenh()  # its apply's call: the service's own is waited for below
         cau_hinh = os.path.join(self.du_lieu, "rededo.json")
         with open(cau_hinh, "rb") as f:
             goc = f.read()

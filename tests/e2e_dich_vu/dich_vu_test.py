@@ -536,12 +536,16 @@ def go_bo_leaves_the_rule(side, cfg_path):
     wait_for("the service running", lambda: state_is(side, "4"))
     os.remove(os.path.join(side.bin_dir, "lenh.txt"))
     flag = os.path.join(side.bin_dir, "netsh.delete.thoat")
+    shown = os.path.join(side.bin_dir, "netsh.show.ra")
     with open(flag, "w") as f:
         f.write("1")
+    with open(shown, "w") as f:
+        f.write("Rule Name: ZEK VPN (WireGuard UDP 51820)\n")
     try:
         r = side.zekvpn("go-bo")
     finally:
         os.remove(flag)
+        os.remove(shown)
     want = ("khong xoa duoc luat tuong lua: exit status 1 - loi gia\n"
             "khong go bo het duoc ZEK VPN, con lai: luat tuong lua\n")
     if (r.returncode, r.stdout, r.stderr) != (1, "", want):

@@ -3,7 +3,8 @@
 // and then each argument in brackets, so that argument boundaries show. When
 // "<name>.thoat" lies beside it, or "<name>.<word>.thoat" for one of its
 // arguments without a leading '/' (netsh.delete.thoat, schtasks.delete.thoat),
-// prints "loi gia" and exits with the number it holds.
+// prints "loi gia" and exits with the number it holds. Otherwise prints
+// "<name>.<word>.ra" when there is one.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
   if (thoat >> ma) {
     std::printf("loi gia\n");
     return ma;
+  }
+  for (int i = 1; i < argc; ++i) {
+    std::string tu = argv[i][0] == '/' ? argv[i] + 1 : argv[i];
+    if (tu.find_first_of("/\\:*?\"<>| ") != std::string::npos) continue;
+    std::ifstream ra(thuMuc + "/" + ten + "." + tu + ".ra");
+    if (ra) std::printf("%s", std::string(std::istreambuf_iterator<char>(ra), {}).c_str());
   }
   return 0;
 }

@@ -31,6 +31,9 @@ const char* kDungTacVu = "schtasks /end /tn ZEK VPN";
 const char* kXoaTacVu = "schtasks /delete /tn ZEK VPN /f";
 const char* kXemTacVu = "schtasks /query /tn ZEK VPN";
 const KetQua<std::string> kLoiCongCu{"loi\r\n", Loi("exit status 1", 1)};
+// What the queries print for a task and a rule that exist.
+const char* kCoTacVu = "TaskName  Next Run Time  Status\r\nZEK VPN   N/A            Ready\r\n";
+const char* kCoQuyTac = "Rule Name:  ZEK VPN (WireGuard UDP 51820)\r\nEnabled:  Yes\r\n";
 
 // The fake seam with the console's error lines kept.
 class MoiTruongManHinh : public kiem_thu::MoiTruongGia {
@@ -380,11 +383,13 @@ TEST_F(CaiDatTest, UninstallRemovesEverythingInOrder) {
 }
 
 // What is not installed is not left behind: a service the manager does not
-// know, a task or a rule whose removal fails while its query finds none.
+// know, a task or a rule whose removal fails while its query fails or does
+// not name it (Wine's schtasks answers a query with nothing).
 TEST_F(CaiDatTest, UninstallOfWhatIsNotThereSucceeds) {
   for (const char* lenh : {kDungTacVu, kXoaTacVu, kXemTacVu, kXoaQuyTac, kXemQuyTac}) {
     ketQuaLenh[lenh] = kLoiCongCu;
   }
+  ketQuaLenh[kXemTacVu] = {"", Loi()};
   EXPECT_FALSE(goBo());
   std::vector<std::string> mong = {"ket noi",   "mo REDEDO", kDungTacVu, kXoaTacVu,     kXemTacVu,
                                    "go tunnel", kXoaQuyTac,  kXemQuyTac, "dong quan ly"};
@@ -435,11 +440,17 @@ TEST_F(CaiDatTest, UninstallTriesEveryStepAndNamesWhatRemains) {
        {"khong go duoc tunnel 'rededo': exit status 1 - Error: Access is denied."},
        "khong go bo het duoc ZEK VPN, con lai: tunnel 'rededo'"},
       {"tac vu",
-       [](CaiDatTest& t) { t.ketQuaLenh[kXoaTacVu] = kLoiCongCu; },
+       [](CaiDatTest& t) {
+         t.ketQuaLenh[kXoaTacVu] = kLoiCongCu;
+         t.ketQuaLenh[kXemTacVu] = {kCoTacVu, Loi()};
+       },
        {"khong xoa duoc tac vu ZEK VPN: exit status 1 - loi"},
        "khong go bo het duoc ZEK VPN, con lai: tac vu ZEK VPN"},
       {"luat tuong lua",
-       [](CaiDatTest& t) { t.ketQuaLenh[kXoaQuyTac] = kLoiCongCu; },
+       [](CaiDatTest& t) {
+         t.ketQuaLenh[kXoaQuyTac] = kLoiCongCu;
+         t.ketQuaLenh[kXemQuyTac] = {kCoQuyTac, Loi()};
+       },
        {"khong xoa duoc luat tuong lua: exit status 1 - loi"},
        "khong go bo het duoc ZEK VPN, con lai: luat tuong lua"},
       {"tat ca",
@@ -449,7 +460,9 @@ TEST_F(CaiDatTest, UninstallTriesEveryStepAndNamesWhatRemains) {
          t.m.loiDung = Loi("dieu khien dich vu REDEDO: bi tu choi", 5);
          t.loiTunnel = Loi("khong go duoc tunnel 'rededo': exit status 1 - x");
          t.ketQuaLenh[kXoaTacVu] = kLoiCongCu;
+         t.ketQuaLenh[kXemTacVu] = {kCoTacVu, Loi()};
          t.ketQuaLenh[kXoaQuyTac] = kLoiCongCu;
+         t.ketQuaLenh[kXemQuyTac] = {kCoQuyTac, Loi()};
        },
        {"khong dung duoc dich vu: dieu khien dich vu REDEDO: bi tu choi",
         "khong xoa duoc dich vu: xoa dich vu REDEDO: bi tu choi",
