@@ -58,7 +58,7 @@ class KhoiDong(unittest.TestCase):
             shutil.rmtree(self.du_lieu, ignore_errors=True)
             os.makedirs(self.du_lieu)
             with concurrent.futures.ThreadPoolExecutor(4) as ex:
-                kqs = list(ex.map(lambda _: chay(self.goc, "--go-tunnel"), range(4)))
+                kqs = list(ex.map(lambda _: chay(self.goc, "--apdung"), range(4)))
             banners = [k.stdout.decode() for k in kqs if b"KHOI TAO LAN DAU" in k.stdout]
             self.assertEqual(len(banners), 1, "round %d: %d banners" % (vong, len(banners)))
             mk = banners[0].split("   Mat khau           : ")[1][:10]
@@ -71,8 +71,9 @@ class KhoiDong(unittest.TestCase):
             for _ in range(50000):
                 h = hashlib.sha256(h).digest()
             self.assertEqual(h.hex(), cfg["admin_hash"], "round %d" % vong)
-            self.assertEqual(sorted(os.listdir(self.du_lieu)),
-                             ["mat-khau-ban-dau.txt", "rededo.chot", "rededo.json"])
+            # The server's file holds the record's key: one key pair.
+            with open(os.path.join(self.du_lieu, "rededo.conf"), encoding="utf-8") as f:
+                self.assertIn("PrivateKey = " + cfg["khoa_rieng_mc"] + "\n", f.read())
 
     def test_malformed_file_stops_every_start_and_is_left_alone(self):
         os.makedirs(self.du_lieu)
