@@ -130,7 +130,8 @@ def prepare(exe, tmp, clients=CLIENTS):
     os.makedirs(pd)
     os.makedirs(wg)
     env = dict(os.environ, ProgramData=pd, ZEKVPN_WIREGUARD_DIR=wg)
-    subprocess.run([exe, "--go-tunnel"], env=env, capture_output=True, timeout=60)
+    # The first start, with no WireGuard tools yet: the data folder and its record.
+    subprocess.run([exe, "--apdung"], env=env, capture_output=True, timeout=60)
     data = os.path.join(pd, "RED-EDO")
     cfg_path = os.path.join(data, "rededo.json")
     with open(cfg_path) as f:
@@ -534,7 +535,7 @@ def prepare_real_wg(exe, tmp, tunnel, clients):
     env = dict(os.environ, ProgramData=pd, ZEKVPN_WIREGUARD_DIR=tools,
                ZEKVPN_WIREGUARD_RUN=run, PATH=tools + ":" + os.environ["PATH"])
     # The first start without WireGuard: the data folder and its record.
-    subprocess.run([exe, "--go-tunnel"], env=dict(env, ZEKVPN_WIREGUARD_DIR=tmp),
+    subprocess.run([exe, "--apdung"], env=dict(env, ZEKVPN_WIREGUARD_DIR=tmp),
                    capture_output=True, timeout=60)
     data = os.path.join(pd, "RED-EDO")
     cfg_path = os.path.join(data, "rededo.json")
