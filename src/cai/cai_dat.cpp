@@ -6,6 +6,7 @@
 
 #include "cai/tuong_lua.h"
 #include "data/so_dang_ky.h"
+#include "data/van_ban.h"
 #include "platform/dau_ra.h"
 #include "wg/ap_dung.h"
 #include "wg/thoi_han.h"
@@ -19,10 +20,13 @@ constexpr const char* kTenHienThi = "ZEK VPN";
 constexpr const char* kMoTa =
     "ZEK VPN - trang quan tri WireGuard tren may chu (web http://127.0.0.1:8777)";
 
+// The scheduled task older versions made.
 constexpr const char* kTenTacVu = "ZEK VPN";
-const std::vector<std::string> kDungTacVu = {"/end", "/tn", "ZEK VPN"};
-const std::vector<std::string> kXoaTacVu = {"/delete", "/tn", "ZEK VPN", "/f"};
-const std::vector<std::string> kXemTacVu = {"/query", "/tn", "ZEK VPN"};
+const std::vector<std::string> kDungTacVu = {"/end", "/tn", kTenTacVu};
+const std::vector<std::string> kXoaTacVu = {"/delete", "/tn", kTenTacVu, "/f"};
+const std::vector<std::string> kXemTacVu = {"/query", "/tn", kTenTacVu};
+// What go-bo names the service when it remains.
+const std::string kPhanDichVu = std::string("dich vu ") + kTenDichVu;
 
 // Restart after 2 s, 10 s and 30 s; the failure count resets after a day.
 platform::KhoiPhuc khoiPhuc() {
@@ -70,15 +74,6 @@ Loi capNhatDichVu(platform::DichVuMo& s, const std::string& chuongTrinh) {
 
 void boQua(const KetQua<std::string>&) {}
 
-// A tool's output on one line: its line ends become blanks, the last ones go.
-std::string motDong(std::string s) {
-  for (char& c : s) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // What go-bo could not remove: each failed step is printed and logged as it
 // happens, and the part it leaves behind is kept for the last line.
 class ConLai {
@@ -86,7 +81,8 @@ class ConLai {
   explicit ConLai(platform::MoiTruong& mt) : mt_(mt) {}
 
   void them(const std::string& phan, const Loi& loi) {
-    const std::string dong = motDong(loi.text());
+    // A tool's output on one line.
+    const std::string dong = catKhoangTrang(motDong(loi.text()));
     mt_.inLoi(dong + "\n");
     mt_.ghiNhatKy({"Go bo:", dong});
     if (std::find(phan_.begin(), phan_.end(), phan) == phan_.end()) phan_.push_back(phan);
@@ -109,14 +105,17 @@ class ConLai {
 
 // Stops and deletes the service; one that does not exist is no failure.
 void goDichVu(platform::MoiTruong& mt, platform::QuanLyDichVu& ql, ConLai& con) {
-  const std::string dichVu = std::string("dich vu ") + kTenDichVu;
   auto s = ql.mo(kTenDichVu);
   if (s.loi.ma() == dv::kLoiKhongTonTai) return;
-  if (s.loi) return con.them(dichVu, s.loi.boc("khong mo duoc dich vu"));
+  if (s.loi) return con.them(kPhanDichVu, s.loi.boc("khong mo duoc dich vu"));
   // Deleted also when it will not stop: it goes once it stops.
-  if (Loi loi = dungDichVu(mt, *s.giaTri)) con.them(dichVu, loi.boc("khong dung duoc dich vu"));
+  if (Loi loi = dungDichVu(mt, *s.giaTri)) {
+    con.them(kPhanDichVu, loi.boc("khong dung duoc dich vu"));
+  }
   Loi xoa = s.giaTri->xoa();
-  if (xoa && xoa.ma() != dv::kLoiKhongTonTai) con.them(dichVu, xoa.boc("khong xoa duoc dich vu"));
+  if (xoa && xoa.ma() != dv::kLoiKhongTonTai) {
+    con.them(kPhanDichVu, xoa.boc("khong xoa duoc dich vu"));
+  }
 }
 
 // Runs the tool's removal; a failure counts only when its query still finds
@@ -194,16 +193,16 @@ Loi caiDatVoi(platform::MoiTruong& mt, int64_t congLang, const DatChuongTrinh& d
 Loi goBoVoi(platform::MoiTruong& mt, const std::string& tenTunnel,
             const std::function<Loi()>& goTunnel) {
   ConLai con(mt);
-  const std::string dichVu = std::string("dich vu ") + kTenDichVu;
   auto ql = mt.ketNoiQuanLyDichVu();
   if (ql.loi) {
-    con.them(dichVu, ql.loi.boc("khong mo duoc trinh quan ly dich vu"));
+    con.them(kPhanDichVu, ql.loi.boc("khong mo duoc trinh quan ly dich vu"));
   } else {
     goDichVu(mt, *ql.giaTri, con);
   }
   boQua(chayAn(mt, "schtasks", kDungTacVu));
   if (Loi loi = xoaNeuCon(mt, "schtasks", kXoaTacVu, kXemTacVu, kTenTacVu)) {
-    con.them("tac vu ZEK VPN", loi.boc("khong xoa duoc tac vu ZEK VPN"));
+    con.them(std::string("tac vu ") + kTenTacVu,
+             loi.boc(std::string("khong xoa duoc tac vu ") + kTenTacVu));
   }
   if (Loi loi = goTunnel()) con.them("tunnel '" + tenTunnel + "'", loi);
   if (Loi loi = xoaNeuCon(mt, "netsh", lenhXoaQuyTac(), lenhXemQuyTac(), kTenQuyTac)) {

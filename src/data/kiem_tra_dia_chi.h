@@ -32,8 +32,7 @@ bool laIPv4(const std::string& s);
 
 // An ASCII host name as a resolver takes it: labels of 1-63 letters, digits,
 // hyphens and underscores, none starting or ending with a hyphen, joined by
-// single dots,
-// at most 253 characters with one trailing dot allowed. A name in another
+// single dots, at most 253 characters with one trailing dot allowed. A name in another
 // script is written in its punycode form ("xn--..."). The last label is not
 // all digits, so that "10.0.0.256" or "127.1" is not read as a name.
 bool laTenMien(const std::string& s);

@@ -29,6 +29,10 @@ KetQua<MayKhach> themMayKhach(SoDangKy& so, const std::string& ten, const std::s
 KetQua<MayKhach> suaMayKhach(SoDangKy& so, const std::string& id, const std::string& ten,
                              const std::string& ghiChu);
 
+// Ids the registry makes have 8 characters: one a request sends longer than
+// this is none of them, and is neither kept whole in a log nor in a notice.
+inline constexpr size_t kDoDaiIdToiDa = 64;
+
 // The first client of ch with this id, or nullptr. The pointer lives as long
 // as ch is not changed.
 MayKhach* timMayKhach(CauHinh& ch, const std::string& id);

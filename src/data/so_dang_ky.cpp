@@ -39,6 +39,13 @@ bool laTamCuaLuu(const std::string& ten) {
   return true;
 }
 
+// The record that bytes of rededo.json hold, checked as every load checks it.
+Loi giaiMaVaKiem(const std::string& bytes, CauHinh& ra) {
+  if (Loi loi = giaiMaCauHinh(bytes, ra)) return loi.boc("doc cau hinh loi");
+  if (Loi loi = kiemTraCauHinh(ra)) return loi.boc("doc cau hinh loi");
+  return Loi();
+}
+
 }  // namespace
 
 SoDangKy::SoDangKy(platform::MoiTruong& mt, std::string thuMuc)
@@ -74,8 +81,7 @@ Loi SoDangKy::nap(bool lanDau) {
     return thieu ? thieu : Loi("khong co " + epFile_);
   }
   CauHinh moi;
-  if (Loi loi = giaiMaCauHinh(docFile.giaTri.bytes, moi)) return loi.boc("doc cau hinh loi");
-  if (Loi loi = kiemTraCauHinh(moi)) return loi.boc("doc cau hinh loi");
+  if (Loi loi = giaiMaVaKiem(docFile.giaTri.bytes, moi)) return loi;
   // Copied once more now that the parser's tree is gone: the decoded texts
   // lie scattered between its freed blocks, and would keep each of their
   // pages held for as long as the record lives (megabytes at ten thousand
@@ -156,8 +162,7 @@ Loi SoDangKy::thayDoiTheoFile(const std::function<Loi(CauHinh&)>& sua) {
   if (docFile.loi) return docFile.loi.boc("doc cau hinh loi");
   if (!docFile.giaTri.tonTai) return Loi("doc cau hinh loi: khong thay " + epFile_);
   CauHinh ban;
-  if (Loi loi = giaiMaCauHinh(docFile.giaTri.bytes, ban)) return loi.boc("doc cau hinh loi");
-  if (Loi loi = kiemTraCauHinh(ban)) return loi.boc("doc cau hinh loi");
+  if (Loi loi = giaiMaVaKiem(docFile.giaTri.bytes, ban)) return loi;
   return suaVaLuuKhongKhoa(ban, sua);
 }
 
@@ -261,7 +266,7 @@ bool SoDangKy::nhanTaiKhoanKhongKhoa(CauHinh& ch) {
   if (!danhTinh_ && sha256(docFile.giaTri.bytes) == dauVet_) return false;  // our own version
   ghiNhanBanMinhKhongKhoa(dt, [&] { return docFile.giaTri.bytes; });
   CauHinh tep;
-  if (giaiMaCauHinh(docFile.giaTri.bytes, tep) || kiemTraCauHinh(tep)) return false;
+  if (giaiMaVaKiem(docFile.giaTri.bytes, tep)) return false;
   if (tep.AdminUser == ch.AdminUser && tep.AdminSalt == ch.AdminSalt &&
       tep.AdminHash == ch.AdminHash && tep.AdminTotp == ch.AdminTotp &&
       tep.AdminMaDuPhong == ch.AdminMaDuPhong) {

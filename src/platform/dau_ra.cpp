@@ -66,19 +66,20 @@ std::string anKhoa(const std::string& s) {
 
 std::string moTaLoiLenh(const KetQua<std::string>& kq) {
   const std::string& dauRa = kq.giaTri;
+  size_t cat = dauRa.size();
+  std::string duoi;
+  if (cat > kDauRaMoTaToiDa) {
+    // Cut before the keys are hidden, so that a key is never hidden and then
+    // cut: a run of key characters that the cut passes through goes whole.
+    cat = kDauRaMoTaToiDa;
+    while (cat > 0 && (laBase64(dauRa[cat - 1]) || dauRa[cat - 1] == '=')) --cat;
+    // Nor is a character of several bytes cut in two.
+    while (cat > 0 && (static_cast<unsigned char>(dauRa[cat]) & 0xC0) == 0x80) --cat;
+    duoi = "... (" + std::to_string(dauRa.size()) + " byte)";
+  }
   // A tool may write in a code page of its own: its bytes must not break the
   // page or the log that the text reaches.
-  if (dauRa.size() <= kDauRaMoTaToiDa) {
-    return kq.loi.text() + " - " + utf8::thayByteHong(anKhoa(dauRa));
-  }
-  // Cut before the keys are hidden, so that a key is never hidden and then
-  // cut: a run of key characters that the cut passes through goes whole.
-  size_t cat = kDauRaMoTaToiDa;
-  while (cat > 0 && (laBase64(dauRa[cat - 1]) || dauRa[cat - 1] == '=')) --cat;
-  // Nor is a character of several bytes cut in two.
-  while (cat > 0 && (static_cast<unsigned char>(dauRa[cat]) & 0xC0) == 0x80) --cat;
-  return kq.loi.text() + " - " + utf8::thayByteHong(anKhoa(dauRa.substr(0, cat))) + "... (" +
-         std::to_string(dauRa.size()) + " byte)";
+  return kq.loi.text() + " - " + utf8::thayByteHong(anKhoa(dauRa.substr(0, cat))) + duoi;
 }
 
 Loi loiHetThoiGian(const std::string& chuongTrinh, std::chrono::milliseconds thoiHan) {

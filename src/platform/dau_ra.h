@@ -15,10 +15,10 @@ namespace platform {
 inline constexpr const char* kKhoaDaAn = "[khoa da an]";
 
 // Every part of s that may hold a WireGuard key replaced by kKhoaDaAn: a run
-// of 43 base64 characters (of either alphabet) followed by "=" (or "=="), or whose last one is a
-// possible final character of a 32-byte key, and every longer run (a key
-// glued to other characters, or written as 64 hex digits), each with the
-// "=" after it. wg echoes a key it cannot parse ("Key is not the correct
+// of 43 base64 characters (of either alphabet) followed by "=" (or "=="), or
+// whose last one is a possible final character of a 32-byte key, and every
+// longer run (a key glued to other characters, or written as 64 hex digits),
+// each with the "=" after it. wg echoes a key it cannot parse ("Key is not the correct
 // length or format"), and public, private and preshared keys all have this
 // shape.
 std::string anKhoa(const std::string& s);

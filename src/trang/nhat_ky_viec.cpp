@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "data/may_khach.h"
 #include "data/van_ban.h"
 
 namespace web {
 namespace {
-constexpr size_t kIdToiDa = 64;  // ids are 8 characters; a request may send anything
 
 bool laLoi(const std::string& viec) {
   return viec.size() >= 4 && viec.compare(viec.size() - 4, 4, "loi:") == 0;
@@ -67,7 +67,7 @@ lich_su::SuKien suKien(const std::string& ketQua, bool loi = false) {
 
 void ghiViecMayKhach(const NhatKyViec& nk, const std::string& viec, const std::string& ten,
                      const std::string& id, const std::string& chiTiet) {
-  std::string idGon = motDong(id.size() > kIdToiDa ? id.substr(0, kIdToiDa) + "..." : id);
+  std::string idGon = motDong(id.size() > kDoDaiIdToiDa ? id.substr(0, kDoDaiIdToiDa) + "..." : id);
   lich_su::SuKien sk = suKien(motDong(chiTiet));
   sk.tenMay = motDong(ten);
   sk.idMay = idGon;

@@ -223,8 +223,9 @@ void xoaGhiChuMatKhau(UngDungWeb& ud, const YeuCau& r) {
   platform::MoiTruong& mt = ud.moiTruong();
   KetQua<platform::ThongTinFile> tt = mt.thongTin(duongDan);
   if (tt.loi) return;  // already gone
-  if (Loi loi = mt.xoaFile(duongDan))
+  if (Loi loi = mt.xoaFile(duongDan)) {
     ghiViecLoi(ud.nhatKy(r), "Xoa file mat khau ban dau loi:", loi);
+  }
 }
 
 // The refusals the page has a notice for.

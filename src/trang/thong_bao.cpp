@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/mat_ma.h"
+#include "data/may_khach.h"
 #include "platform/url.h"
 #include "platform/utf8.h"
 #include "trang/phien.h"

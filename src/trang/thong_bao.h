@@ -25,9 +25,6 @@ inline constexpr int kTuoiCookieThongBao = 60;
 // Longer texts are cut, so that the cookie or the redirect's address stays
 // well under a browser's limit and the server's own for one header.
 inline constexpr size_t kDoDaiThongBaoToiDa = 900;
-// A client id longer than this is none the registry made (they are 8
-// characters); such an id marks no row.
-inline constexpr size_t kDoDaiIdToiDa = 64;
 
 enum class LoaiThongBao { ThanhCong, CanhBao, Loi };
 
